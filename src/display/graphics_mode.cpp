@@ -1,0 +1,23 @@
+// Switching graphics mode on and off for the run: the built-in display
+// driver (the backend chosen on the command line) is registered, then the
+// screen starts all black; at the end the screenshot, if one was asked for,
+// is taken before the screen goes away.
+#include <cstdlib>
+
+#include "display/graphics.h"
+#include "model/stages.h"
+
+std::int16_t start_graphics() {
+  // The backend has already said why it could not start.
+  if (registerfarbgidriver() < 0) std::exit(1);
+  int driver = 0;   // autodetect
+  int mode = 0;
+  initgraph(&driver, &mode, "");
+  return 0;
+}
+
+std::int16_t stop_graphics() {
+  if (!screen.settings.screenshot_path.empty()) save_screenshot(screen.settings.screenshot_path);
+  closegraph();
+  return 0;
+}

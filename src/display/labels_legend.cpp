@@ -1,0 +1,70 @@
+// The fixed texts of the chart screen (credit block, scale labels, the two
+// file captions) and the legend with a sample marker of each type. Drawn
+// first, so the grid and the markers go over these texts where they meet.
+#include "display/graphics.h"
+#include "display/position_markers.h"
+#include "model/shared_state.h"
+#include "model/stages.h"
+
+namespace {
+
+struct TextAt {
+  int column = 0;
+  int row = 0;
+  const char* text = "";
+};
+
+// Scale labels where each circle meets its axis; the lower vertical ones follow.
+constexpr TextAt scale_labels[] = {
+    {10, 16, "30"}, {21, 16, "20"}, {31, 16, "10"}, {49, 16, "10"}, {59, 16, "20"}, {70, 16, "30"},
+    {40, 1, "30"},  {40, 6, "20"},  {40, 11, "10"}, {40, 20, "10"},
+};
+
+constexpr int sample_left_px = 32;
+constexpr int sample_right_px = 38;
+constexpr int sample_seed_x_px = 35;
+constexpr int type0_sample_y_px = 359;
+constexpr int row_h_px = 16;
+
+}  // namespace
+
+std::int16_t draw_labels_and_legend() {
+  gotoxy(6, 4);
+  gprintf("morvilka %s", MORVILKA_VERSION);
+  gotoxy(1, 5);
+  gprintf("position types");
+  gotoxy(1, 6);
+  gprintf("+- 0-6 Esc=save");
+
+  for (const TextAt& label : scale_labels) {
+    gotoxy(label.column, label.row);
+    gprintf("%s", label.text);
+  }
+  // Row 30 is out of the cursor's reach: five newlines from row 25, then
+  // four tabs and seven blanks to column 40.
+  gotoxy(40, 25);
+  gprintf("20\n\n\n\n\n");
+  gprintf("\t\t\t\t       30");
+
+  gotoxy(60, 1);
+  gprintf("IFile: %s\n", ifile.c_str());
+  gotoxy(60, 2);
+  gprintf("OFile: %s\n", ofile.c_str());
+
+  gotoxy(1, 22);
+  gprintf("Legend:\n");
+  for (int type_code = 0; type_code <= 6; ++type_code) gprintf("%d =\n", type_code);
+
+  putpixel(sample_seed_x_px, type0_sample_y_px, 15);
+  for (int type_code = 1; type_code <= 6; ++type_code) {
+    const int colour = type_colour(type_code);
+    const int top_px = type0_sample_y_px - 3 + row_h_px * type_code;
+    setfillstyle(1, colour);
+    setcolor(colour);
+    rectangle(sample_left_px, top_px, sample_right_px, top_px + 6);
+    floodfill(sample_seed_x_px, top_px + 3, colour);
+    setcolor(0);
+    rectangle(sample_left_px, top_px, sample_right_px, top_px + 6);
+  }
+  return 0;
+}

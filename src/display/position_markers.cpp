@@ -1,0 +1,60 @@
+// Position markers: a 7x7 square outline on each position's point whose
+// outline and inside show its type code. draw_all_markers draws them in
+// record order, so where two squares share pixels the higher record is on top.
+#include "display/position_markers.h"
+
+#include <array>
+
+#include "display/graphics.h"
+#include "model/screen_projection.h"
+#include "model/shared_state.h"
+#include "model/stages.h"
+
+namespace {
+
+constexpr int black = 0;
+constexpr int white = 15;
+constexpr int solid_fill = 1;
+constexpr int half_size_px = 3;
+
+// Colour by type code; index 0 is unused (type 0 is drawn as a dot).
+constexpr std::array<int, 7> type_colours = {0, 5, 9, 3, 2, 14, 12};
+
+}  // namespace
+
+int type_colour(int type_code) { return type_colours.at(static_cast<std::size_t>(type_code)); }
+
+void draw_marker(std::int16_t record, int colour) {
+  setcolor(colour);
+  const projection::Pixel top_left = projection::point_of(record, -half_size_px);
+  const projection::Pixel bottom_right = projection::point_of(record, half_size_px);
+  rectangle(top_left.x, top_left.y, bottom_right.x, bottom_right.y);
+}
+
+void fill_marker(std::int16_t record, int colour) {
+  setfillstyle(solid_fill, colour);
+  draw_marker(record, colour);
+  const projection::Pixel point = projection::point_of(record);
+  floodfill(point.x, point.y, colour);
+}
+
+void paint_type(std::int16_t record, std::int16_t type_code) {
+  // Taken as unsigned, every negative code falls out with 7 and above.
+  const auto code = static_cast<std::uint16_t>(type_code);
+  if (code == 0) {
+    draw_marker(record, black);
+    const projection::Pixel point = projection::point_of(record);
+    putpixel(point.x, point.y, white);
+  } else if (code <= 6) {
+    fill_marker(record, type_colour(code));
+    draw_marker(record, black);
+  }
+}
+
+std::int16_t draw_all_markers() {
+  for (std::int16_t record = 0; record < position_count; ++record) {
+    draw_marker(record, white);
+    paint_type(record, rec[static_cast<std::size_t>(record)]);
+  }
+  return 0;
+}

@@ -1,0 +1,16 @@
+// The three operations on one position's marker, shared by the start-up
+// drawing and the editing loop.
+#pragma once
+
+#include <cstdint>
+
+// Outline of the 7x7 square centred on the record's point, in `colour`.
+void draw_marker(std::int16_t record, int colour);
+// Outline in `colour`, then a solid fill in `colour` from the point.
+void fill_marker(std::int16_t record, int colour);
+// The look of `type_code`: 0 a white dot, 1..6 the type's colour with a black
+// outline, anything else nothing at all.
+void paint_type(std::int16_t record, std::int16_t type_code);
+
+// Colour of type codes 1..6; type 0 has none (it is a white dot).
+int type_colour(int type_code);

@@ -1,0 +1,12 @@
+// The run: the fixed order of stages from the command line to the saved file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs one edit with the file names `words`; returns the exit code.
+int run_sequence(const std::vector<std::string>& words);
+
+// Draws the chart of the position file `input` and saves it as the PNG
+// `picture`, without editing or writing any position file; returns the exit code.
+int render_sequence(const std::string& input, const std::string& picture);

@@ -1,0 +1,43 @@
+// Helpers shared by the tests: running the built program, scratch folders and
+// whole-file reads and writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RunResult {
+  int exit_code = -1;        // the program's exit code, or 128 + signal number
+  std::string out;           // everything written to standard output
+  std::string err;           // everything written to standard error
+};
+
+struct RunOptions {
+  std::string stdin_bytes;                                  // fed to standard input, then closed
+  std::vector<std::pair<std::string, std::string>> env;     // added to the environment
+  std::filesystem::path working_dir;                        // empty: the current one
+};
+
+// Runs `binary` with `args` and waits for it to end.
+RunResult run_program(const std::string& binary, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+// A fresh folder under the system's temporary directory, removed with its contents at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir();
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_whole_file(const std::string& path);
+void write_whole_file(const std::string& path, const std::string& bytes);
+// Files in `dir` (names only), sorted.
+std::vector<std::string> list_dir(const std::filesystem::path& dir);
