@@ -1,0 +1,126 @@
+// The command line through the built program: word counts, options, the
+// allocation messages and the exit codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+const std::string usage_lines = "Error in number of arguments!\nCommand: morvilka [FINP] [FOUT]\n";
+const std::string all_zero(190, '0');
+
+TEST(CommandLine, WrongWordCountPrintsUsageAndTouchesNothing) {
+  const std::vector<std::vector<std::string>> word_lists = {
+      {}, {"A.DAT", "B.DAT", "C.DAT"}, {"--display=headless"}, {"--display=headless", "A", "B", "C", "D"}};
+  for (const auto& words : word_lists) {
+    ScratchDir dir;
+    const RunResult run = run_program(MORVILKA_BINARY, words, {.working_dir = dir.path()});
+    SCOPED_TRACE(words.size());
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.out, usage_lines);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
+}
+
+TEST(CommandLine, OneNameStartsFromNewAndSavesZeros) {
+  ScratchDir dir;
+  const RunResult run = run_program(MORVILKA_BINARY, {"--display=headless", "OUT.DAT"}, {.working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"OUT.DAT"});
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), all_zero);
+}
+
+TEST(CommandLine, MissingOrUnreadableInputStartsFromZeros) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "folder");
+  for (const std::string input : {"missing.dat", "folder"}) {
+    const RunResult run =
+        run_program(MORVILKA_BINARY, {"--keys=-", input, "OUT.DAT"}, {.stdin_bytes = "+3", .working_dir = dir.path()});
+    SCOPED_TRACE(input);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "Error in QEV-position file " + input + "!\n");
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), "03" + std::string(188, '0'));
+  }
+}
+
+TEST(CommandLine, SameNameTwiceIsReadThenReplaced) {
+  ScratchDir dir;
+  const std::string original = std::string(100, '1') + std::string(90, '2');
+  write_whole_file(dir.file("POS.DAT"), original);
+  const RunResult run =
+      run_program(MORVILKA_BINARY, {"--keys=-", "POS.DAT", "POS.DAT"}, {.stdin_bytes = "5-6", .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 0);
+  std::string expected = original;
+  expected[0] = '6';
+  EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), expected);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"POS.DAT"});
+}
+
+TEST(CommandLine, NamesOfAnyLengthAndShape) {
+  ScratchDir dir;
+  const std::vector<std::string> names = {
+      "ABCDEFGHIJKLMNOPQRS",          // 19 characters: the most the old name fields held
+      std::string(200, 'n'),          // far longer
+      "name with blanks.dat", "ünïcødé.dat", "-leading-dash.dat", "50%d%s.dat"};
+  for (const std::string& name : names) {
+    const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "--", name}, {.stdin_bytes = "4", .working_dir = dir.path()});
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(read_whole_file(dir.file(name)), "4" + std::string(189, '0'));
+  }
+}
+
+TEST(CommandLine, Options) {
+  const struct {
+    std::vector<std::string> words;
+    int exit_code;
+    std::string out_starts_with;
+  } cases[] = {
+      {{"--help"}, 0, "morvilka: full-screen editor"},
+      {{"-h", "A", "B", "C"}, 0, "morvilka: full-screen editor"},
+      {{"--version"}, 0, "morvilka " MORVILKA_VERSION "\n"},
+      {{"--bogus", "OUT"}, 255, "morvilka: unknown option --bogus\nCommand: morvilka [FINP] [FOUT]\n"},
+      {{"--display=tv", "OUT"}, 255, "morvilka: unknown option --display=tv\n"},
+      {{"--scale=0", "OUT"}, 255, "morvilka: unknown option --scale=0\n"},
+      {{"--keys=", "OUT"}, 255, "morvilka: unknown option --keys=\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const RunResult run = run_program(MORVILKA_BINARY, c.words, {.working_dir = dir.path()});
+    SCOPED_TRACE(c.words.front());
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_TRUE(run.out.starts_with(c.out_starts_with)) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
+}
+
+TEST(CommandLine, AllocationFailuresAreReportedByName) {
+  const struct {
+    std::string fault;
+    std::string message;
+  } cases[] = {
+      {"pos", "FATAL ERROR: Error in memory allocation for pos!\n"},
+      {"rec", "FATAL ERROR: Error in memory allocation for rec!\n"},
+      {"record:0", "FATAL ERROR: Error in memory allocation for pos[  0]!\n"},
+      {"record:7", "FATAL ERROR: Error in memory allocation for pos[  7]!\n"},
+      {"record:189", "FATAL ERROR: Error in memory allocation for pos[189]!\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_whole_file(dir.file("IN.DAT"), std::string(190, '3'));
+    const RunResult run = run_program(MORVILKA_FAULTS_BINARY, {"--display=headless", "IN.DAT", "OUT.DAT"},
+                                      {.env = {{"MORVILKA_FAULT", c.fault}}, .working_dir = dir.path()});
+    SCOPED_TRACE(c.fault);
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.out, c.message);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"IN.DAT"});
+  }
+}
+
+}  // namespace
