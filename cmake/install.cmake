@@ -1,0 +1,2 @@
+# Installation and packaging rules.
+install(TARGETS morvilka RUNTIME DESTINATION bin)

@@ -1,0 +1,217 @@
+// Saving through the built program when it cannot be done: every failure
+// leaves an old output file byte for byte, leaves no temporary file, puts the
+// codes in a rescue file and ends with exit code 2. Also the quit signals and
+// hostile inputs. Permission cases run the program as "nobody" when the tests
+// run as root, since root ignores permission bits.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string old_contents = "the old file, which must survive\n";
+const std::string edited_codes = "35" + std::string(188, '0');
+constexpr const char* setpriv = "/usr/bin/setpriv";
+
+// The program, as the user "nobody" when we are root.
+std::pair<std::string, std::vector<std::string>> as_user(const char* binary, std::vector<std::string> args) {
+  if (geteuid() != 0) return {binary, std::move(args)};
+  std::vector<std::string> wrapped = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", binary};
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  return {setpriv, wrapped};
+}
+
+// The rescue file named on the last line of the output.
+std::string rescue_path_from(const std::string& out) {
+  const std::string marker = "The codes were saved to ";
+  const auto at = out.find(marker);
+  if (at == std::string::npos) return "";
+  const auto start = at + marker.size();
+  return out.substr(start, out.find(" instead", start) - start);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* fault;                     // MORVILKA_FAULT for morvilka-faults, or "" for the plain program
+  std::function<std::string(const fs::path&)> prepare;   // returns the output name
+  bool old_file_exists;
+};
+
+void chmod_to(const fs::path& path, fs::perms perms) { fs::permissions(path, perms, fs::perm_options::replace); }
+
+std::string existing_output(const fs::path& dir) {
+  write_whole_file((dir / "OUT.DAT").string(), old_contents);
+  return (dir / "OUT.DAT").string();
+}
+
+TEST(Saving, FailuresLoseNothingAndSayWhere) {
+  const std::vector<FailureCase> cases = {
+      {"missing folder", "", [](const fs::path& dir) { return (dir / "no-such-folder" / "OUT.DAT").string(); }, false},
+      {"read-only folder", "",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "ro");
+         chmod_to(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+         return (dir / "ro" / "OUT.DAT").string();
+       },
+       false},
+      {"read-only existing file", "",
+       [](const fs::path& dir) {
+         const std::string out = existing_output(dir);
+         chmod_to(out, fs::perms::owner_read | fs::perms::others_read);
+         return out;
+       },
+       true},
+      {"a device that is full", "", [](const fs::path&) { return std::string("/dev/full"); }, false},
+      {"name too long", "", [](const fs::path& dir) { return (dir / std::string(300, 'n')).string(); }, false},
+      {"temporary file", "tempfile", existing_output, true},
+      {"write", "write", existing_output, true},
+      {"fsync", "fsync", existing_output, true},
+      {"close", "close", existing_output, true},
+      {"rename", "rename", existing_output, true},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    chmod_to(dir.path(), fs::perms::all);
+    fs::create_directory(dir.path() / "tmp");
+    chmod_to(dir.path() / "tmp", fs::perms::all);
+    const std::string output = c.prepare(dir.path());
+    const bool with_fault = std::string(c.fault).empty() == false;
+    const auto [binary, args] = as_user(with_fault ? MORVILKA_FAULTS_BINARY : MORVILKA_BINARY, {"--keys=-", output});
+    const RunResult run = run_program(binary, args,
+                                      {.stdin_bytes = "35",
+                                       .env = {{"TMPDIR", (dir.path() / "tmp").string()}, {"MORVILKA_FAULT", c.fault}},
+                                       .working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.out.starts_with("Error in output file " + output + "!\n")) << run.out;
+    const std::string rescue = rescue_path_from(run.out);
+    ASSERT_FALSE(rescue.empty()) << run.out;
+    EXPECT_EQ(fs::path(rescue).parent_path(), dir.path() / "tmp");
+    EXPECT_EQ(read_whole_file(rescue), edited_codes);
+    if (c.old_file_exists) {
+      EXPECT_EQ(read_whole_file(output), old_contents);
+      EXPECT_EQ(list_dir(fs::path(output).parent_path()), (std::vector<std::string>{"OUT.DAT", "tmp"}));
+    }
+  }
+}
+
+TEST(Saving, WhenEvenTheRescueFailsItSaysSo) {
+  ScratchDir dir;
+  const RunResult run = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT"},
+                                    {.stdin_bytes = "1", .env = {{"MORVILKA_FAULT", "write,rescue"}}, .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_TRUE(run.out.starts_with("Error in output file OUT.DAT!\nThe codes could not be saved anywhere")) << run.out;
+  EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+TEST(Saving, PermissionsAndLinksAreKept) {
+  ScratchDir dir;
+  write_whole_file(dir.file("real.dat"), old_contents);
+  chmod_to(dir.file("real.dat"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real.dat", dir.path() / "link.dat");
+  const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "link.dat"}, {.stdin_bytes = "35", .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.dat"));
+  EXPECT_EQ(read_whole_file(dir.file("real.dat")), edited_codes);
+  EXPECT_EQ(fs::status(dir.path() / "real.dat").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"link.dat", "real.dat"}));
+}
+
+// A session whose keys come from a pipe that stays open, ended by a signal.
+int edit_then_signal(const fs::path& dir, const std::string& keys, int signal_number) {
+  int to_child[2] = {-1, -1};
+  if (pipe(to_child) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(to_child[0], 0);
+    close(to_child[0]);
+    close(to_child[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(MORVILKA_BINARY, MORVILKA_BINARY, "--keys=-", "OUT.DAT", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_child[0]);
+  EXPECT_EQ(write(to_child[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  // Wait until the program has taken the keys and sleeps waiting for more.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    int unread = 0;
+    ioctl(to_child[1], FIONREAD, &unread);
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid_field, name_field, state;
+    stat >> pid_field >> name_field >> state;
+    if (unread == 0 && state == "S") break;
+    if (std::chrono::steady_clock::now() > give_up) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(child, signal_number);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(to_child[1]);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Saving, QuitSignalsSaveTheCodesEditedSoFar) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    ScratchDir dir;
+    EXPECT_EQ(edit_then_signal(dir.path(), "35", signal_number), 0);
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), edited_codes);
+  }
+}
+
+TEST(Saving, HostileInputsAreReadSafely) {
+  ScratchDir dir;
+  {
+    std::ofstream sparse(dir.file("sparse.dat"), std::ios::binary);
+  }
+  fs::resize_file(dir.path() / "sparse.dat", std::uintmax_t{1} << 30);
+  std::string junk;
+  for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 131 + 7) % 256));
+  write_whole_file(dir.file("junk.dat"), junk);
+  const struct {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"/dev/zero", ""},
+      {"/dev/urandom", ""},
+      {dir.file("sparse.dat"), ""},
+      {dir.file("junk.dat"), ""},
+      {dir.path().string(), "Error in QEV-position file " + dir.path().string() + "!\n"},
+      {std::string(4096, 'x'), "Error in QEV-position file " + std::string(4096, 'x') + "!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 40));
+    ScratchDir out_dir;
+    const RunResult run = run_program(MORVILKA_BINARY, {"--display=headless", "--", c.input, "OUT.DAT"},
+                                      {.working_dir = out_dir.path()});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, c.message);
+    const std::string saved = read_whole_file(out_dir.file("OUT.DAT"));
+    EXPECT_LE(saved.size(), 190U);
+    // Whatever was read is saved so that it reads back the same.
+    const RunResult again = run_program(MORVILKA_BINARY, {"--display=headless", "OUT.DAT", "AGAIN.DAT"},
+                                        {.working_dir = out_dir.path()});
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_EQ(read_whole_file(out_dir.file("AGAIN.DAT")), saved);
+  }
+}
+
+}  // namespace
