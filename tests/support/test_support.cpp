@@ -59,9 +59,10 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
 
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  for (const auto& [name, value] : options.env) {
-    std::erase_if(env_strings, [&](const std::string& s) { return s.starts_with(name + "="); });
-    env_strings.push_back(name + "=" + value);
+  for (const auto& variable : options.env) {
+    const std::string prefix = variable.first + "=";
+    std::erase_if(env_strings, [&prefix](const std::string& s) { return s.starts_with(prefix); });
+    env_strings.push_back(prefix + variable.second);
   }
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
