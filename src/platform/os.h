@@ -56,8 +56,9 @@ class KeySource {
 
 // Replaces the contents of `path` with `bytes` so that a failure at any step
 // leaves an existing file exactly as it was (temporary file, fsync, rename;
-// see os.cpp for links, devices and unwritable directories). Returns false on
-// any failure, with a reason in `error`.
+// see os.cpp for links, devices, and the unwritable folder where the file is
+// rewritten in place and a failure may damage it). Returns false on any
+// failure, with a reason in `error`.
 bool replace_file(const std::string& path, std::string_view bytes, std::string& error);
 
 // Writes `bytes` to a new file in the system's temporary directory whose name

@@ -79,7 +79,7 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
        true},
       {"a device that is full", "", [](const fs::path&) { return std::string("/dev/full"); }, false},
       {"name too long", "", [](const fs::path& dir) { return (dir / std::string(300, 'n')).string(); }, false},
-      {"temporary file", "tempfile", existing_output, true},
+      {"temporary file", "tempfile", [](const fs::path& dir) { return (dir / "OUT.DAT").string(); }, false},
       {"write", "write", existing_output, true},
       {"fsync", "fsync", existing_output, true},
       {"close", "close", existing_output, true},

@@ -1,0 +1,178 @@
+// Every save step failed on purpose through the fault seam (MORVILKA_FAULT,
+// tests/support/fault_seam_env.cpp): the save reports the failure with the
+// failing call's reason, an existing file stays byte for byte, and no
+// temporary file is left. The seam reads MORVILKA_FAULT once per process, so
+// each save runs in a child process that sets it first; this process never
+// saves itself. Start reading at kFaultCases.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/os.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string codes() {
+  std::string bytes(190, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37U + 11U) % 256U);
+  return bytes;
+}
+
+const std::string kOldContents(400, 'o');
+
+struct ChildResult {
+  bool succeeded = false;
+  std::string text;  // the error, or the rescue file's name
+};
+
+// Runs `action` in a child process whose MORVILKA_FAULT is `faults`.
+ChildResult run_with_faults(const std::string& faults, const std::function<bool(std::string&)>& action) {
+  std::array<int, 2> report = {-1, -1};
+  if (::pipe(report.data()) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::close(report[0]);
+    ::setenv("MORVILKA_FAULT", faults.c_str(), 1);
+    std::string text;
+    const bool succeeded = action(text);
+    [[maybe_unused]] const ssize_t written = ::write(report[1], text.data(), text.size());
+    ::_exit(succeeded ? 0 : 1);
+  }
+  ::close(report[1]);
+  ChildResult result;
+  std::array<char, 1024> buffer = {};
+  ssize_t count = 0;
+  while ((count = ::read(report[0], buffer.data(), buffer.size())) > 0) {
+    result.text.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) throw std::runtime_error("the child process crashed");
+  result.succeeded = WEXITSTATUS(status) == 0;
+  return result;
+}
+
+enum class Target {
+  new_file,       // out.dat does not exist yet
+  existing_file,  // out.dat holds kOldContents, mode 0640
+  fifo,           // out.dat is a FIFO with a reader
+};
+
+struct FaultCase {
+  const char* name;
+  Target target;
+  const char* faults;
+  bool expect_saved;
+  int expected_errno;  // whose message the error names; 0 when saved
+  bool old_file_kept;  // an existing file must still hold its old bytes
+};
+
+const std::vector<FaultCase> kFaultCases = {
+    {"WriteOfNewFile", Target::new_file, "write", false, ENOSPC, false},
+    {"TempfileOfNewFile", Target::new_file, "tempfile", false, EACCES, false},
+    {"Write", Target::existing_file, "write", false, ENOSPC, true},
+    {"Fsync", Target::existing_file, "fsync", false, EIO, true},
+    {"Close", Target::existing_file, "close", false, EIO, true},
+    {"Rename", Target::existing_file, "rename", false, EIO, true},
+    // No temporary file: the writable old file is rewritten in place instead.
+    {"TempfileRewritesInPlace", Target::existing_file, "tempfile", true, 0, false},
+    // In place, a write that fails before the first byte still leaves the old bytes.
+    {"InPlaceWrite", Target::existing_file, "tempfile,write", false, ENOSPC, true},
+    {"InPlaceFsync", Target::existing_file, "tempfile,fsync", false, EIO, false},
+    {"InPlaceClose", Target::existing_file, "tempfile,close", false, EIO, false},
+    {"DirectWrite", Target::fifo, "write", false, ENOSPC, false},
+    {"DirectClose", Target::fifo, "close", false, EIO, false},
+    {"UnrelatedStepsSave", Target::existing_file, "pos,rec,record:189,rescue", true, 0, false},
+};
+
+// Test names and failure messages show a case by its name.
+void PrintTo(const FaultCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class OsSaveFaults : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  ScratchDir scratch_;
+};
+
+TEST_P(OsSaveFaults, FailsCleanly) {
+  const FaultCase& fault_case = GetParam();
+  const std::string path = scratch_.file("out.dat");
+  int reader = -1;
+  if (fault_case.target == Target::existing_file) {
+    write_whole_file(path, kOldContents);
+    fs::permissions(path, static_cast<fs::perms>(0640));
+  }
+  if (fault_case.target == Target::fifo) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+  }
+
+  const ChildResult result = run_with_faults(
+      fault_case.faults, [&](std::string& error) { return os::replace_file(path, codes(), error); });
+  if (reader >= 0) ::close(reader);
+
+  EXPECT_EQ(result.succeeded, fault_case.expect_saved) << result.text;
+  if (fault_case.expect_saved) {
+    EXPECT_EQ(result.text, "");
+    EXPECT_EQ(read_whole_file(path), codes());
+  } else {
+    EXPECT_NE(result.text.find(std::generic_category().message(fault_case.expected_errno)), std::string::npos)
+        << result.text;
+  }
+  if (fault_case.old_file_kept) {
+    EXPECT_EQ(read_whole_file(path), kOldContents);
+  }
+  if (fault_case.target == Target::fifo) {
+    EXPECT_TRUE(fs::is_fifo(path));
+  }
+  const bool file_expected = fault_case.target != Target::new_file || fault_case.expect_saved;
+  EXPECT_EQ(list_dir(scratch_.path()), file_expected ? Names{"out.dat"} : Names{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OsSaveFaults, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// The rescue file follows a failed save, so the save's own faults must not stop it.
+TEST(OsRescueFaults, OnlyTheRescueStepStopsTheRescueFile) {
+  const ScratchDir scratch;
+  const std::string tmpdir = scratch.path().string();
+  const auto rescue = [&](std::string& name) {
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    name = os::write_rescue_file("morvilka-rescue", codes());
+    return !name.empty();
+  };
+
+  const ChildResult stopped = run_with_faults("rescue", rescue);
+  EXPECT_FALSE(stopped.succeeded);
+  EXPECT_EQ(list_dir(scratch.path()), Names{});
+
+  const ChildResult made = run_with_faults("tempfile,write,fsync,close,rename", rescue);
+  ASSERT_TRUE(made.succeeded);
+  EXPECT_EQ(read_whole_file(made.text), codes());
+  EXPECT_EQ(list_dir(scratch.path()), Names{fs::path(made.text).filename().string()});
+}
+
+}  // namespace
