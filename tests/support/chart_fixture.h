@@ -1,9 +1,12 @@
 // In-process set-up of the shared state and a blank headless screen, for the
-// tests of single stages.
+// tests of single stages, and helpers that read pixels and text cells back.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Allocates pos and rec (all codes 0), lays out the positions, prepares a
 // blank screen of `height_px` rows and computes the offsets for it.
@@ -15,3 +18,19 @@ int pixel(int x, int y);
 // The 8x16 cell (column, row counted from 1) as text-colour bits: the
 // number of pixels in the cell that differ from the background.
 int lit_pixels_in_cell(int column, int row);
+
+// A copy of every pixel of the screen, row by row.
+std::vector<std::uint8_t> screen_pixels();
+
+// The pixels of one 8x16 cell, row by row.
+std::vector<std::uint8_t> cell_pixels(int column, int row);
+
+// Success when the cells from (column, row) rightwards show `text`, pixel for
+// pixel as gprintf draws it alone on a fresh screen; the screen under test is
+// left as it was.
+testing::AssertionResult cells_show(int column, int row, const std::string& text);
+
+// Success when `actual` equals `expected` pixel for pixel; otherwise says how
+// many pixels differ and where the first one is.
+testing::AssertionResult same_pixels(const std::vector<std::uint8_t>& expected,
+                                     const std::vector<std::uint8_t>& actual);
