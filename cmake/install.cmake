@@ -1,2 +1,93 @@
-# Installation and packaging rules.
-install(TARGETS morvilka RUNTIME DESTINATION bin)
+# Installation and packaging rules: the manual page and the --help text made
+# from their one source, what `cmake --install` puts where, and the Debian
+# package that CPack makes from the same rules:
+#
+#   cmake -B build -S . && cmake --build build -j && (cd build && cpack -G DEB)
+#
+# writes build/morvilka_<version>-1_<arch>.deb. It needs dpkg-shlibdeps (Debian
+# package dpkg-dev), which finds the libraries the program links and declares
+# them as the package's dependencies.
+include(GNUInstallDirs)
+
+# The manual page and the text of --help, made at build time from
+# docs/manual.txt by tools/make_manual.cmake. The program compiles the help in
+# from the generated header; tests/unit/help_manual_test.cpp compares both
+# results with the program.
+set(manual_source "${PROJECT_SOURCE_DIR}/docs/manual.txt")
+set(manual_script "${PROJECT_SOURCE_DIR}/tools/make_manual.cmake")
+set(generated_dir "${PROJECT_BINARY_DIR}/generated")
+set(morvilka_manual_page "${generated_dir}/morvilka.1")
+set(morvilka_help_text "${generated_dir}/help.txt")
+set(morvilka_help_header "${generated_dir}/help_text.h")
+
+add_custom_command(
+  OUTPUT "${morvilka_manual_page}" "${morvilka_help_text}" "${morvilka_help_header}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${generated_dir}"
+  COMMAND "${CMAKE_COMMAND}"
+    "-DSOURCE=${manual_source}"
+    "-DVERSION=${PROJECT_VERSION}"
+    "-DMANUAL_PAGE=${morvilka_manual_page}"
+    "-DHELP_TEXT=${morvilka_help_text}"
+    "-DHELP_HEADER=${morvilka_help_header}"
+    -P "${manual_script}"
+  DEPENDS "${manual_source}" "${manual_script}"
+  COMMENT "Making the manual page and the --help text from docs/manual.txt"
+  VERBATIM)
+# One target owns the rule; everything else depends on that target, so the
+# rule never runs twice at once in a parallel build.
+add_custom_target(morvilka_manual ALL
+  DEPENDS "${morvilka_manual_page}" "${morvilka_help_text}" "${morvilka_help_header}")
+
+# print_help (src/driver/options.cpp) includes help_text.h.
+target_include_directories(morvilka_core PRIVATE "${generated_dir}")
+add_dependencies(morvilka_core morvilka_manual)
+
+if(TARGET morvilka_unit_tests)
+  target_compile_definitions(morvilka_unit_tests PRIVATE
+    MORVILKA_HELP_TEXT="${morvilka_help_text}"
+    MORVILKA_MANUAL_PAGE="${morvilka_manual_page}")
+  add_dependencies(morvilka_unit_tests morvilka_manual)
+endif()
+
+install(TARGETS morvilka RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${morvilka_manual_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${PROJECT_SOURCE_DIR}/docs/morvilka.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+foreach(icon_size_px 64 128)
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/icons/morvilka-${icon_size_px}.png"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${icon_size_px}x${icon_size_px}/apps"
+    RENAME morvilka.png)
+endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/src/display/fonts/OFL-Terminus.txt"
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# The package's one-line summary is the manual page's NAME line.
+file(STRINGS "${manual_source}" name_line REGEX "^morvilka - " LIMIT_COUNT 1)
+string(REGEX REPLACE "^morvilka - " "" package_summary "${name_line}")
+
+set(MORVILKA_PACKAGE_MAINTAINER "morvilka maintainers <maintainers@users.noreply.c-seed-e38bc12a.example>"
+  CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_PACKAGE_NAME morvilka)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${MORVILKA_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${package_summary}")
+# Debian's extended description: lines of at most 79 columns.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+morvilka edits a position file: one type code, 0 to 6, for each of 190 fixed
+positions laid out around a centre. It draws them as a 640x480, 16-colour
+chart in a window and sets each position's type with a single key. A headless
+mode reads the keys from a file and saves the chart as PNG, for scripts and
+batch jobs.]=])
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVILKA_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# `cpack --config CPackSourceConfig.cmake` packs the sources without build output.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
+include(CPack)

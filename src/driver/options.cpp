@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "help_text.h"   // generated from docs/manual.txt, as the manual page is
+
 namespace {
 
 bool parse_scale(std::string_view text, int& scale) {
@@ -74,30 +76,4 @@ Options parse_options(int argc, const char* const* argv) {
   return options;
 }
 
-void print_help() {
-  std::fputs(
-      "morvilka: full-screen editor for position files of 190 type codes.\n"
-      "\n"
-      "Usage: morvilka [OPTION]... [FINP] FOUT\n"
-      "  With two names, read the codes from FINP and save them to FOUT;\n"
-      "  with one, start from all codes 0 and save to FOUT.\n"
-      "\n"
-      "Options:\n"
-      "  --display=window|headless  show the chart in a window (default) or only in memory\n"
-      "  --scale=N                  window zoom factor (default: the largest that fits)\n"
-      "  --keys=FILE                headless key script, one key code per byte (\"-\": standard input);\n"
-      "                             implies --display=headless; Esc when the keys run out\n"
-      "  --screenshot=FILE          save the screen as PNG when the editing ends\n"
-      "  --render=FILE              save the chart of FINP as PNG and exit (one name: FINP)\n"
-      "  --stats                    print window timing figures at exit\n"
-      "  -h, --help                 show this help and exit\n"
-      "  --version                  show the version and exit\n"
-      "  --                         end of options: later words are file names\n"
-      "\n"
-      "Keys: + and - move to the next and previous position; 0 to 6 set its type\n"
-      "and move on; Esc saves and ends. Alt+Enter or F11 toggles full screen.\n"
-      "\n"
-      "Exit codes: 0 saved; 1 no window could be opened; 2 the save failed\n"
-      "(the codes went to a rescue file); 255 wrong command line or no memory.\n",
-      stdout);
-}
+void print_help() { std::fwrite(help_text.data(), 1, help_text.size(), stdout); }

@@ -79,7 +79,7 @@ std::int16_t write_position_file() {
   if (os::replace_file(ofile, bytes, reason)) return 0;
 
   std::printf("Error in output file %s!\n", ofile.c_str());
-  const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", bytes);
+  const std::string rescue_path = os::write_rescue_file("morvilka-rescue", bytes);
   if (rescue_path.empty()) {
     std::printf("The codes could not be saved anywhere (%s); they are lost.\n", reason.c_str());
   } else {

@@ -1,0 +1,183 @@
+// The help and the manual page, both made from docs/manual.txt at build time:
+// `morvilka --help` prints exactly the generated text, every option the help
+// documents is one the program accepts, and the generated page formats
+// without a warning and shows every section and option. The page is checked
+// with groff (Debian package groff-base); without it these tests fail.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+// The full path of `program` on PATH, or an empty string.
+std::string find_on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / program;
+    std::error_code error;
+    const auto status = std::filesystem::status(candidate, error);
+    if (!error && std::filesystem::is_regular_file(status) &&
+        (status.permissions() & std::filesystem::perms::others_exec) != std::filesystem::perms::none) {
+      return candidate.string();
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The terms of the help's "Options:" list as printed, e.g. "-h, --help".
+std::vector<std::string> documented_option_terms(const std::string& help) {
+  std::vector<std::string> terms;
+  bool in_options = false;
+  for (const std::string& line : lines_of(help)) {
+    if (line == "Options:") {
+      in_options = true;
+    } else if (in_options && line.empty()) {
+      break;
+    } else if (in_options && line.starts_with("  -")) {
+      terms.push_back(line.substr(2, line.find("  ", 2) - 2));
+    }
+  }
+  return terms;
+}
+
+// Each word a term stands for, with its value written out: "-h, --help" gives
+// -h and --help, "--display=window|headless" one word per choice, and an
+// argument in capitals (N, FILE) a sample value.
+std::vector<std::string> option_words(const std::vector<std::string>& terms) {
+  std::vector<std::string> words;
+  for (const std::string& term : terms) {
+    std::istringstream alternatives(term);
+    std::string word;
+    while (std::getline(alternatives, word, ',')) {
+      if (word.starts_with(" ")) word.erase(0, 1);
+      const std::size_t equals = word.find('=');
+      if (equals == std::string::npos) {
+        words.push_back(word);
+        continue;
+      }
+      const std::string name = word.substr(0, equals + 1);
+      std::istringstream choices(word.substr(equals + 1));
+      std::string choice;
+      while (std::getline(choices, choice, '|')) {
+        if (choice == "N") choice = "2";
+        if (choice == "FILE") choice = "name";
+        words.push_back(name + choice);
+      }
+    }
+  }
+  return words;
+}
+
+// The help as the build made it from docs/manual.txt.
+std::string generated_help() { return read_whole_file(MORVILKA_HELP_TEXT); }
+
+TEST(HelpAndManual, HelpPrintsTheTextMadeFromTheManualSource) {
+  for (const std::string word : {"--help", "-h"}) {
+    const RunResult run = run_program(MORVILKA_BINARY, {word});
+    SCOPED_TRACE(word);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, generated_help());
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
+  const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
+  const std::vector<std::string> expected = {
+      "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
+      "--render=name", "--stats", "-h", "--help", "--version", "--"};
+  EXPECT_EQ(words, expected);
+  for (const std::string& word : words) {
+    ScratchDir dir;
+    SCOPED_TRACE(word);
+    if (word == "--") {
+      // Ends the options: the next word is the name of the file to write.
+      const RunResult run = run_program(MORVILKA_BINARY, {"--display=headless", "--", "--version"},
+                                        {.working_dir = dir.path()});
+      EXPECT_EQ(run.exit_code, 0) << run.out;
+      EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"--version"});
+      continue;
+    }
+    // --version stops the program once the options are parsed, and a word
+    // the parser rejects stops it before that with 255.
+    const RunResult run = run_program(MORVILKA_BINARY, {word, "--version"}, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_FALSE(run.out.starts_with("morvilka: unknown option")) << run.out;
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
+}
+
+class ManualPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    groff_ = find_on_path("groff");
+    ASSERT_FALSE(groff_.empty()) << "groff is not on PATH: install the Debian package groff-base";
+  }
+
+  // The page formatted for a UTF-8 terminal, as man shows it.
+  RunResult format(const std::vector<std::string>& extra_args) const {
+    std::vector<std::string> args = {"-man", "-Tutf8", "-ww"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    args.emplace_back(MORVILKA_MANUAL_PAGE);
+    return run_program(groff_, args);
+  }
+
+ private:
+  std::string groff_;
+};
+
+TEST_F(ManualPage, FormatsWithoutWarnings) {
+  const RunResult run = format({"-z"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
+  // Plain text: no escape sequences, no overstriking for bold and italics.
+  const RunResult run = format({"-P-cbuo"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> headings;
+  for (const std::string& line : lines_of(run.out)) {
+    if (!line.empty() && line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ") == std::string::npos) {
+      headings.push_back(line);
+    }
+  }
+  const std::vector<std::string> expected_headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS",
+                                                      "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES"};
+  EXPECT_EQ(headings, expected_headings);
+
+  // The NAME line, which whatis and apropos read, says what the help's first line says.
+  const std::string help_text = generated_help();
+  const std::string first_help_line = help_text.substr(0, help_text.find('\n'));
+  ASSERT_TRUE(first_help_line.starts_with("morvilka: ") && first_help_line.ends_with("."));
+  const std::string summary = first_help_line.substr(10, first_help_line.size() - 11);
+  EXPECT_NE(run.out.find("\n       morvilka - " + summary + "\n"), std::string::npos) << run.out;
+
+  // Each option as a tag of its own, in plain ASCII hyphens as one types it.
+  const std::vector<std::string> terms = documented_option_terms(help_text);
+  ASSERT_FALSE(terms.empty());
+  for (const std::string& term : terms) {
+    const std::string tag = "\n       " + term;
+    const bool found = run.out.find(tag + "\n") != std::string::npos || run.out.find(tag + " ") != std::string::npos;
+    EXPECT_TRUE(found) << "no option tag " << term;
+  }
+}
+
+}  // namespace
