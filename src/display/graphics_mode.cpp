@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include "display/graphics.h"
+#include "model/shared_state.h"
 #include "model/stages.h"
 
 std::int16_t start_graphics() {
+  screen.settings.backend.title = "morvilka - " + ofile;
   // The backend has already said why it could not start.
   if (registerfarbgidriver() < 0) std::exit(1);
   int driver = 0;   // autodetect
