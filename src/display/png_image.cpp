@@ -99,10 +99,11 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 class PngStructs {
  public:
   enum class Direction { write, read };
-  PngStructs(Direction direction, PngFailure& failure) : direction_(direction) {
-    png_ = direction == Direction::write
-               ? png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning)
-               : png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+  PngStructs(Direction direction, PngFailure& failure)
+      : direction_(direction),
+        png_(direction == Direction::write
+                 ? png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning)
+                 : png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning)) {
     if (png_ != nullptr) info_ = png_create_info_struct(png_);
   }
   PngStructs(const PngStructs&) = delete;
@@ -121,7 +122,7 @@ class PngStructs {
   [[nodiscard]] png_infop info() const { return info_; }
 
  private:
-  Direction direction_;
+  Direction direction_ = Direction::write;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
 };

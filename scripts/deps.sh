@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The Debian packages morvilka needs, by purpose, and the one way the scripts
+# install them. Start reading at deps_packages (the lists), then deps_ensure.
+#
+# Sourced by run.sh and test.sh; also usable by hand:
+#   scripts/deps.sh build test      install what those purposes need, if missing
+#   scripts/deps.sh --list gates    print the package names only
+#
+# Purposes:
+#   build  compile the program (the tests' CMake files need GoogleTest too)
+#   test   run the test suite: a virtual X server and real key events for the
+#          window test; python3 and the installed console font for the test that
+#          checks the committed font table against its generator
+#   gates  clang for the sanitizer and fuzz builds, clang-tidy, cppcheck
+#   bench  the benchmarks in bench/
+#   font   regenerate the committed console font table (tools/); not a build need
+#   deb    make the Debian package with cpack (dpkg-shlibdeps finds its dependencies)
+
+# Prints the packages for each purpose, one a line.
+deps_packages() {
+  local purpose=""
+  for purpose in "$@"; do
+    case "$purpose" in
+      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev ;;
+      test) printf '%s\n' xvfb xauth xdotool python3 console-setup-linux groff-base ;;
+      gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
+      bench) printf '%s\n' libbenchmark-dev hyperfine ;;
+      font) printf '%s\n' python3 console-setup-linux ;;
+      deb) printf '%s\n' dpkg-dev ;;
+      *)
+        echo "deps.sh: unknown purpose '$purpose' (build, test, gates, bench, font, deb)" >&2
+        return 2
+        ;;
+    esac
+  done
+}
+
+# Prints, one a line, the given packages that dpkg does not report as installed.
+deps_missing() {
+  local package="" status=""
+  for package in "$@"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    if [[ "$status" != "install ok installed" ]]; then
+      echo "$package"
+    fi
+  done
+}
+
+# Installs whichever of the given packages are missing: as root with apt-get,
+# else with sudo when it needs no password; otherwise prints the one command
+# that would install them and fails. Never prompts, never reads standard input.
+deps_install_missing() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "deps.sh: not a Debian-based system; make sure these are installed: $*" >&2
+    return 0
+  fi
+  local -a missing=()
+  mapfile -t missing < <(deps_missing "$@")
+  if ((${#missing[@]} == 0)); then
+    return 0
+  fi
+  local -a as_root=()
+  if ((EUID != 0)); then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      as_root=(sudo -n)
+    else
+      echo "Run: sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  echo "deps.sh: installing ${missing[*]}" >&2
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null >&2
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null >&2
+}
+
+# Installs what the given purposes need, if anything is missing.
+deps_ensure() {
+  local list=""
+  list=$(deps_packages "$@") || return 2
+  [[ -n "$list" ]] || return 0
+  local -a packages=()
+  # A package that two purposes share is named once.
+  mapfile -t packages < <(awk '!seen[$0]++' <<<"$list")
+  deps_install_missing "${packages[@]}"
+}
+
+if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
+  set -euo pipefail
+  if (($# == 0)); then
+    echo "usage: scripts/deps.sh [--list] build|test|gates|bench|font|deb ..." >&2
+    exit 2
+  elif [[ "$1" == "--list" ]]; then
+    shift
+    deps_packages "$@"
+  else
+    deps_ensure "$@"
+  fi
+fi

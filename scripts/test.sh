@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The whole test suite and the quality gates: scripts/test.sh [--quick].
+#
+# Stages, in order (each one runs even when an earlier one failed, so a single
+# run shows everything that is wrong):
+#   build     configure build/ (RelWithDebInfo), build everything, run ctest
+#   asan      build-asan/ with AddressSanitizer + UBSan (Debug, clang), run ctest
+#   tidy      clang-tidy over src/ with the checks in .clang-tidy
+#   cppcheck  cppcheck over src/, suppressions in scripts/cppcheck-suppressions.txt
+#   fuzz      build-fuzz/ with libFuzzer, each fuzz_* target for FUZZ_SECONDS
+# --quick runs only the first stage. A summary closes the run; the exit status
+# is non-zero when any stage failed. Start reading at main at the bottom.
+set -euo pipefail
+
+repo_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+
+# shellcheck source=scripts/deps.sh
+source "$repo_dir/scripts/deps.sh"
+
+# Configures a build folder until it has a build system; after that the build
+# itself re-runs CMake when a CMake file changes.
+configure_once() {
+  local build_dir="$1"
+  shift
+  if [[ ! -f "$build_dir/Makefile" && ! -f "$build_dir/build.ninja" ]]; then
+    cmake -B "$build_dir" -S "$repo_dir" "$@"
+  fi
+}
+
+# A run that found no test at all is a failure, not a pass.
+run_ctest() {
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
+}
+
+stage_build() {
+  configure_once "$repo_dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$repo_dir/build" -j "$jobs"
+  run_ctest "$repo_dir/build"
+}
+
+# clang rather than g++ here, so that the code is also compiled, with all the
+# warnings as errors, by the second compiler.
+stage_asan() {
+  configure_once "$repo_dir/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMORVILKA_SANITIZE=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build "$repo_dir/build-asan" -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_ctest "$repo_dir/build-asan"
+}
+
+# Uses build/'s compile_commands.json, which the build stage wrote.
+stage_tidy() {
+  if [[ ! -f "$repo_dir/build/compile_commands.json" ]]; then
+    echo "tidy: build/compile_commands.json is missing (the build stage did not configure)"
+    return 1
+  fi
+  # clang-tidy also prints "N warnings generated." per file, counting the ones
+  # outside src/ that the header filter hid; drop those lines.
+  find "$repo_dir/src" -name '*.cpp' -print0 | sort -z |
+    xargs -0 -r -n 1 -P "$jobs" clang-tidy -p "$repo_dir/build" --quiet 2>&1 |
+    sed -e '/^[0-9]* warnings\{0,1\} generated\.$/d'
+}
+
+stage_cppcheck() {
+  cppcheck --std=c++20 --language=c++ --library=posix -j "$jobs" -q \
+    --enable=warning,performance,portability --error-exitcode=1 --inline-suppr \
+    --suppressions-list="$repo_dir/scripts/cppcheck-suppressions.txt" \
+    -I "$repo_dir/src" -D MORVILKA_VERSION='"0"' \
+    "$repo_dir/src"
+}
+
+# Fuzzing: the targets come from the CMake option MORVILKA_FUZZ, built with
+# clang into build-fuzz/fuzz/fuzz_<name>, each with its seed inputs in
+# fuzz/corpus/<name>. New inputs found go to build-fuzz/corpus/<name> and
+# crashes to build-fuzz/artifacts/, so the committed corpus stays untouched.
+# Every target runs even after one has failed.
+stage_fuzz() {
+  # Debug keeps the asserts; -O1 makes each run several times faster than -O0.
+  configure_once "$repo_dir/build-fuzz" -DCMAKE_BUILD_TYPE=Debug -DMORVILKA_FUZZ=ON \
+    -DBUILD_TESTING=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1
+  cmake --build "$repo_dir/build-fuzz" -j "$jobs"
+  local -a targets=()
+  mapfile -t targets < <(find "$repo_dir/build-fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+  if ((${#targets[@]} == 0)); then
+    echo "fuzz: MORVILKA_FUZZ built no fuzz_* executable in build-fuzz/fuzz/"
+    return 1
+  fi
+  local target="" name="" found_dir="" seed_dir="" crashed=0
+  for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    found_dir="$repo_dir/build-fuzz/corpus/$name"
+    seed_dir="$repo_dir/fuzz/corpus/$name"
+    mkdir -p "$found_dir" "$repo_dir/build-fuzz/artifacts"
+    echo "fuzz: $name for ${fuzz_seconds}s"
+    local -a corpus_dirs=("$found_dir")
+    if [[ -d "$seed_dir" ]]; then
+      corpus_dirs+=("$seed_dir")
+    fi
+    if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+      -artifact_prefix="$repo_dir/build-fuzz/artifacts/$name-" "${corpus_dirs[@]}"; then
+      echo "fuzz: $name failed; the input is in build-fuzz/artifacts/"
+      crashed=$((crashed + 1))
+    fi
+  done
+  ((crashed == 0))
+}
+
+declare -a summary=()
+failures=0
+passes=0
+
+record() {
+  summary+=("$(printf '%-9s %-8s %5ds' "$1" "$2" "$3")")
+}
+
+# Runs one stage in a subshell with errexit on (not in an if or ||, which
+# would switch errexit off inside it), and records its result and time.
+run_stage() {
+  local name="$1" started=$SECONDS status=0
+  echo "=== $name ==="
+  set +e
+  (
+    set -euo pipefail
+    "stage_$name"
+  )
+  status=$?
+  set -e
+  if ((status == 0)); then
+    passes=$((passes + 1))
+    record "$name" passed $((SECONDS - started))
+  else
+    failures=$((failures + 1))
+    record "$name" failed $((SECONDS - started))
+  fi
+}
+
+main() {
+  local quick=0
+  case "${1:-}" in
+    "") ;;
+    --quick) quick=1 ;;
+    *)
+      echo "usage: scripts/test.sh [--quick]" >&2
+      exit 2
+      ;;
+  esac
+
+  if ((quick)); then
+    deps_ensure build test
+    run_stage build
+  else
+    deps_ensure build test gates
+    local stage=""
+    for stage in build asan tidy cppcheck fuzz; do
+      run_stage "$stage"
+    done
+  fi
+
+  echo "=== summary ==="
+  printf '%s\n' "${summary[@]}"
+  echo "stages: $passes passed, $failures failed"
+  ((failures == 0))
+}
+
+main "$@"
