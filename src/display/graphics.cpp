@@ -5,6 +5,7 @@
 #include "display/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -142,22 +143,37 @@ void rectangle(int left, int top, int right, int bottom) {
   if (top > bottom) std::swap(top, bottom);
   plot_row(left, right, top, screen.draw_colour);
   plot_row(left, right, bottom, screen.draw_colour);
-  for (int y = top + 1; y < bottom; ++y) {
-    plot(left, y, screen.draw_colour);
-    plot(right, y, screen.draw_colour);
+  if (left >= 0 && right < Screen::width_px && top >= 0 && bottom < screen.height_px) {
+    // Wholly on the screen, as every marker is: the sides need no clipping.
+    const auto colour = static_cast<std::uint8_t>(screen.draw_colour);
+    const auto width_px = static_cast<std::size_t>(right - left);
+    std::uint8_t* side = screen.pixels.data() + index_of(left, top);
+    for (int y = top + 1; y < bottom; ++y) {
+      side += Screen::width_px;
+      side[0] = colour;
+      side[width_px] = colour;
+    }
+  } else {
+    for (int y = top + 1; y < bottom; ++y) {
+      plot(left, y, screen.draw_colour);
+      plot(right, y, screen.draw_colour);
+    }
   }
   screen.mark_dirty(left, top, right, bottom);
 }
 
-void circle(int cx, int cy, int radius) {
-  // Midpoint circle: one octant computed, mirrored into all eight.
+namespace {
+
+// Midpoint circle: one octant computed, mirrored into all eight by `plot_at`.
+template <typename Plot>
+void trace_circle(int cx, int cy, int radius, Plot plot_at) {
   int x = radius;
   int y = 0;
   int decision = 1 - radius;
   while (y <= x) {
     const std::pair<int, int> octants[] = {{x, y}, {y, x}, {-y, x}, {-x, y},
                                            {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
-    for (const auto& [ox, oy] : octants) plot(cx + ox, cy + oy, screen.draw_colour);
+    for (const auto& [ox, oy] : octants) plot_at(cx + ox, cy + oy);
     ++y;
     if (decision < 0) {
       decision += 2 * y + 1;
@@ -166,61 +182,97 @@ void circle(int cx, int cy, int radius) {
       decision += 2 * (y - x) + 1;
     }
   }
+}
+
+}  // namespace
+
+void circle(int cx, int cy, int radius) {
+  const int colour = screen.draw_colour;
+  if (radius >= 0 && cx - radius >= 0 && cx + radius < Screen::width_px && cy - radius >= 0 &&
+      cy + radius < screen.height_px) {
+    // Wholly on the screen, as the grid's circles are: no pixel needs clipping.
+    std::uint8_t* const pixels = screen.pixels.data();
+    const auto ink = static_cast<std::uint8_t>(colour);
+    trace_circle(cx, cy, radius, [=](int x, int y) { pixels[index_of(x, y)] = ink; });
+  } else {
+    trace_circle(cx, cy, radius, [=](int x, int y) { plot(x, y, colour); });
+  }
   screen.mark_dirty(cx - radius, cy - radius, cx + radius, cy + radius);
 }
+
+namespace {
+
+// The scanline fill of floodfill from an open seed pixel. `open(i)` says
+// whether the pixel at index i is still to fill and `paint(i)` fills it; the
+// template makes one tight copy of the loops for each way of marking visits.
+// Returns the bounds of the filled pixels: left, top, right, bottom.
+template <typename Open, typename Paint>
+std::array<int, 4> fill_scanlines(int seed_x, int seed_y, Open open, Paint paint) {
+  const int height_px = screen.height_px;
+  std::array<int, 4> bounds = {seed_x, seed_y, seed_x, seed_y};
+  std::vector<std::pair<int, int>> seeds;
+  seeds.reserve(16);   // enough for a marker, so it grows only for large fills
+  seeds.emplace_back(seed_x, seed_y);
+  while (!seeds.empty()) {
+    const auto [x, y] = seeds.back();
+    seeds.pop_back();
+    const std::size_t row = index_of(0, y);
+    if (!open(row + static_cast<std::size_t>(x))) continue;
+    int run_left = x;
+    int run_right = x;
+    while (run_left > 0 && open(row + static_cast<std::size_t>(run_left - 1))) --run_left;
+    while (run_right < Screen::width_px - 1 && open(row + static_cast<std::size_t>(run_right + 1))) ++run_right;
+    for (int fx = run_left; fx <= run_right; ++fx) paint(row + static_cast<std::size_t>(fx));
+    bounds[0] = std::min(bounds[0], run_left);
+    bounds[1] = std::min(bounds[1], y);
+    bounds[2] = std::max(bounds[2], run_right);
+    bounds[3] = std::max(bounds[3], y);
+    // One seed for each open stretch of the rows above and below the run.
+    for (const int ny : {y - 1, y + 1}) {
+      if (ny < 0 || ny >= height_px) continue;
+      const std::size_t next_row = index_of(0, ny);
+      int fx = run_left;
+      while (fx <= run_right) {
+        while (fx <= run_right && !open(next_row + static_cast<std::size_t>(fx))) ++fx;
+        if (fx > run_right) break;
+        seeds.emplace_back(fx, ny);
+        while (fx <= run_right && open(next_row + static_cast<std::size_t>(fx))) ++fx;
+      }
+    }
+  }
+  return bounds;
+}
+
+}  // namespace
 
 void floodfill(int seed_x, int seed_y, int border_colour) {
   border_colour &= 15;
   if (!on_screen(seed_x, seed_y) || screen.at(seed_x, seed_y) == border_colour) return;
+  const auto border = static_cast<std::uint8_t>(border_colour);
   const auto fill = static_cast<std::uint8_t>(screen.fill_colour);
-  // A filled pixel counts as visited when it takes the border colour; for any
-  // other fill colour the pixels are stamped, so the fill never revisits them.
-  const bool fill_is_border = fill == border_colour;
-  if (!fill_is_border) {
+  std::uint8_t* const pixels = screen.pixels.data();
+  std::array<int, 4> bounds{};
+  if (fill == border) {
+    // A filled pixel counts as visited when it takes the border colour.
+    bounds = fill_scanlines(
+        seed_x, seed_y, [=](std::size_t i) { return pixels[i] != border; },
+        [=](std::size_t i) { pixels[i] = fill; });
+  } else {
+    // For any other fill colour the pixels are stamped, so the fill never revisits them.
     if (screen.fill_stamps.size() != screen.pixels.size() || screen.fill_stamp == UINT32_MAX) {
       screen.fill_stamps.assign(screen.pixels.size(), 0);
       screen.fill_stamp = 0;
     }
-    ++screen.fill_stamp;
+    const std::uint32_t stamp = ++screen.fill_stamp;
+    std::uint32_t* const stamps = screen.fill_stamps.data();
+    bounds = fill_scanlines(
+        seed_x, seed_y, [=](std::size_t i) { return pixels[i] != border && stamps[i] != stamp; },
+        [=](std::size_t i) {
+          pixels[i] = fill;
+          stamps[i] = stamp;
+        });
   }
-  const auto open = [&](int x, int y) {
-    const std::size_t i = index_of(x, y);
-    return screen.pixels[i] != border_colour && (fill_is_border || screen.fill_stamps[i] != screen.fill_stamp);
-  };
-
-  int left_px = seed_x;
-  int top_px = seed_y;
-  int right_px = seed_x;
-  int bottom_px = seed_y;
-  std::vector<std::pair<int, int>> seeds{{seed_x, seed_y}};
-  while (!seeds.empty()) {
-    const auto [x, y] = seeds.back();
-    seeds.pop_back();
-    if (!open(x, y)) continue;
-    int run_left = x;
-    int run_right = x;
-    while (run_left > 0 && open(run_left - 1, y)) --run_left;
-    while (run_right < Screen::width_px - 1 && open(run_right + 1, y)) ++run_right;
-    for (int fx = run_left; fx <= run_right; ++fx) {
-      const std::size_t i = index_of(fx, y);
-      screen.pixels[i] = fill;
-      if (!fill_is_border) screen.fill_stamps[i] = screen.fill_stamp;
-    }
-    left_px = std::min(left_px, run_left);
-    right_px = std::max(right_px, run_right);
-    top_px = std::min(top_px, y);
-    bottom_px = std::max(bottom_px, y);
-    for (const int ny : {y - 1, y + 1}) {
-      if (ny < 0 || ny >= screen.height_px) continue;
-      bool in_run = false;
-      for (int fx = run_left; fx <= run_right; ++fx) {
-        const bool fillable = open(fx, ny);
-        if (fillable && !in_run) seeds.emplace_back(fx, ny);
-        in_run = fillable;
-      }
-    }
-  }
-  screen.mark_dirty(left_px, top_px, right_px, bottom_px);
+  screen.mark_dirty(bounds[0], bounds[1], bounds[2], bounds[3]);
 }
 
 int getch() {
