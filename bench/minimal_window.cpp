@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
 
   const std::uint64_t start_count = SDL_GetPerformanceCounter();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The same renderer choice as the program's window (environment variables override both).
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const SdlVideo video;
   if (!video.started) {
     std::fprintf(stderr, "minimal window: %s\n", SDL_GetError());

@@ -9,7 +9,8 @@
 # BUILD_DIR holds morvilka/morvilka (or morvilka) and morvilka_minimal_window.
 # Each of SESSIONS runs (default 5) starts Xvfb's window afresh: the program
 # gets KEYS keys (default 300, digits and + and -) typed 15 ms apart, then Esc.
-# Set SDL_RENDER_DRIVER (and SDL_FRAMEBUFFER_ACCELERATION=0) in the
+# Both use SDL's software renderer, as the program does by default; set
+# SDL_RENDER_DRIVER (e.g. opengl, with SDL_FRAMEBUFFER_ACCELERATION=1) in the
 # environment to measure another SDL renderer. Prints "name value" lines,
 # medians over the sessions:
 #   minimal_renderer, minimal_first_frame_ms, minimal_full_p50_ms, minimal_full_p99_ms,

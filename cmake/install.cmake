@@ -50,6 +50,7 @@ if(TARGET morvilka_unit_tests)
 endif()
 
 install(TARGETS morvilka RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS morvilka-window LIBRARY DESTINATION "${MORVILKA_MODULE_INSTALL_DIR}")
 install(FILES "${morvilka_manual_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PROJECT_SOURCE_DIR}/docs/morvilka.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 foreach(icon_size_px 64 128)

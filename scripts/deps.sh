@@ -24,7 +24,7 @@ deps_packages() {
       build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev ;;
       test) printf '%s\n' xvfb xauth xdotool python3 console-setup-linux groff-base ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
-      bench) printf '%s\n' libbenchmark-dev hyperfine ;;
+      bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;
       deb) printf '%s\n' dpkg-dev ;;
       *)

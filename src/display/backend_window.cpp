@@ -57,6 +57,12 @@ class SdlVideo {
     // An editor waiting for keys should let the screen saver run.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A 640x480 picture of 16 colours needs no GPU: SDL's own software
+    // renderer shows it as fast as OpenGL does, and without a GPU it spares
+    // loading Mesa's software OpenGL (about 90 MB). Both hints are needed;
+    // the environment variables of the same names still override them.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   SdlVideo(const SdlVideo&) = delete;
@@ -407,13 +413,13 @@ void WindowBackend::print_stats() const {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings) {
-  auto backend = std::make_unique<WindowBackend>(settings);
-  if (!backend->is_open()) {
-    const std::string reason = backend->open_error().empty() ? "unknown reason" : backend->open_error();
-    std::printf("morvilka: cannot open a window (%s); --display=headless runs without one\n", reason.c_str());
-    std::fflush(stdout);
-    return nullptr;
+// The window module's one entry point, found by name (backend_window_loader.cpp).
+extern "C" void morvilka_open_window_backend(const BackendSettings* settings, std::unique_ptr<Backend>* backend,
+                                             std::string* error) {
+  auto window = std::make_unique<WindowBackend>(*settings);
+  if (!window->is_open()) {
+    *error = window->open_error().empty() ? "unknown reason" : window->open_error();
+    return;
   }
-  return backend;
+  *backend = std::move(window);
 }

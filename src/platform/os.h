@@ -65,6 +65,29 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string& 
 // begins with `stem`; returns its path, or an empty string if that failed.
 std::string write_rescue_file(std::string_view stem, std::string_view bytes);
 
+// A shared module loaded at run time and kept loaded until the program
+// ends (the window backend, the one part of the program that links SDL).
+class SharedModule {
+ public:
+  explicit SharedModule(const std::string& path);
+  SharedModule(const SharedModule&) = delete;
+  SharedModule& operator=(const SharedModule&) = delete;
+  SharedModule(SharedModule&&) = delete;
+  SharedModule& operator=(SharedModule&&) = delete;
+  ~SharedModule();
+  [[nodiscard]] bool is_open() const { return handle_ != nullptr; }
+  [[nodiscard]] const std::string& error() const { return error_; }
+  // Address of the C-linkage symbol `name`, or nullptr.
+  [[nodiscard]] void* symbol(const char* name) const;
+
+ private:
+  void* handle_ = nullptr;
+  std::string error_;
+};
+
+// The folder that holds the running program, or an empty string if unknown.
+std::string executable_dir();
+
 bool stdout_is_terminal();
 
 // Signals that end the editing like Esc (SIGINT, SIGTERM, SIGHUP). After
