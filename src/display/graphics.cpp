@@ -97,8 +97,6 @@ void initgraph(int* driver, int* mode, const char* /*driver_path*/) {
 
 void closegraph() { screen.backend.reset(); }
 
-int getmaxx() { return Screen::width_px - 1; }
-int getmaxy() { return screen.height_px - 1; }
 
 void setcolor(int colour) { screen.draw_colour = colour & 15; }
 

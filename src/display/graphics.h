@@ -61,8 +61,8 @@ void reset_screen(const ScreenSettings& settings);
 int registerfarbgidriver();   // creates the backend; negative when it cannot start
 void initgraph(int* driver, int* mode, const char* driver_path);
 void closegraph();
-int getmaxx();
-int getmaxy();
+inline int getmaxx() { return Screen::width_px - 1; }
+inline int getmaxy() { return screen.height_px - 1; }
 void setcolor(int colour);
 void setfillstyle(int pattern, int colour);
 void putpixel(int x, int y, int colour);

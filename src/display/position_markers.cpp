@@ -26,9 +26,9 @@ int type_colour(int type_code) { return type_colours.at(static_cast<std::size_t>
 
 void draw_marker(std::int16_t record, int colour) {
   setcolor(colour);
-  const projection::Pixel top_left = projection::point_of(record, -half_size_px);
-  const projection::Pixel bottom_right = projection::point_of(record, half_size_px);
-  rectangle(top_left.x, top_left.y, bottom_right.x, bottom_right.y);
+  // trunc(cx + dx +- 3) is the point's column +- 3, exactly (point_of).
+  const projection::Pixel point = projection::point_of(record);
+  rectangle(point.x - half_size_px, point.y - half_size_px, point.x + half_size_px, point.y + half_size_px);
 }
 
 void fill_marker(std::int16_t record, int colour) {
