@@ -118,13 +118,13 @@ if [[ ! -f "$repo_dir/src/display/backend_window.cpp" ]]; then
 elif ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   add_row "5. window" "not measured: Xvfb or xdotool missing" "-" "-"
 else
-  echo "Window under Xvfb, SDL's default renderer ..." >&2
+  echo "Window under Xvfb, the program's renderer ..." >&2
   "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_default"
   window_row "window ($(sed -n 's/^minimal_renderer //p' "$work_dir/window_default") renderer)" "$work_dir/window_default"
-  echo "Window under Xvfb, SDL's software renderer ..." >&2
-  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
-    "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_software"
-  window_row "window (software renderer, for comparison)" "$work_dir/window_software"
+  echo "Window under Xvfb, SDL's OpenGL renderer ..." >&2
+  SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1 \
+    "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_opengl"
+  window_row "window (OpenGL renderer, for comparison)" "$work_dir/window_opengl"
 fi
 
 # --- Memory of headless sessions ----------------------------------------------

@@ -200,6 +200,33 @@ void circle(int cx, int cy, int radius) {
 
 namespace {
 
+// The seeds still to fill from. A marker's fill needs a handful, so they
+// live on the stack; only a large region spills over to the heap.
+class SeedStack {
+ public:
+  void push(int x, int y) {
+    if (count_ < inline_seeds_.size()) {
+      inline_seeds_[count_] = {x, y};
+    } else {
+      spilled_.emplace_back(x, y);
+    }
+    ++count_;
+  }
+  std::pair<int, int> pop() {
+    --count_;
+    if (count_ < inline_seeds_.size()) return inline_seeds_[count_];
+    const std::pair<int, int> seed = spilled_.back();
+    spilled_.pop_back();
+    return seed;
+  }
+  [[nodiscard]] bool empty() const { return count_ == 0; }
+
+ private:
+  std::array<std::pair<int, int>, 32> inline_seeds_{};
+  std::vector<std::pair<int, int>> spilled_;
+  std::size_t count_ = 0;
+};
+
 // The scanline fill of floodfill from an open seed pixel. `open(i)` says
 // whether the pixel at index i is still to fill and `paint(i)` fills it; the
 // template makes one tight copy of the loops for each way of marking visits.
@@ -208,12 +235,10 @@ template <typename Open, typename Paint>
 std::array<int, 4> fill_scanlines(int seed_x, int seed_y, Open open, Paint paint) {
   const int height_px = screen.height_px;
   std::array<int, 4> bounds = {seed_x, seed_y, seed_x, seed_y};
-  std::vector<std::pair<int, int>> seeds;
-  seeds.reserve(16);   // enough for a marker, so it grows only for large fills
-  seeds.emplace_back(seed_x, seed_y);
+  SeedStack seeds;
+  seeds.push(seed_x, seed_y);
   while (!seeds.empty()) {
-    const auto [x, y] = seeds.back();
-    seeds.pop_back();
+    const auto [x, y] = seeds.pop();
     const std::size_t row = index_of(0, y);
     if (!open(row + static_cast<std::size_t>(x))) continue;
     int run_left = x;
@@ -233,7 +258,7 @@ std::array<int, 4> fill_scanlines(int seed_x, int seed_y, Open open, Paint paint
       while (fx <= run_right) {
         while (fx <= run_right && !open(next_row + static_cast<std::size_t>(fx))) ++fx;
         if (fx > run_right) break;
-        seeds.emplace_back(fx, ny);
+        seeds.push(fx, ny);
         while (fx <= run_right && open(next_row + static_cast<std::size_t>(fx))) ++fx;
       }
     }
