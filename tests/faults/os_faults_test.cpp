@@ -31,11 +31,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string codes() {
-  std::string bytes(190, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37U + 11U) % 256U);
-  return bytes;
-}
+std::string codes() { return sample_codes_of_every_byte(); }
 
 const std::string kOldContents(400, 'o');
 

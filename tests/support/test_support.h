@@ -37,6 +37,9 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// 190 codes with every kind of byte a position file may hold, NUL and 0xff included.
+std::string sample_codes_of_every_byte();
+
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::string& bytes);
 // Files in `dir` (names only), sorted.

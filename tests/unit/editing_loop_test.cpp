@@ -86,40 +86,25 @@ TEST(EditingLoop, FirstPassHighlightsRecordZero) {
   EXPECT_EQ(outline_colour(s.shot, point_1.first, point_1.second), 0);
 }
 
-TEST(EditingLoop, MovingWrapsAroundAndDigitsMoveOn) {
-  const struct {
-    const char* keys;
-    int current;
-    std::string saved;
-  } cases[] = {
-      {"-", 189, zeros(190)},
-      {"-+", 0, zeros(190)},
-      {"-5", 0, zeros(189) + "5"},
-      {"++-", 1, zeros(190)},
-      {"3+5", 3, "305" + zeros(187)},
-      {"\x03" "5", 1, "5" + zeros(189)},           // Ctrl+C is just a key
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys);
-    const Session s = run_session(c.keys);
-    EXPECT_EQ(s.saved, c.saved);
-    expect_status(s.shot, c.current, c.saved[static_cast<std::size_t>(c.current)] - '0');
-  }
-}
-
-TEST(EditingLoop, KeysWithTwoCodesActAsTwoKeys) {
+TEST(EditingLoop, KeyScriptsMoveAndSetAsTheKeyTableSays) {
   const struct {
     std::string keys;
     int current;
     std::string saved;
   } cases[] = {
+      {"-", 189, zeros(190)},                                 // 0 wraps back to 189
+      {"-+", 0, zeros(190)},                                  // 189 wraps on to 0
+      {"-5", 0, zeros(189) + "5"},                            // a digit on 189 moves on to 0
+      {"++-", 1, zeros(190)},
+      {"3+5", 3, "305" + zeros(187)},
+      {"\x03" "5", 1, "5" + zeros(189)},                       // Ctrl+C is just a key
       {std::string("\0+", 2), 1, zeros(190)},                 // second code 43 moves like +
       {std::string("\0H", 2), 0, zeros(190)},                 // Up (0, 72): ignored
       {std::string("\0\x1b" "3", 3), 0, zeros(190)},          // second code 27 ends like Esc
       {std::string("\0" "4", 2), 1, "4" + zeros(189)},        // second code 52 sets type 4
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.current);
+    SCOPED_TRACE(testing::PrintToString(c.keys));
     const Session s = run_session(c.keys);
     EXPECT_EQ(s.saved, c.saved);
     expect_status(s.shot, c.current, c.saved[static_cast<std::size_t>(c.current)] - '0');

@@ -31,12 +31,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// 190 codes with every kind of byte a position file may hold, NUL and 0xff included.
-std::string codes() {
-  std::string bytes(190, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37U + 11U) % 256U);
-  return bytes;
-}
+std::string codes() { return sample_codes_of_every_byte(); }
 
 // Longer than the codes, so that a rewrite that forgets to cut the rest off shows.
 const std::string kOldContents(400, 'o');
