@@ -182,20 +182,39 @@ std::string model_of_keys(const std::string& keys) {
   return codes;
 }
 
-TEST(EditingLoop, LongRandomScriptMatchesTheKeyTable) {
+// Random keys from a fixed seed: mostly digits and moves, now and then any other byte.
+std::string random_keys(std::size_t count) {
   std::mt19937 generator(20261221);
   std::uniform_int_distribution<int> any_byte(0, 255);
   std::uniform_int_distribution<int> pick(0, 9);
   std::string keys;
-  while (keys.size() < 20000) {
+  keys.reserve(count);
+  while (keys.size() < count) {
     const int choice = pick(generator);
     char key = static_cast<char>(choice < 4 ? '0' + pick(generator) % 7 : choice < 6 ? '+' : choice < 8 ? '-' : any_byte(generator));
     if (key == 27) key = '+';
     keys.push_back(key);
   }
-  const Session s = run_session(keys);
-  EXPECT_EQ(s.exit_code, 0);
-  EXPECT_EQ(s.saved, model_of_keys(keys));
+  return keys;
+}
+
+TEST(EditingLoop, AMillionRandomKeysMatchTheKeyTableInConstantMemory) {
+  const std::size_t key_counts[] = {1000, 1000000};
+  long rss_kb[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const std::string keys = random_keys(key_counts[i]);
+    ScratchDir dir;
+    write_whole_file(dir.file("keys"), keys);
+    // GNU time reports the peak of the program alone: a child spawned straight
+    // from this big test process would be charged with this process's memory.
+    const RunResult run =
+        run_program("/usr/bin/time", {"-f", "%M", MORVILKA_BINARY, "--keys=keys", "OUT.DAT"}, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), model_of_keys(keys));
+    rss_kb[i] = std::stol(run.err.substr(run.err.find_last_of('\n', run.err.size() - 2) + 1));
+  }
+  // Nothing is kept per key: a thousand times the keys, the same peak memory.
+  EXPECT_LT(rss_kb[1], rss_kb[0] + 1024) << rss_kb[0] << " KiB, then " << rss_kb[1] << " KiB";
 }
 
 }  // namespace
