@@ -93,6 +93,23 @@ void editing_step_mixed(benchmark::State& state) {
 }
 BENCHMARK(editing_step_mixed);
 
+// A flood fill of the whole blank screen: Arg 0 fills in the border colour
+// (as every fill of the chart does), Arg 1 in another colour (visit stamps).
+void full_screen_floodfill(benchmark::State& state) {
+  prepare_new_chart("OUT.DAT");
+  const int fill_colour = state.range(0) == 0 ? 15 : 4;
+  for ([[maybe_unused]] auto _ : state) {
+    state.PauseTiming();
+    reset_screen(screen.settings);
+    state.ResumeTiming();
+    setfillstyle(1, fill_colour);
+    floodfill(320, 240, 15);
+    benchmark::DoNotOptimize(screen.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(full_screen_floodfill)->Arg(0)->Arg(1);
+
 // Arg as for draw_chart. The picture goes to the system's temporary folder.
 void save_png(benchmark::State& state) {
   prepare_new_chart("OUT.DAT");

@@ -60,6 +60,10 @@ draw_new_us=$(median_us draw_chart/0)
 add_row "1. chart drawing, every record typed (worst case)" "$(fmt "$draw_typed_us") us" "<= 50 us" "$(met "$draw_typed_us" 50)"
 add_row "1. chart drawing, new file (all codes 0)" "$(fmt "$draw_new_us") us" "<= 50 us" "$(met "$draw_new_us" 50)"
 add_row "   of which clearing the screen" "$(fmt "$(median_us clear_screen)") us" "-" "-"
+fill_border_us=$(median_us full_screen_floodfill/0)
+fill_other_us=$(median_us full_screen_floodfill/1)
+add_row "floodfill of the whole screen, fill = border colour" "$(fmt "$fill_border_us") us" "<< 1000 us" "$(met "$fill_border_us" 1000)"
+add_row "floodfill of the whole screen, another fill colour" "$(fmt "$fill_other_us") us" "<< 1000 us" "$(met "$fill_other_us" 1000)"
 step_digit_us=$(median_us editing_step_digits)
 step_mixed_us=$(median_us editing_step_mixed)
 add_row "2. editing step, digit key (outline, fill, status)" "$(fmt "$step_digit_us" 2) us" "<= 5 us" "$(met "$step_digit_us" 5)"

@@ -44,8 +44,6 @@ void reset_screen(const ScreenSettings& settings) {
   screen.height_px = settings.height_px;
   screen.pixels.assign(static_cast<std::size_t>(Screen::width_px) * static_cast<std::size_t>(settings.height_px),
                        Screen::background_colour);
-  screen.fill_stamps.clear();
-  screen.fill_stamp = 0;
   screen.draw_colour = 15;
   screen.fill_colour = 15;
   screen.cursor_column = 1;
@@ -281,19 +279,16 @@ void floodfill(int seed_x, int seed_y, int border_colour) {
         seed_x, seed_y, [=](std::size_t i) { return pixels[i] != border; },
         [=](std::size_t i) { pixels[i] = fill; });
   } else {
-    // For any other fill colour the pixels are stamped, so the fill never revisits them.
-    if (screen.fill_stamps.size() != screen.pixels.size() || screen.fill_stamp == UINT32_MAX) {
-      screen.fill_stamps.assign(screen.pixels.size(), 0);
-      screen.fill_stamp = 0;
-    }
-    const std::uint32_t stamp = ++screen.fill_stamp;
-    std::uint32_t* const stamps = screen.fill_stamps.data();
+    // For any other fill colour the region is first marked with a value that
+    // no colour number has, which closes it like the border, then coloured.
+    constexpr std::uint8_t marked = 16;
     bounds = fill_scanlines(
-        seed_x, seed_y, [=](std::size_t i) { return pixels[i] != border && stamps[i] != stamp; },
-        [=](std::size_t i) {
-          pixels[i] = fill;
-          stamps[i] = stamp;
-        });
+        seed_x, seed_y, [=](std::size_t i) { return pixels[i] != border && pixels[i] != marked; },
+        [=](std::size_t i) { pixels[i] = marked; });
+    for (int y = bounds[1]; y <= bounds[3]; ++y) {
+      std::uint8_t* const row = pixels + index_of(0, y);
+      std::replace(row + bounds[0], row + bounds[2] + 1, marked, fill);
+    }
   }
   screen.mark_dirty(bounds[0], bounds[1], bounds[2], bounds[3]);
 }

@@ -39,8 +39,6 @@ struct Screen {
   int dirty_top_px = 0;
   int dirty_right_px = -1;
   int dirty_bottom_px = -1;
-  std::vector<std::uint32_t> fill_stamps;   // floodfill's visited marks, see graphics.cpp
-  std::uint32_t fill_stamp = 0;
   std::unique_ptr<Backend> backend;
 
   [[nodiscard]] int text_rows() const { return height_px / cell_h_px; }
