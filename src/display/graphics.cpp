@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "display/png_image.h"
@@ -137,19 +138,21 @@ void line(int x1, int y1, int x2, int y2) {
 void rectangle(int left, int top, int right, int bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  plot_row(left, right, top, screen.draw_colour);
-  plot_row(left, right, bottom, screen.draw_colour);
   if (left >= 0 && right < Screen::width_px && top >= 0 && bottom < screen.height_px) {
-    // Wholly on the screen, as every marker is: the sides need no clipping.
+    // Wholly on the screen, as every marker is: nothing needs clipping.
     const auto colour = static_cast<std::uint8_t>(screen.draw_colour);
     const auto width_px = static_cast<std::size_t>(right - left);
-    std::uint8_t* side = screen.pixels.data() + index_of(left, top);
-    for (int y = top + 1; y < bottom; ++y) {
-      side += Screen::width_px;
+    std::uint8_t* const top_row = screen.pixels.data() + index_of(left, top);
+    std::uint8_t* const bottom_row = screen.pixels.data() + index_of(left, bottom);
+    std::memset(top_row, colour, width_px + 1);
+    std::memset(bottom_row, colour, width_px + 1);
+    for (std::uint8_t* side = top_row + Screen::width_px; side < bottom_row; side += Screen::width_px) {
       side[0] = colour;
       side[width_px] = colour;
     }
   } else {
+    plot_row(left, right, top, screen.draw_colour);
+    plot_row(left, right, bottom, screen.draw_colour);
     for (int y = top + 1; y < bottom; ++y) {
       plot(left, y, screen.draw_colour);
       plot(right, y, screen.draw_colour);
