@@ -6,10 +6,8 @@
 // saves itself. Start reading at kFaultCases.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -42,31 +40,12 @@ struct ChildResult {
 
 // Runs `action` in a child process whose MORVILKA_FAULT is `faults`.
 ChildResult run_with_faults(const std::string& faults, const std::function<bool(std::string&)>& action) {
-  std::array<int, 2> report = {-1, -1};
-  if (::pipe(report.data()) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::close(report[0]);
+  const ChildOutcome outcome = run_in_child([&](std::string& text) {
     ::setenv("MORVILKA_FAULT", faults.c_str(), 1);
-    std::string text;
-    const bool succeeded = action(text);
-    [[maybe_unused]] const ssize_t written = ::write(report[1], text.data(), text.size());
-    ::_exit(succeeded ? 0 : 1);
-  }
-  ::close(report[1]);
-  ChildResult result;
-  std::array<char, 1024> buffer = {};
-  ssize_t count = 0;
-  while ((count = ::read(report[0], buffer.data(), buffer.size())) > 0) {
-    result.text.append(buffer.data(), static_cast<std::size_t>(count));
-  }
-  ::close(report[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) throw std::runtime_error("the child process crashed");
-  result.succeeded = WEXITSTATUS(status) == 0;
-  return result;
+    return action(text) ? 0 : 1;
+  });
+  if (outcome.exit_code > 1) throw std::runtime_error("the child process crashed");
+  return {outcome.exit_code == 0, outcome.text};
 }
 
 enum class Target {

@@ -125,6 +125,34 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
   return result;
 }
 
+ChildOutcome run_in_child(const std::function<int(std::string& text)>& action) {
+  std::array<int, 2> report = {-1, -1};
+  if (pipe(report.data()) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    close(report[0]);
+    std::string text;
+    const int exit_code = action(text);
+    [[maybe_unused]] const ssize_t written = write(report[1], text.data(), text.size());
+    _exit(exit_code);
+  }
+  close(report[1]);
+  ChildOutcome outcome;
+  std::array<char, 1024> buffer = {};
+  ssize_t count = 0;
+  while ((count = read(report[0], buffer.data(), buffer.size())) > 0) {
+    outcome.text.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  close(report[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status)) throw std::runtime_error("the child process crashed: " + outcome.text);
+  outcome.exit_code = WEXITSTATUS(status);
+  return outcome;
+}
+
 ScratchDir::ScratchDir() {
   std::random_device seed;
   std::mt19937_64 generator(seed());

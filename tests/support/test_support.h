@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,16 @@ struct RunOptions {
 // Runs `binary` with `args` and waits for it to end.
 RunResult run_program(const std::string& binary, const std::vector<std::string>& args,
                       const RunOptions& options = {});
+
+struct ChildOutcome {
+  int exit_code = -1;
+  std::string text;   // what the action reported
+};
+
+// Runs `action` in a forked copy of this process: its result becomes the
+// child's exit code and `text` what it wrote to its argument. Throws if the
+// child did not exit normally.
+ChildOutcome run_in_child(const std::function<int(std::string& text)>& action);
 
 // A fresh folder under the system's temporary directory, removed with its contents at the end.
 class ScratchDir {

@@ -75,35 +75,17 @@ SaveResult save_as_unprivileged(const std::string& path, const std::string& byte
     return result;
   }
   constexpr uid_t nobody = 65534;
-  std::array<int, 2> report = {-1, -1};
-  if (::pipe(report.data()) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::close(report[0]);
-    std::string error = "cannot become the user nobody";
-    int exit_code = 3;
-    if (::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0 &&
-        ::geteuid() == nobody) {
-      error.clear();
-      exit_code = os::replace_file(path, bytes, error) ? 0 : 1;
+  const ChildOutcome outcome = run_in_child([&](std::string& error) {
+    error = "cannot become the user nobody";
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0 || ::geteuid() != nobody) {
+      return 3;
     }
-    [[maybe_unused]] const ssize_t written = ::write(report[1], error.data(), error.size());
-    ::_exit(exit_code);
-  }
-  ::close(report[1]);
-  std::array<char, 1024> buffer = {};
-  ssize_t count = 0;
-  while ((count = ::read(report[0], buffer.data(), buffer.size())) > 0) {
-    result.error.append(buffer.data(), static_cast<std::size_t>(count));
-  }
-  ::close(report[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-    throw std::runtime_error("the unprivileged save did not run: " + result.error);
-  }
-  result.saved = WEXITSTATUS(status) == 0;
+    error.clear();
+    return os::replace_file(path, bytes, error) ? 0 : 1;
+  });
+  if (outcome.exit_code > 1) throw std::runtime_error("the unprivileged save did not run: " + outcome.text);
+  result.saved = outcome.exit_code == 0;
+  result.error = outcome.text;
   return result;
 }
 
