@@ -15,7 +15,8 @@ namespace {
 
 bool has_white_outline(int record) {
   const auto record_number = static_cast<std::int16_t>(record);
-  const projection::Pixel top_left = projection::point_of(record_number, -3);
+  const projection::Pixel point = projection::point_of(record_number);
+  const projection::Pixel top_left = {point.x - 3, point.y - 3};
   for (int d = 0; d <= 6; ++d) {
     if (screen.at(top_left.x + d, top_left.y) != 15 || screen.at(top_left.x + d, top_left.y + 6) != 15 ||
         screen.at(top_left.x, top_left.y + d) != 15 || screen.at(top_left.x + 6, top_left.y + d) != 15) {

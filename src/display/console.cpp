@@ -80,10 +80,6 @@ void gotoxy(int column, int row) {
   screen.cursor_row = row;
 }
 
-void put_text(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) put_character(static_cast<unsigned char>(*c));
-}
-
 int gprintf(const char* format, ...) {
   std::va_list args;
   va_start(args, format);

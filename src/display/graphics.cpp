@@ -87,9 +87,7 @@ int registerfarbgidriver() {
 }
 
 void initgraph(int* driver, int* mode, const char* /*driver_path*/) {
-  std::unique_ptr<Backend> backend = std::move(screen.backend);
   reset_screen(screen.settings);
-  screen.backend = std::move(backend);
   if (driver != nullptr) *driver = 9;   // VGA
   if (mode != nullptr) *mode = screen.height_px == 480 ? 2 : 1;
 }

@@ -76,7 +76,6 @@ void gotoxy(int column, int row);
 [[gnu::format(printf, 1, 2)]]
 #endif
 int gprintf(const char* format, ...);
-void put_text(const char* text);
 int getch();
 
 // Saves the screen as an indexed-colour PNG; false after printing why not.

@@ -26,7 +26,6 @@ int type_colour(int type_code) { return type_colours.at(static_cast<std::size_t>
 
 void draw_marker(std::int16_t record, int colour) {
   setcolor(colour);
-  // trunc(cx + dx +- 3) is the point's column +- 3, exactly (point_of).
   const projection::Pixel point = projection::point_of(record);
   rectangle(point.x - half_size_px, point.y - half_size_px, point.x + half_size_px, point.y + half_size_px);
 }

@@ -21,13 +21,12 @@ long double projected_radius(double theta_rad, double scale) {
   return (std::tan(static_cast<long double>(theta_rad)) * 18.0L) * static_cast<long double>(scale);
 }
 
-Pixel point_of(int record, int offset_px) {
+Pixel point_of(int record) {
   const PositionRecord& place = *pos[static_cast<std::size_t>(record)];
   const int cx = getmaxx() / 2;
   const int cy = getmaxy() / 2;
-  // cy - dy + offset = cy + offset + (-dy); -dy is exact, so its floor is too.
-  return {cx + offset_px + static_cast<int>(std::floor(place.dx)),
-          cy + offset_px + static_cast<int>(std::floor(-place.dy))};
+  // cy - dy = cy + (-dy); -dy is exact, so its floor is too.
+  return {cx + static_cast<int>(std::floor(place.dx)), cy + static_cast<int>(std::floor(-place.dy))};
 }
 
 }  // namespace projection

@@ -21,9 +21,10 @@ struct Pixel {
   int y = 0;
 };
 
-// trunc(cx + dx + offset), trunc(cy - dy + offset) of a record, exact on every
-// target: the sums are positive, so truncation is the floor, and the floor of
-// an integer plus a double is the integer plus the double's floor.
-Pixel point_of(int record, int offset_px = 0);
+// trunc(cx + dx), trunc(cy - dy) of a record, exact on every target: the sums
+// are positive, so truncation is the floor, and the floor of an integer plus a
+// double is the integer plus the double's floor. For the same reason a
+// marker's corner trunc(cx + dx - 3) is exactly this column minus 3.
+Pixel point_of(int record);
 
 }  // namespace projection

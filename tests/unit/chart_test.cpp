@@ -47,9 +47,8 @@ struct Square {
 };
 
 Square square_of(int record) {
-  const projection::Pixel top_left = projection::point_of(record, -3);
-  const projection::Pixel bottom_right = projection::point_of(record, 3);
-  return {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+  const projection::Pixel point = projection::point_of(record);
+  return {point.x - 3, point.y - 3, point.x + 3, point.y + 3};
 }
 
 bool share_pixels(const Square& a, const Square& b) {
