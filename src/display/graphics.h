@@ -41,7 +41,6 @@ struct Screen {
   int dirty_bottom_px = -1;
   std::unique_ptr<Backend> backend;
 
-  [[nodiscard]] int text_rows() const { return height_px / cell_h_px; }
   [[nodiscard]] std::uint8_t at(int x, int y) const {
     return pixels[static_cast<std::size_t>(y) * width_px + static_cast<std::size_t>(x)];
   }
