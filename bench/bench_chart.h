@@ -9,15 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "display/backend.h"
+#include "backend/backend.h"
 
 // Allocates pos and rec (all codes 0) for the file names "new" and
 // `output_name`, lays out the positions and prepares a blank 640x480 screen.
 void prepare_new_chart(const std::string& output_name);
-
-// What start-up draws after the screen is cleared: labels and legend, the
-// grid and every marker.
-void draw_whole_chart();
 
 // Keys from a buffer, in order, then Esc for every later call.
 class BufferedKeys final : public Backend {

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "bench_chart.h"
-#include "display/graphics.h"
+#include "display/chart.h"
+#include "editor/editing_loop.h"
+#include "graphics/graphics.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 namespace {
 
@@ -40,24 +41,24 @@ void clear_screen(benchmark::State& state) {
 BENCHMARK(clear_screen);
 
 // Arg 0: a new file (every code 0, a dot in each square); 1: every record typed.
-void draw_chart(benchmark::State& state) {
+void draw_whole_chart(benchmark::State& state) {
   prepare_new_chart("OUT.DAT");
   if (state.range(0) == 1) give_every_record_a_colour();
   for ([[maybe_unused]] auto _ : state) {
     reset_screen(screen.settings);
-    draw_whole_chart();
+    draw_chart();
     benchmark::DoNotOptimize(screen.pixels.data());
     benchmark::ClobberMemory();
   }
   state.SetLabel(state.range(0) == 1 ? "typed file" : "new file");
 }
-BENCHMARK(draw_chart)->Arg(0)->Arg(1);
+BENCHMARK(draw_whole_chart)->Arg(0)->Arg(1);
 
 // Runs editing_loop over `codes` each iteration on the drawn chart of a new
 // file; the counter "keys" says how many steps one iteration is.
 void run_editing(benchmark::State& state, const std::vector<int>& codes) {
   prepare_new_chart("OUT.DAT");
-  draw_whole_chart();
+  draw_chart();
   auto owned = std::make_unique<BufferedKeys>(codes);
   BufferedKeys& keys = *owned;
   screen.backend = std::move(owned);
@@ -110,11 +111,11 @@ void full_screen_floodfill(benchmark::State& state) {
 }
 BENCHMARK(full_screen_floodfill)->Arg(0)->Arg(1);
 
-// Arg as for draw_chart. The picture goes to the system's temporary folder.
+// Arg as for draw_whole_chart. The picture goes to the system's temporary folder.
 void save_png(benchmark::State& state) {
   prepare_new_chart("OUT.DAT");
   if (state.range(0) == 1) give_every_record_a_colour();
-  draw_whole_chart();
+  draw_chart();
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "morvilka-bench-save.png";
   for ([[maybe_unused]] auto _ : state) {
     if (!save_screenshot(path.string())) {

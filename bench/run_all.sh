@@ -55,8 +55,8 @@ median_us() {
     | (.real_time * ({"ns": 0.001, "us": 1, "ms": 1000, "s": 1000000}[.time_unit])) / (.keys // 1)' \
     "$work_dir/chart.json"
 }
-draw_typed_us=$(median_us draw_chart/1)
-draw_new_us=$(median_us draw_chart/0)
+draw_typed_us=$(median_us draw_whole_chart/1)
+draw_new_us=$(median_us draw_whole_chart/0)
 add_row "1. chart drawing, every record typed (worst case)" "$(fmt "$draw_typed_us") us" "<= 50 us" "$(met "$draw_typed_us" 50)"
 add_row "1. chart drawing, new file (all codes 0)" "$(fmt "$draw_new_us") us" "<= 50 us" "$(met "$draw_new_us" 50)"
 add_row "   of which clearing the screen" "$(fmt "$(median_us clear_screen)") us" "-" "-"
@@ -117,18 +117,25 @@ window_row() {
   add_row "6. $label: peak RSS (minimal: $(fmt "$(awk -v k="$(get minimal_rss_kb)" 'BEGIN { print k / 1024 }')") MiB)" \
     "$(fmt "$rss_mb") MiB" "<= 64 MiB" "$(met "$rss_mb" 64)"
 }
-if [[ ! -f "$repo_dir/src/display/backend_window.cpp" ]]; then
-  add_row "5. window" "not measured: no src/display/backend_window.cpp" "-" "-"
+if [[ ! -f "$repo_dir/src/window/backend_window.cpp" ]]; then
+  add_row "5. window" "not measured: no src/window/backend_window.cpp" "-" "-"
 elif ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   add_row "5. window" "not measured: Xvfb or xdotool missing" "-" "-"
 else
+  # A failed window run costs its rows, not the rest of the table.
   echo "Window under Xvfb, the program's renderer ..." >&2
-  "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_default"
-  window_row "window ($(sed -n 's/^minimal_renderer //p' "$work_dir/window_default") renderer)" "$work_dir/window_default"
+  if "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_default"; then
+    window_row "window ($(sed -n 's/^minimal_renderer //p' "$work_dir/window_default") renderer)" "$work_dir/window_default"
+  else
+    add_row "5. window" "not measured: window_latency.sh failed (see above)" "-" "-"
+  fi
   echo "Window under Xvfb, SDL's OpenGL renderer ..." >&2
-  SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1 \
-    "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_opengl"
-  window_row "window (OpenGL renderer, for comparison)" "$work_dir/window_opengl"
+  if SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1 \
+    "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_opengl"; then
+    window_row "window (OpenGL renderer, for comparison)" "$work_dir/window_opengl"
+  else
+    add_row "5. window (OpenGL)" "not measured: window_latency.sh failed (see above)" "-" "-"
+  fi
 fi
 
 # --- Memory of headless sessions ----------------------------------------------

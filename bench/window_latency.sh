@@ -75,6 +75,22 @@ run_minimal() {
   peak_rss_kb "$work_dir/minimal_time_$run" >"$work_dir/minimal_rss_$run"
 }
 
+# Focuses the visible window of a process. With the OpenGL renderer SDL
+# destroys its first window and makes another, so a window just found may be
+# gone (BadWindow) by the time it is focused: search again until one holds.
+focus_window_of() {
+  local pid=$1 window="" attempt=""
+  for attempt in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1 || true)
+    if [[ -n "$window" ]] && xdotool windowfocus --sync "$window" 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo "window_latency.sh: no window of process $pid could be focused (after $attempt tries)" >&2
+  return 1
+}
+
 run_program() {
   local run=$1
   local session_dir="$work_dir/session_$run"
@@ -88,9 +104,7 @@ run_program() {
     [[ -n "$program_pid" ]] && break
     sleep 0.02
   done
-  local window
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" | sed -n 1p)
-  xdotool windowfocus --sync "$window"
+  focus_window_of "$program_pid"
   xdotool type --delay 15 "$keys"
   xdotool key Escape
   wait "$time_pid"

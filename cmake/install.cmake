@@ -11,7 +11,7 @@ include(GNUInstallDirs)
 
 # The manual page and the text of --help, made at build time from
 # docs/manual.txt by tools/make_manual.cmake. The program compiles the help in
-# from the generated header; tests/unit/help_manual_test.cpp compares both
+# from the generated header; tests/program/help_manual_test.cpp compares both
 # results with the program.
 set(manual_source "${PROJECT_SOURCE_DIR}/docs/manual.txt")
 set(manual_script "${PROJECT_SOURCE_DIR}/tools/make_manual.cmake")
@@ -39,14 +39,14 @@ add_custom_target(morvilka_manual ALL
   DEPENDS "${morvilka_manual_page}" "${morvilka_help_text}" "${morvilka_help_header}")
 
 # print_help (src/driver/options.cpp) includes help_text.h.
-target_include_directories(morvilka_core PRIVATE "${generated_dir}")
-add_dependencies(morvilka_core morvilka_manual)
+target_include_directories(morvilka_driver PRIVATE "${generated_dir}")
+add_dependencies(morvilka_driver morvilka_manual)
 
-if(TARGET morvilka_unit_tests)
-  target_compile_definitions(morvilka_unit_tests PRIVATE
+if(TARGET morvilka_program_tests)
+  target_compile_definitions(morvilka_program_tests PRIVATE
     MORVILKA_HELP_TEXT="${morvilka_help_text}"
     MORVILKA_MANUAL_PAGE="${morvilka_manual_page}")
-  add_dependencies(morvilka_unit_tests morvilka_manual)
+  add_dependencies(morvilka_program_tests morvilka_manual)
 endif()
 
 install(TARGETS morvilka RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
@@ -58,7 +58,7 @@ foreach(icon_size_px 64 128)
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${icon_size_px}x${icon_size_px}/apps"
     RENAME morvilka.png)
 endforeach()
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/src/display/fonts/OFL-Terminus.txt"
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/src/graphics/fonts/OFL-Terminus.txt"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The package's one-line summary is the manual page's NAME line.

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <span>
 
-#include "display/backend.h"
-#include "display/graphics.h"
+#include "backend/backend.h"
+#include "display/chart.h"
 #include "display/position_markers.h"
+#include "editor/editing_loop.h"
 #include "fuzz_support.h"
+#include "graphics/graphics.h"
 #include "model/screen_projection.h"
 
 namespace {
@@ -62,9 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.height_px = height_px;
   reset_screen(settings);
   compute_screen_offsets();
-  draw_labels_and_legend();
-  draw_reference_grid();
-  draw_all_markers();
+  draw_chart();
   screen.backend = std::make_unique<ScriptBackend>(std::span(data, size));
   editing_loop();
   screen.backend.reset();

@@ -2,6 +2,7 @@
 // must be the same codes, and every code must be one the reader can make.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "model/position_file.h"
+#include "model/shared_state.h"
 
 namespace {
 

@@ -2,16 +2,12 @@
 // leaves it before the chart is drawn.
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#include <cstdlib>
 
-#include "display/graphics.h"
+#include "model/position_table.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 inline void allocate_state_for_fuzzing() {
-  pos = std::make_unique<std::unique_ptr<PositionRecord>[]>(position_count);
-  for (int i = 0; i < position_count; ++i) pos[static_cast<std::size_t>(i)] = std::make_unique<PositionRecord>();
-  rec = std::make_unique<std::int16_t[]>(position_count);
+  if (!allocate_shared_state()) std::abort();
   fill_position_layout();
 }

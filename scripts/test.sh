@@ -4,11 +4,14 @@
 # Stages, in order (each one runs even when an earlier one failed, so a single
 # run shows everything that is wrong):
 #   build     configure build/ (RelWithDebInfo), build everything, run ctest
+#   release   build-release/ as a packager builds it (Release, GCC), with the
+#             benchmarks compiled too so that they keep building; run ctest
 #   asan      build-asan/ with AddressSanitizer + UBSan (Debug, clang), run ctest
 #   tidy      clang-tidy over src/ with the checks in .clang-tidy
 #   cppcheck  cppcheck over src/, suppressions in scripts/cppcheck-suppressions.txt
 #   fuzz      build-fuzz/ with libFuzzer, each fuzz_* target for FUZZ_SECONDS
-# --quick runs only the first stage. A summary closes the run; the exit status
+# Every build turns compiler warnings into errors (MORVILKA_WERROR), which a
+# plain build leaves off. --quick runs only the first stage. A summary closes the run; the exit status
 # is non-zero when any stage failed. Start reading at main at the bottom.
 set -euo pipefail
 
@@ -25,7 +28,7 @@ configure_once() {
   local build_dir="$1"
   shift
   if [[ ! -f "$build_dir/Makefile" && ! -f "$build_dir/build.ninja" ]]; then
-    cmake -B "$build_dir" -S "$repo_dir" "$@"
+    cmake -B "$build_dir" -S "$repo_dir" -DMORVILKA_WERROR=ON "$@"
   fi
 }
 
@@ -38,6 +41,15 @@ stage_build() {
   configure_once "$repo_dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$repo_dir/build" -j "$jobs"
   run_ctest "$repo_dir/build"
+}
+
+# Release adds -O3, whose deeper inlining lets GCC see (and warn about) code
+# that RelWithDebInfo's -O2 does not.
+stage_release() {
+  configure_once "$repo_dir/build-release" -DCMAKE_BUILD_TYPE=Release -DMORVILKA_BENCH=ON \
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+  cmake --build "$repo_dir/build-release" -j "$jobs"
+  run_ctest "$repo_dir/build-release"
 }
 
 # clang rather than g++ here, so that the code is also compiled, with all the
@@ -153,9 +165,9 @@ main() {
     deps_ensure build test
     run_stage build
   else
-    deps_ensure build test gates
+    deps_ensure build test gates bench
     local stage=""
-    for stage in build asan tidy cppcheck fuzz; do
+    for stage in build release asan tidy cppcheck fuzz; do
       run_stage "$stage"
     done
   fi

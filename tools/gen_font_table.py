@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/display/font_8x16.cpp, the console font's glyph table.
+"""Writes src/graphics/font_8x16.cpp, the console font's glyph table.
 
 Reads an 8x16 PSF console font (PSF1 or PSF2, gzip-compressed) from Debian's
 console-setup-linux package and takes from it, through the font's unicode
@@ -18,7 +18,7 @@ import tempfile
 
 REPO_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_FONT = "/usr/share/consolefonts/Lat15-Terminus16.psf.gz"
-DEFAULT_OUTPUT = os.path.join(REPO_ROOT, "src", "display", "font_8x16.cpp")
+DEFAULT_OUTPUT = os.path.join(REPO_ROOT, "src", "graphics", "font_8x16.cpp")
 FONT_PACKAGE = "console-setup-linux"
 
 FIRST_CODE = 32
@@ -45,7 +45,7 @@ FONT_FAMILY = "Terminus"
 LICENCE_LINES = (
     "Terminus Font, Copyright (c) 2010 Dimitar Toshkov Zhekov, with Reserved",
     "Font Name \"Terminus Font\"; licensed under the SIL Open Font License,",
-    "Version 1.1: see src/display/fonts/OFL-Terminus.txt.",
+    "Version 1.1: see src/graphics/fonts/OFL-Terminus.txt.",
 )
 
 
@@ -192,7 +192,7 @@ def render(font_path, printable, replacement, replacement_code_point):
         f"// From {font_name} (Debian package {FONT_PACKAGE}):",
         *(f"// {line}" for line in LICENCE_LINES),
         "// glyph_for is at the end; font_8x16.h describes the row format.",
-        '#include "display/font_8x16.h"',
+        '#include "graphics/font_8x16.h"',
         "",
         "#include <cstddef>",
         "",
@@ -239,7 +239,7 @@ def main():
     parser.add_argument("--font", default=DEFAULT_FONT,
                         help=f"8x16 PSF font, gzip-compressed (default {DEFAULT_FONT})")
     parser.add_argument("--output", default=DEFAULT_OUTPUT,
-                        help="C++ file to write (default src/display/font_8x16.cpp)")
+                        help="C++ file to write (default src/graphics/font_8x16.cpp)")
     args = parser.parse_args()
     try:
         if FONT_FAMILY not in os.path.basename(args.font):

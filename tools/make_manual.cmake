@@ -1,6 +1,6 @@
 # Makes the manual page and the text of `morvilka --help` from one source,
 # docs/manual.txt, so that the two always say the same. Run by the build
-# (cmake/manual.cmake) as
+# (cmake/install.cmake) as
 #
 #   cmake -DSOURCE=docs/manual.txt -DVERSION=1.0.0 -DMANUAL_PAGE=morvilka.1
 #         -DHELP_TEXT=help.txt -DHELP_HEADER=help_text.h -P tools/make_manual.cmake

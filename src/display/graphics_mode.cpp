@@ -2,16 +2,15 @@
 // driver (the backend chosen on the command line) is registered, then the
 // screen starts all black; at the end the screenshot, if one was asked for,
 // is taken before the screen goes away.
-#include <cstdlib>
+#include "display/graphics_mode.h"
 
-#include "display/graphics.h"
+#include "graphics/graphics.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 std::int16_t start_graphics() {
   screen.settings.backend.title = "morvilka - " + ofile;
   // The backend has already said why it could not start.
-  if (registerfarbgidriver() < 0) std::exit(1);
+  if (registerfarbgidriver() < 0) return -1;
   int driver = 0;   // autodetect
   int mode = 0;
   initgraph(&driver, &mode, "");

@@ -1,10 +1,11 @@
 // The fixed texts of the chart screen (credit block, scale labels, the two
 // file captions) and the legend with a sample marker of each type. Drawn
 // first, so the grid and the markers go over these texts where they meet.
-#include "display/graphics.h"
+#include "display/labels_legend.h"
+
 #include "display/position_markers.h"
+#include "graphics/graphics.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::int16_t draw_labels_and_legend() {
   gprintf("Legend:\n");
   for (int type_code = 0; type_code <= 6; ++type_code) gprintf("%d =\n", type_code);
 
-  putpixel(sample_seed_x_px, type0_sample_y_px, 15);
+  putpixel(sample_seed_x_px, type0_sample_y_px, colour::white);
   for (int type_code = 1; type_code <= 6; ++type_code) {
     const int colour = type_colour(type_code);
     const int top_px = type0_sample_y_px - 3 + row_h_px * type_code;
@@ -63,7 +64,7 @@ std::int16_t draw_labels_and_legend() {
     setcolor(colour);
     rectangle(sample_left_px, top_px, sample_right_px, top_px + 6);
     floodfill(sample_seed_x_px, top_px + 3, colour);
-    setcolor(0);
+    setcolor(colour::black);
     rectangle(sample_left_px, top_px, sample_right_px, top_px + 6);
   }
   return 0;

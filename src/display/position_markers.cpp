@@ -5,20 +5,19 @@
 
 #include <array>
 
-#include "display/graphics.h"
+#include "graphics/graphics.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 namespace {
 
-constexpr int black = 0;
-constexpr int white = 15;
 constexpr int solid_fill = 1;
 constexpr int half_size_px = 3;
 
 // Colour by type code; index 0 is unused (type 0 is drawn as a dot).
-constexpr std::array<int, 7> type_colours = {0, 5, 9, 3, 2, 14, 12};
+constexpr std::array<int, 7> type_colours = {
+    colour::black, colour::magenta, colour::light_blue, colour::cyan, colour::green, colour::yellow, colour::light_red,
+};
 
 }  // namespace
 
@@ -41,18 +40,18 @@ void paint_type(std::int16_t record, std::int16_t type_code) {
   // Taken as unsigned, every negative code falls out with 7 and above.
   const auto code = static_cast<std::uint16_t>(type_code);
   if (code == 0) {
-    draw_marker(record, black);
+    draw_marker(record, colour::black);
     const projection::Pixel point = projection::point_of(record);
-    putpixel(point.x, point.y, white);
+    putpixel(point.x, point.y, colour::white);
   } else if (code <= 6) {
     fill_marker(record, type_colour(code));
-    draw_marker(record, black);
+    draw_marker(record, colour::black);
   }
 }
 
 std::int16_t draw_all_markers() {
   for (std::int16_t record = 0; record < position_count; ++record) {
-    draw_marker(record, white);
+    draw_marker(record, colour::white);
     paint_type(record, rec[static_cast<std::size_t>(record)]);
   }
   return 0;

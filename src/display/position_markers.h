@@ -14,3 +14,7 @@ void paint_type(std::int16_t record, std::int16_t type_code);
 
 // Colour of type codes 1..6; type 0 has none (it is a white dot).
 int type_colour(int type_code);
+
+// The stage that draws every position's marker by its type code, in record
+// order, so that where two squares share pixels the higher record is on top.
+std::int16_t draw_all_markers();

@@ -1,11 +1,12 @@
 // The reference grid: white circles at 10, 20 and 30 degrees around the chart
 // centre, the two axes and the two diagonals out to the 30-degree circle.
 // Radii come from the same projection as the positions, so the two line up.
+#include "display/reference_grid.h"
+
 #include <cmath>
 
-#include "display/graphics.h"
+#include "graphics/graphics.h"
 #include "model/screen_projection.h"
-#include "model/stages.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::int16_t draw_reference_grid() {
   const int cx = getmaxx() / 2;
   const int cy = getmaxy() / 2;
   const double scale = projection::scale();
-  setcolor(15);
+  setcolor(colour::white);
 
   for (const double theta : {pi_over_18, pi_over_9, projection::pi_over_6}) {
     circle(cx, cy, trunc_px(projection::projected_radius(theta, scale)));

@@ -3,7 +3,7 @@
 
 #include "driver/options.h"
 #include "driver/run_sequence.h"
-#include "platform/os.h"
+#include "os/signals.h"
 
 int main(int argc, char** argv) {
   if (os::stdout_is_terminal()) std::setvbuf(stdout, nullptr, _IONBF, 0);

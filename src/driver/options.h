@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics.h"
+#include "graphics/graphics.h"
 
 struct Options {
   ScreenSettings screen;

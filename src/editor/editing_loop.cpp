@@ -1,20 +1,17 @@
 // The editing loop: one position at a time is current, outlined in white and
 // described by two status lines; + and - move, the digits 0..6 set its type
 // and move on, Esc ends. Each key's action is a row of key_actions below.
+#include "editor/editing_loop.h"
+
 #include <array>
 #include <cstdint>
 
-#include "display/graphics.h"
 #include "display/position_markers.h"
+#include "graphics/graphics.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 namespace {
-
-constexpr int black = 0;
-constexpr int white = 15;
-constexpr int esc_code = 27;
 
 std::int16_t next_record(std::int16_t record) {
   return static_cast<std::int16_t>((record + 1) % position_count);
@@ -30,21 +27,21 @@ void set_type(std::int16_t record, std::int16_t type_code) {
 }
 
 std::int16_t move_forward(std::int16_t record, int /*key_code*/) {
-  draw_marker(record, black);
+  draw_marker(record, colour::black);
   return next_record(record);
 }
 
 std::int16_t move_back(std::int16_t record, int /*key_code*/) {
-  draw_marker(record, black);
+  draw_marker(record, colour::black);
   return previous_record(record);
 }
 
 // Type 0 blackens the whole inside first, unlike the start-up drawing.
 std::int16_t set_type_zero(std::int16_t record, int /*key_code*/) {
   set_type(record, 0);
-  fill_marker(record, black);
+  fill_marker(record, colour::black);
   const projection::Pixel point = projection::point_of(record);
-  putpixel(point.x, point.y, white);
+  putpixel(point.x, point.y, colour::white);
   return next_record(record);
 }
 
@@ -79,12 +76,12 @@ constexpr std::array<KeyBinding, 9> key_actions = {{
 std::int16_t editing_loop() {
   std::int16_t current = 0;
   for (;;) {
-    draw_marker(current, white);
+    draw_marker(current, colour::white);
     gotoxy(1, 1);
     gprintf("RNr.: %3d\n", current);
     gprintf("Type: %3d\n", rec[static_cast<std::size_t>(current)]);
     const int key_code = getch();
-    if (key_code == esc_code) return 0;
+    if (key_code == esc_key_code) return 0;
     for (const KeyBinding& binding : key_actions) {
       if (binding.key_code == key_code) {
         current = binding.action(current, key_code);

@@ -3,12 +3,14 @@
 // mode (carriage returns skipped, Ctrl-Z ends the file). The writer is its
 // exact inverse, so any file it saves reads back into the same codes, and it
 // replaces the output only once every byte is safely on disk.
+#include "model/position_file.h"
+
 #include <cstdio>
 #include <string>
 
 #include "model/shared_state.h"
-#include "model/stages.h"
-#include "platform/os.h"
+#include "os/readers.h"
+#include "os/save.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The fixed layout of the 190 positions: 30 directions, each with its list of
 // angular distances. Records run through the directions in ascending order of
 // angle and, within one direction, in ascending order of radius.
+#include "model/position_table.h"
+
 #include <array>
 #include <cstddef>
 #include <span>
 
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 namespace {
 

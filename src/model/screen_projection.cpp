@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "display/graphics.h"
+#include "graphics/graphics.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 namespace projection {
 

@@ -4,6 +4,12 @@
 // carried in long double; values are rounded to double only where stored.
 #pragma once
 
+#include <cstdint>
+
+// The stage: dx and dy of every position, for the screen that graphics mode
+// started; returns 0.
+std::int16_t compute_screen_offsets();
+
 namespace projection {
 
 inline constexpr double pi = 3.141592653589793;

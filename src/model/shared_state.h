@@ -28,3 +28,10 @@ extern PositionTable pos;
 extern TypeCodes rec;
 extern std::string ifile;  // input name, or "new" when only the output is named
 extern std::string ofile;  // output name
+
+// Allocates pos, its 190 records and rec, in that order, then sets every code
+// to 0. On the first allocation that fails it prints that allocation's
+// message and returns false; what was allocated stays until release.
+bool allocate_shared_state();
+// Releases pos (its records and their table) and rec.
+void release_shared_state();

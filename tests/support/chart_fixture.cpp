@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "display/graphics.h"
+#include "graphics/graphics.h"
+#include "model/position_table.h"
+#include "model/screen_projection.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 void prepare_chart_state(int height_px) {
-  pos = std::make_unique<std::unique_ptr<PositionRecord>[]>(position_count);
-  for (int i = 0; i < position_count; ++i) pos[static_cast<std::size_t>(i)] = std::make_unique<PositionRecord>();
-  rec = std::make_unique<std::int16_t[]>(position_count);
+  release_shared_state();
+  ASSERT_TRUE(allocate_shared_state());
   fill_position_layout();
   ScreenSettings settings;
   settings.display = DisplayKind::headless;
@@ -18,6 +18,10 @@ void prepare_chart_state(int height_px) {
   reset_screen(settings);
   compute_screen_offsets();
 }
+
+void ChartState::SetUp() { prepare_chart_state(); }
+
+void ChartState::TearDown() { release_shared_state(); }
 
 int pixel(int x, int y) { return screen.at(x, y); }
 

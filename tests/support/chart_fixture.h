@@ -8,9 +8,18 @@
 #include <string>
 #include <vector>
 
-// Allocates pos and rec (all codes 0), lays out the positions, prepares a
-// blank screen of `height_px` rows and computes the offsets for it.
+// Allocates the shared state as the program does (all codes 0), lays out the
+// positions, prepares a blank screen of `height_px` rows and computes the
+// offsets for it. Calling it again starts over.
 void prepare_chart_state(int height_px = 480);
+
+// The fixture of the stage tests: each test starts from prepare_chart_state()
+// and the shared state is released after it.
+class ChartState : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
 
 // Colour number at a pixel of the screen.
 int pixel(int x, int y);

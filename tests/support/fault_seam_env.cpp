@@ -3,7 +3,7 @@
 // only for that index), e.g. MORVILKA_FAULT=write or MORVILKA_FAULT=record:189,rename.
 // The list is read once, at the first question. A malformed entry aborts, so
 // that a typo in a test cannot quietly inject nothing.
-#include "platform/os.h"
+#include "os/fault_seam.h"
 
 #include <charconv>
 #include <cstdio>

@@ -11,13 +11,20 @@
 #include <vector>
 
 #include "chart_fixture.h"
-#include "display/graphics.h"
+#include "display/chart.h"
+#include "display/labels_legend.h"
 #include "display/position_markers.h"
+#include "display/reference_grid.h"
+#include "graphics/graphics.h"
+#include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 namespace {
+
+using LabelsAndLegend = ChartState;
+using Markers = ChartState;
+using ReferenceGrid = ChartState;
 
 constexpr int black = 0;
 constexpr int white = 15;
@@ -81,8 +88,7 @@ testing::AssertionResult square_shows(int record, int edge, int inside, int poin
   return testing::AssertionSuccess();
 }
 
-TEST(ReferenceGrid, CirclesAxesAndDiagonals) {
-  prepare_chart_state();
+TEST_F(ReferenceGrid, CirclesAxesAndDiagonals) {
   draw_reference_grid();
 
   for (const int r : {71, 147, 234}) {
@@ -143,7 +149,7 @@ TEST(ReferenceGrid, CirclesAxesAndDiagonals) {
   }
 }
 
-TEST(Markers, EachCodeHasItsLook) {
+TEST_F(Markers, EachCodeHasItsLook) {
   struct Case {
     int code;
     int edge;
@@ -170,15 +176,14 @@ TEST(Markers, EachCodeHasItsLook) {
   }
 }
 
-TEST(Markers, TypeZeroKeepsTheInsideItHad) {
-  prepare_chart_state();
+TEST_F(Markers, TypeZeroKeepsTheInsideItHad) {
   paper_screen();
   paint_type(0, 3);
   paint_type(0, 0);
   EXPECT_TRUE(square_shows(0, black, 3, white));
 }
 
-TEST(Markers, OverlappingPairShowsBothColoursLaterOnTop) {
+TEST_F(Markers, OverlappingPairShowsBothColoursLaterOnTop) {
   // Records 1 and 181 sit five rows apart in one column.
   prepare_chart_state();
   ASSERT_EQ(projection::point_of(1).x, 347);
@@ -204,7 +209,7 @@ TEST(Markers, OverlappingPairShowsBothColoursLaterOnTop) {
   }
 }
 
-TEST(Markers, TouchingRingSharesNoPixel) {
+TEST_F(Markers, TouchingRingSharesNoPixel) {
   const int ring[] = {8, 21, 34, 54, 67, 80, 103, 116, 129, 149, 162, 175};
   constexpr std::size_t ring_size = std::size(ring);
   prepare_chart_state();
@@ -232,7 +237,7 @@ TEST(Markers, TouchingRingSharesNoPixel) {
   }
 }
 
-TEST(Markers, OverTheGrid) {
+TEST_F(Markers, OverTheGrid) {
   // Records on the three circles and on the axes.
   const int records[] = {0, 7, 20, 23, 46, 93, 164};
   for (const int code : {0, 1, 2, 3, 4, 5, 6}) {
@@ -273,8 +278,7 @@ TEST(Markers, OverTheGrid) {
   }
 }
 
-TEST(Markers, DrawnOverTheScaleLabels) {
-  prepare_chart_state();
+TEST_F(Markers, DrawnOverTheScaleLabels) {
   ifile = "new";
   ofile = "OUT.DAT";
   draw_labels_and_legend();
@@ -307,8 +311,7 @@ TEST(Markers, DrawnOverTheScaleLabels) {
   }
 }
 
-TEST(Markers, PaintingTheTypeShownChangesNoPixel) {
-  prepare_chart_state();
+TEST_F(Markers, PaintingTheTypeShownChangesNoPixel) {
   ifile = "new";
   ofile = "OUT.DAT";
   draw_labels_and_legend();
@@ -332,8 +335,7 @@ TEST(Markers, PaintingTheTypeShownChangesNoPixel) {
   }
 }
 
-TEST(LabelsAndLegend, LegendSamples) {
-  prepare_chart_state();
+TEST_F(LabelsAndLegend, LegendSamples) {
   ifile = "new";
   ofile = "OUT.DAT";
   paper_screen();
@@ -368,8 +370,7 @@ TEST(LabelsAndLegend, LegendSamples) {
   }
 }
 
-TEST(LabelsAndLegend, Texts) {
-  prepare_chart_state();
+TEST_F(LabelsAndLegend, Texts) {
   ifile = "new";
   ofile = "OUT.DAT";
   draw_labels_and_legend();
@@ -401,7 +402,7 @@ TEST(LabelsAndLegend, Texts) {
   }
 }
 
-TEST(LabelsAndLegend, LongFileNamesGoOnAtColumn1OfTheNextRow) {
+TEST_F(LabelsAndLegend, LongFileNamesGoOnAtColumn1OfTheNextRow) {
   struct Case {
     std::string in;
     std::string out;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "chart_fixture.h"
-#include "display/font_8x16.h"
-#include "display/graphics.h"
+#include "graphics/font_8x16.h"
+#include "graphics/graphics.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // Whole start screens compared, pixel for pixel and with no tolerance, with
-// the pictures in tests/golden. A screen that differs, or has no picture yet,
+// the pictures in tests/data/golden. A screen that differs, or has no picture yet,
 // is written next to the pictures as NAME-ACTUAL.png (ignored by git) for a
-// developer to look at and, if it is right, copy over the golden one.
+// developer to look at and, if it is right, copy over the golden one; the
+// suite removes the ones an earlier run left before it starts. How the
+// pictures are made: tests/data/README.md.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,11 +13,11 @@
 #include <vector>
 
 #include "chart_fixture.h"
-#include "display/graphics.h"
+#include "display/chart.h"
 #include "display/position_markers.h"
-#include "display/png_image.h"
+#include "graphics/graphics.h"
+#include "image/png_image.h"
 #include "model/shared_state.h"
-#include "model/stages.h"
 
 namespace {
 
@@ -35,16 +37,14 @@ void draw_start_screen(const StartScreen& start) {
   for (const auto& [record, code] : start.codes) {
     rec[static_cast<std::size_t>(record)] = static_cast<std::int16_t>(code);
   }
-  draw_labels_and_legend();
-  draw_reference_grid();
-  draw_all_markers();
+  draw_chart();
   draw_marker(0, 15);
   gotoxy(1, 1);
   gprintf("RNr.: %3d\n", 0);
   gprintf("Type: %3d\n", rec[0]);
 }
 
-std::filesystem::path golden_dir() { return std::filesystem::path(MORVILKA_SOURCE_DIR) / "tests" / "golden"; }
+std::filesystem::path golden_dir() { return std::filesystem::path(MORVILKA_SOURCE_DIR) / "tests" / "data" / "golden"; }
 
 // Writes the screen as NAME-ACTUAL.png and returns where, or why it could not.
 std::string write_actual(const std::string& name) {
@@ -74,7 +74,16 @@ testing::AssertionResult screen_matches_golden(const std::string& name) {
   return testing::AssertionSuccess();
 }
 
-TEST(GoldenScreen, StartScreens) {
+class GoldenScreen : public ChartState {
+ protected:
+  static void SetUpTestSuite() {
+    for (const auto& entry : std::filesystem::directory_iterator(golden_dir())) {
+      if (entry.path().filename().string().ends_with("-ACTUAL.png")) std::filesystem::remove(entry.path());
+    }
+  }
+};
+
+TEST_F(GoldenScreen, StartScreens) {
   const std::vector<StartScreen> screens = {
       {"start_new", "new", "OUT.DAT", {}},
       {"start_all_types", "ALL.DAT", "ALL.OUT",

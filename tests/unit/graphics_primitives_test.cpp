@@ -8,12 +8,13 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "chart_fixture.h"
-#include "display/graphics.h"
+#include "graphics/graphics.h"
 
 namespace {
 
@@ -54,8 +55,9 @@ testing::AssertionResult only_these_pixels(const std::vector<Point>& expected, i
       const int want = should_be_inked ? ink : paper;
       if (screen.at(x, y) == want) continue;
       if (wrong == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") holds " + std::to_string(screen.at(x, y)) +
-                ", expected " + std::to_string(want);
+        std::ostringstream where;
+        where << "(" << x << ", " << y << ") holds " << screen.at(x, y) << ", expected " << want;
+        first = where.str();
       }
       ++wrong;
     }

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os.h"
+#include "os/readers.h"
+#include "os/save.h"
+#include "os/signals.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

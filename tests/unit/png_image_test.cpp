@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "display/png_image.h"
+#include "image/png_image.h"
 #include "test_support.h"
 
 namespace {

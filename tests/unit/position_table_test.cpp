@@ -10,14 +10,15 @@
 
 namespace {
 
+using PositionRecords = ChartState;
+
 struct Place {
   int record;
   double radius;
   double angle;
 };
 
-TEST(PositionTable, RecordsSitAtTheirPlaces) {
-  prepare_chart_state();
+TEST_F(PositionRecords, RecordsSitAtTheirPlaces) {
   const Place places[] = {
       {0, 15, 0},     {1, 4, 5},       {7, 30, 5},     {8, 2, 15},    {13, 25, 15},  {14, 4, 30},
       {46, 30, 85},   {47, 4, 95},     {92, 30, 175},  {93, 15, 180}, {94, 4, 185},  {96, 12.5, 185},
@@ -32,8 +33,7 @@ TEST(PositionTable, RecordsSitAtTheirPlaces) {
   }
 }
 
-TEST(PositionTable, CountsByRadiusAndStrictOrder) {
-  prepare_chart_state();
+TEST_F(PositionRecords, CountsByRadiusAndStrictOrder) {
   std::map<double, int> count_by_radius;
   for (int i = 0; i < position_count; ++i) ++count_by_radius[pos[static_cast<std::size_t>(i)]->radius];
   const std::map<double, int> expected = {{2, 12},    {4, 16},  {6, 12},    {8, 16},  {10, 12},

@@ -11,8 +11,9 @@
 
 namespace {
 
-TEST(ScreenProjection, ScaleAndRadiiOn480Lines) {
-  prepare_chart_state(480);
+using ScreenProjection = ChartState;
+
+TEST_F(ScreenProjection, ScaleAndRadiiOn480Lines) {
   const double scale = projection::scale();
   EXPECT_EQ(scale, 22.564773020827875);
   const struct {
@@ -29,8 +30,7 @@ TEST(ScreenProjection, ScaleAndRadiiOn480Lines) {
   }
 }
 
-TEST(ScreenProjection, OffsetsAndPointsOn480Lines) {
-  prepare_chart_state(480);
+TEST_F(ScreenProjection, OffsetsAndPointsOn480Lines) {
   const struct {
     int record;
     double dx;
@@ -58,8 +58,7 @@ TEST(ScreenProjection, OffsetsAndPointsOn480Lines) {
   EXPECT_LT(pos[93]->dy, 1e-13);
 }
 
-TEST(ScreenProjection, PointsSpanTheChart) {
-  prepare_chart_state(480);
+TEST_F(ScreenProjection, PointsSpanTheChart) {
   int min_x = 1000;
   int max_x = -1;
   int min_y = 1000;
@@ -77,7 +76,7 @@ TEST(ScreenProjection, PointsSpanTheChart) {
   EXPECT_EQ(max_y, 472);
 }
 
-TEST(ScreenProjection, SmallerScreen) {
+TEST_F(ScreenProjection, SmallerScreen) {
   prepare_chart_state(350);
   const double scale = projection::scale();
   EXPECT_EQ(scale, 16.31014510460693);

@@ -2,7 +2,7 @@
 // the order SDL delivers them (a key press, then the text it types, if any).
 // The Alt, Ctrl and F-key codes are checked against the keyboard's rows of
 // keys, an account independent of the table in window_keys.cpp.
-#include "display/window_keys.h"
+#include "window/window_keys.h"
 
 #include <SDL_keyboard.h>
 #include <SDL_scancode.h>
@@ -148,7 +148,7 @@ TEST(WindowKeys, AltDigitsAndFunctionKeysCountUp) {
               (std::vector<int>{0, 120 + static_cast<int>(i)}));
   }
   for (int f = 1; f <= 10; ++f) {
-    SCOPED_TRACE("F" + std::to_string(f));
+    SCOPED_TRACE(testing::Message() << "F" << f);
     const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + f - 1);
     EXPECT_EQ(translate({press(scancode)}).codes, (std::vector<int>{0, 58 + f}));
   }

@@ -1,0 +1,62 @@
+# morvilka_layer: one folder of src/ as one static library, with the folders
+# below it that it may use. Folders are layers: a library names only the
+# layers under it, never one above.
+#
+# Two checks hold the direction, in every build:
+# - configuring stops when a file includes `dir/...` for a folder that is
+#   neither its own nor a layer below it (morvilka_check_includes);
+# - each library's objects are linked once more into a shared object that sees
+#   only the libraries it names, with undefined symbols refused, so a call into
+#   a layer above fails to link (where the linker can refuse undefined symbols:
+#   GNU-style linkers and Apple's; elsewhere that check is skipped).
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,--no-undefined" morvilka_linker_refuses_undefined)
+
+# Stops configuring when a file of src/<folder> includes a folder that is
+# neither the folder itself nor one of the given layers or the layers below them.
+function(morvilka_check_includes folder)
+  set(layer_LAYERS ${ARGN})
+  # The folders this one may include: itself, the layers it names and theirs.
+  set(may_include ${folder})
+  foreach(layer IN LISTS layer_LAYERS)
+    get_property(below_layer GLOBAL PROPERTY morvilka_may_include_${layer})
+    list(APPEND may_include ${below_layer})
+  endforeach()
+  list(REMOVE_DUPLICATES may_include)
+  set_property(GLOBAL PROPERTY morvilka_may_include_${folder} ${may_include})
+  file(GLOB layer_files "${PROJECT_SOURCE_DIR}/src/${folder}/*.h" "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
+  foreach(file IN LISTS layer_files)
+    file(STRINGS "${file}" includes REGEX "^#include \"[a-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" included "${line}")
+      if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/src/${included}" AND NOT included IN_LIST may_include)
+        message(FATAL_ERROR "${file}: ${folder}/ may not include ${included}/ (it may include: ${may_include})")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+function(morvilka_layer folder)
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "SOURCES;LAYERS;LIBRARIES")
+  set(target morvilka_${folder})
+  add_library(${target} STATIC ${layer_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set(below "")
+  foreach(layer IN LISTS layer_LAYERS)
+    list(APPEND below morvilka_${layer})
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${below} ${layer_LIBRARIES})
+  morvilka_warnings(${target})
+
+  morvilka_check_includes(${folder} ${layer_LAYERS})
+
+  # Sanitizer and fuzzer builds leave their runtimes' symbols to the program.
+  if((morvilka_linker_refuses_undefined OR APPLE) AND NOT MORVILKA_SANITIZE AND NOT MORVILKA_FUZZ)
+    add_library(${target}_layer_check SHARED $<TARGET_OBJECTS:${target}>)
+    target_link_libraries(${target}_layer_check PRIVATE ${below} ${layer_LIBRARIES})
+    if(NOT APPLE)
+      target_link_options(${target}_layer_check PRIVATE -Wl,--no-undefined)
+    endif()
+  endif()
+endfunction()

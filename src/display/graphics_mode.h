@@ -1,0 +1,10 @@
+// The stages that start and stop graphics mode for the run.
+#pragma once
+
+#include <cstdint>
+
+// Registers the display driver (the backend) and starts a black screen; -1
+// when the driver cannot be registered, after the backend has said why.
+std::int16_t start_graphics();
+// Takes the screenshot, if one was asked for, and leaves graphics mode; returns 0.
+std::int16_t stop_graphics();

@@ -1,0 +1,84 @@
+// The graphics and console layer that the chart is drawn through: a 16-colour
+// pixel screen with the drawing operations the chart stages use, a text
+// console of 8x16 cells over the same pixels, and the keyboard. The one screen
+// is the global `screen`; a Backend shows it and supplies the keys. The
+// operations are in screen.cpp (the screen, the mode switch, the keyboard),
+// primitives.cpp (drawing) and console.cpp (text).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "image/palette.h"
+
+enum class DisplayKind { window, headless };
+
+struct ScreenSettings {
+  DisplayKind display = DisplayKind::window;
+  int height_px = 480;            // 350 gives the smaller EGA screen
+  BackendSettings backend;
+  std::string screenshot_path;    // saved when the editing loop ends, if set
+};
+
+struct Screen {
+  static constexpr int width_px = 640;
+  static constexpr int text_columns = 80;
+  static constexpr int cell_w_px = 8;
+  static constexpr int cell_h_px = 16;
+  static constexpr int text_colour = colour::light_grey;
+  static constexpr int background_colour = colour::black;
+
+  ScreenSettings settings;
+  int height_px = 480;
+  std::vector<std::uint8_t> pixels;   // colour numbers, row by row
+  int draw_colour = colour::white;
+  int fill_colour = colour::white;
+  int cursor_column = 1;              // text cursor, counted from 1
+  int cursor_row = 1;
+  int dirty_left_px = 0;              // area changed since the last frame shown
+  int dirty_top_px = 0;
+  int dirty_right_px = -1;
+  int dirty_bottom_px = -1;
+  std::unique_ptr<Backend> backend;
+
+  [[nodiscard]] std::uint8_t at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * width_px + static_cast<std::size_t>(x)];
+  }
+  void mark_dirty(int left, int top, int right, int bottom);
+  [[nodiscard]] Frame take_frame();
+};
+
+extern Screen screen;
+
+// Prepares a blank screen (all colour 0, cursor at 1,1) of settings.height_px
+// rows without any backend: what the headless tools and the tests draw on.
+void reset_screen(const ScreenSettings& settings);
+
+// Graphics operations. Coordinates outside the screen are ignored pixel by pixel.
+int registerfarbgidriver();   // creates the backend; negative when it cannot start
+void initgraph(int* driver, int* mode, const char* driver_path);
+void closegraph();
+inline int getmaxx() { return Screen::width_px - 1; }
+inline int getmaxy() { return screen.height_px - 1; }
+void setcolor(int colour);
+void setfillstyle(int pattern, int colour);
+void putpixel(int x, int y, int colour);
+void line(int x1, int y1, int x2, int y2);
+void rectangle(int left, int top, int right, int bottom);
+void circle(int cx, int cy, int radius);
+void floodfill(int seed_x, int seed_y, int border_colour);
+
+// Console operations.
+void gotoxy(int column, int row);
+// printf at the text cursor: each character replaces its 8x16 cell.
+#if defined(__GNUC__)
+[[gnu::format(printf, 1, 2)]]
+#endif
+int gprintf(const char* format, ...);
+int getch();
+
+// Saves the screen as an indexed-colour PNG; false after printing why not.
+bool save_screenshot(const std::string& path);

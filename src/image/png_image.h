@@ -1,0 +1,25 @@
+// Indexed-colour PNG files of the screen, through libpng. Reading is here too
+// so that tests and tools compare pictures by decoded pixels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/palette.h"
+
+struct IndexedImage {
+  int width_px = 0;
+  int height_px = 0;
+  std::vector<std::uint8_t> pixels;   // palette indices, row by row
+};
+
+// Writes an 8-bit palette PNG (palette index = colour number, 16 entries of
+// vga_palette).
+// Returns false, with a reason in `error`, on any failure.
+bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
+
+// Reads a palette PNG written by write_indexed_png back into indices; nullopt
+// with a reason in `error` if the file is missing or not such a picture.
+std::optional<IndexedImage> read_indexed_png(const std::string& path, std::string& error);

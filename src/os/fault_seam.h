@@ -1,0 +1,11 @@
+// The fault injection point. Every allocation of the shared state and every
+// step of a save asks it first. The program links fault_seam_none.cpp, which
+// never fails anything; the fault tests link their own version instead
+// (tests/support/fault_seam_env.cpp), which fails the steps they name.
+// Steps: "pos", "rec", "record" (with the record number), and the save steps
+// "tempfile", "write", "fsync", "close", "rename", "rescue".
+#pragma once
+
+#include <string_view>
+
+bool fault_injected(std::string_view step, int index = -1);

@@ -1,0 +1,65 @@
+// The buffered reader behind the input file and the key script. Start at
+// BufferedReader::refill: the one place where either of them reads.
+#include "os/readers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "os/signals.h"
+
+namespace os {
+
+namespace {
+
+// A descriptor for reading `path`, or -1; a directory counts as a failed open.
+int open_for_reading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (fd >= 0 && (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+BufferedReader::~BufferedReader() { close_for_good(); }
+
+void BufferedReader::close_for_good() {
+  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  owns_fd_ = false;
+}
+
+int BufferedReader::next_byte() {
+  if (next_ == buffered_ && !refill()) return -1;
+  return buffer_.at(next_++);
+}
+
+bool BufferedReader::refill() {
+  for (;;) {
+    if (fd_ < 0) return false;
+    if (waiting_ == Waiting::for_input_or_quit && !wait_for_input(fd_)) return false;
+    const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
+    // A signal: try again; a quit signal is seen by wait_for_input.
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      close_for_good();
+      return false;
+    }
+    buffered_ = static_cast<std::size_t>(count);
+    next_ = 0;
+    return true;
+  }
+}
+
+ByteReader::ByteReader(const std::string& path) : BufferedReader(open_for_reading(path), true, Waiting::none) {}
+
+KeySource::KeySource(const std::string& path)
+    : BufferedReader(path == "-" ? STDIN_FILENO : open_for_reading(path), path != "-", Waiting::for_input_or_quit) {}
+
+}  // namespace os

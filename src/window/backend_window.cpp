@@ -1,0 +1,423 @@
+// The window backend: shows the screen in an SDL2 window, zoomed by a whole
+// number and letterboxed, and turns the window's keyboard events into getch
+// codes (window_keys.h). Start reading at WindowBackend::next_key_code.
+//
+// Waiting: SDL_WaitEvent cannot be woken by our quit signals. SDL 2.26 retries
+// its poll() after EINTR and only returns for events it made itself, and with
+// our own handlers installed it makes none. So on X11 the backend waits itself
+// in os::wait_for_input on the X connection, which also returns when a quit
+// signal writes to os::quit_wake_fd(), and then lets SDL read the events. On
+// other video drivers it falls back to SDL_WaitEvent, and a quit signal takes
+// effect at the next window event.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "image/palette.h"
+#include "os/signals.h"
+#include "window/window_keys.h"
+
+namespace {
+
+struct SdlWindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct SdlRendererDeleter {
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct SdlTextureDeleter {
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
+using RendererHandle = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
+using TextureHandle = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
+
+// SDL_Init and SDL_Quit, with the hints that must be set before SDL_Init.
+class SdlVideo {
+ public:
+  SdlVideo() {
+    // Our SIGINT/SIGTERM/SIGHUP handlers (os/signals.cpp) stay; SDL would make SIGINT and SIGTERM into SDL_QUIT.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // An editor waiting for keys should let the screen saver run.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A 640x480 picture of 16 colours needs no GPU: SDL's own software
+    // renderer shows it as fast as OpenGL does, and without a GPU it spares
+    // loading Mesa's software OpenGL. Both hints are needed;
+    // the environment variables of the same names still override them.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  SdlVideo(SdlVideo&&) = delete;
+  SdlVideo& operator=(SdlVideo&&) = delete;
+  ~SdlVideo() { SDL_Quit(); }   // also right after a failed SDL_Init
+  [[nodiscard]] bool started() const { return started_; }
+
+ private:
+  bool started_ = false;
+};
+
+// The descriptor of the X server connection, or -1 when the window is not on X11.
+int x11_connection_fd(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info{};
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    return ConnectionNumber(info.info.x11.display);
+  }
+#else
+  static_cast<void>(window);
+#endif
+  return -1;
+}
+
+double ms_between(std::uint64_t start_count, std::uint64_t end_count) {
+  const auto counts_per_s = static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(end_count - start_count) * 1000.0 / counts_per_s;
+}
+
+// Nearest-rank percentile of sorted values; 0 when there are none.
+double percentile(const std::vector<double>& sorted_ms, double fraction) {
+  if (sorted_ms.empty()) return 0.0;
+  const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted_ms.size())));
+  return sorted_ms[std::clamp<std::size_t>(rank, 1, sorted_ms.size()) - 1];
+}
+
+// An SDL event with the moment this process first saw it (SDL_GetPerformanceCounter).
+struct SeenEvent {
+  SDL_Event event{};
+  std::uint64_t seen_count = 0;
+};
+
+struct PendingCode {
+  int code = 0;
+  std::uint64_t seen_count = 0;
+  bool ends_key_event = false;   // the last code a key event gave: its frame is timed
+};
+
+class WindowBackend final : public Backend {
+ public:
+  explicit WindowBackend(const BackendSettings& settings);
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+  WindowBackend(WindowBackend&&) = delete;
+  WindowBackend& operator=(WindowBackend&&) = delete;
+  ~WindowBackend() override;
+
+  [[nodiscard]] bool is_open() const { return renderer_ != nullptr; }
+  [[nodiscard]] const std::string& open_error() const { return open_error_; }
+
+  int next_key_code(const Frame& frame) override;
+
+ private:
+  void show(const Frame& frame);
+  bool make_texture(int width_px, int height_px);
+  void size_and_show_window(int width_px, int height_px);
+  void upload(const Frame& frame, bool whole_frame);
+  void present();
+  [[nodiscard]] SDL_Rect picture_rect() const;
+  bool wait_for_event(SeenEvent& seen);
+  void take_sdl_events();
+  void handle(const SeenEvent& seen);
+  void queue_codes(const std::vector<int>& codes, std::uint64_t seen_count);
+  void toggle_fullscreen();
+  void print_stats() const;
+
+  BackendSettings settings_;
+  std::uint64_t created_count_ = SDL_GetPerformanceCounter();
+  std::array<std::uint32_t, 16> argb_palette_ = {};
+  std::string open_error_;
+  // Declared in the order they are made, so they are destroyed in reverse.
+  SdlVideo video_;
+  WindowHandle window_;
+  RendererHandle renderer_;
+  TextureHandle texture_;
+  int texture_w_px_ = 0;
+  int texture_h_px_ = 0;
+  bool window_shown_ = false;
+  int x_connection_fd_ = -1;
+  std::vector<std::uint32_t> row_argb_;
+  KeyTranslator translator_;
+  std::deque<SeenEvent> events_;
+  std::deque<PendingCode> pending_codes_;
+  bool quit_ = false;
+  // Statistics, kept only with settings_.print_stats.
+  std::optional<double> first_frame_ms_;
+  std::optional<std::uint64_t> key_awaiting_frame_count_;
+  std::vector<double> key_to_frame_ms_;
+};
+
+WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settings) {
+  for (std::size_t i = 0; i < argb_palette_.size(); ++i) {
+    const Rgb& colour = vga_palette.at(i);
+    argb_palette_.at(i) = 0xFF000000U | (static_cast<std::uint32_t>(colour.r) << 16U) |
+                          (static_cast<std::uint32_t>(colour.g) << 8U) | colour.b;
+  }
+  if (!video_.started()) {
+    open_error_ = SDL_GetError();
+    return;
+  }
+  // Without a display SDL falls back to drivers whose windows nobody sees
+  // and which never deliver a key.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    open_error_ = "No available video device";
+    return;
+  }
+  const std::string title = settings_.title.empty() ? "morvilka" : settings_.title;
+  // Hidden until the first frame, when the picture's size is known.
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
+                                 480, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (window_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!renderer_) {
+    open_error_ = SDL_GetError();
+    return;
+  }
+  x_connection_fd_ = x11_connection_fd(window_.get());
+  SDL_StartTextInput();
+}
+
+WindowBackend::~WindowBackend() {
+  if (settings_.print_stats && is_open()) print_stats();
+}
+
+int WindowBackend::next_key_code(const Frame& frame) {
+  show(frame);
+  if (os::quit_requested()) quit_ = true;
+  // Codes already given by an event come first, so that a 0 is always followed by its scan code.
+  while (pending_codes_.empty() && !quit_) {
+    SeenEvent seen;
+    if (wait_for_event(seen)) {
+      handle(seen);
+    } else {
+      quit_ = true;
+    }
+  }
+  if (pending_codes_.empty()) return esc_key_code;
+  const PendingCode next = pending_codes_.front();
+  pending_codes_.pop_front();
+  if (next.ends_key_event && settings_.print_stats) key_awaiting_frame_count_ = next.seen_count;
+  return next.code;
+}
+
+void WindowBackend::show(const Frame& frame) {
+  const bool fits = frame.width_px > 0 && frame.height_px > 0 &&
+                    frame.pixels.size() >= static_cast<std::size_t>(frame.width_px) *
+                                               static_cast<std::size_t>(frame.height_px);
+  if (fits) {
+    bool whole_frame = false;
+    if (!texture_ || texture_w_px_ != frame.width_px || texture_h_px_ != frame.height_px) {
+      whole_frame = make_texture(frame.width_px, frame.height_px);
+    }
+    if (!window_shown_) size_and_show_window(frame.width_px, frame.height_px);
+    if (texture_) upload(frame, whole_frame);
+  }
+  present();
+  if (!settings_.print_stats) return;
+  const std::uint64_t now_count = SDL_GetPerformanceCounter();
+  if (!first_frame_ms_) first_frame_ms_ = ms_between(created_count_, now_count);
+  if (key_awaiting_frame_count_) {
+    key_to_frame_ms_.push_back(ms_between(*key_awaiting_frame_count_, now_count));
+    key_awaiting_frame_count_.reset();
+  }
+}
+
+// A new texture holds nothing yet, so the caller fills it with the whole frame.
+bool WindowBackend::make_texture(int width_px, int height_px) {
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   width_px, height_px));
+  if (!texture_) {
+    std::fprintf(stderr, "morvilka: cannot show the picture (%s)\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+  texture_w_px_ = width_px;
+  texture_h_px_ = height_px;
+  row_argb_.assign(static_cast<std::size_t>(width_px), 0);
+  return true;
+}
+
+void WindowBackend::size_and_show_window(int width_px, int height_px) {
+  int zoom = settings_.scale;
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
+  if (zoom <= 0) {
+    SDL_Rect usable{};
+    zoom = 1;
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+      zoom = std::max(1, std::min(usable.w / width_px, usable.h / height_px));
+    }
+  }
+  SDL_SetWindowSize(window_.get(), width_px * zoom, height_px * zoom);
+  const auto centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | static_cast<unsigned>(display));
+  SDL_SetWindowPosition(window_.get(), centred, centred);
+  SDL_ShowWindow(window_.get());
+  window_shown_ = true;
+}
+
+// Converts the frame's changed rectangle (or all of it) into the texture.
+void WindowBackend::upload(const Frame& frame, bool whole_frame) {
+  const int left = whole_frame ? 0 : std::max(frame.dirty_left_px, 0);
+  const int top = whole_frame ? 0 : std::max(frame.dirty_top_px, 0);
+  const int right = whole_frame ? frame.width_px - 1 : std::min(frame.dirty_right_px, frame.width_px - 1);
+  const int bottom = whole_frame ? frame.height_px - 1 : std::min(frame.dirty_bottom_px, frame.height_px - 1);
+  if (right < left || bottom < top) return;
+  const SDL_Rect rect{left, top, right - left + 1, bottom - top + 1};
+  void* locked = nullptr;
+  int pitch_bytes = 0;
+  if (SDL_LockTexture(texture_.get(), &rect, &locked, &pitch_bytes) != 0) return;
+  const auto row_bytes = static_cast<std::size_t>(rect.w) * sizeof(std::uint32_t);
+  const auto pitch = static_cast<std::size_t>(pitch_bytes);
+  const std::span<std::uint8_t> target(static_cast<std::uint8_t*>(locked),
+                                       pitch * static_cast<std::size_t>(rect.h - 1) + row_bytes);
+  for (int y = 0; y < rect.h; ++y) {
+    const auto source = frame.pixels.subspan(
+        static_cast<std::size_t>(top + y) * static_cast<std::size_t>(frame.width_px) + static_cast<std::size_t>(left),
+        static_cast<std::size_t>(rect.w));
+    std::transform(source.begin(), source.end(), row_argb_.begin(),
+                   [this](std::uint8_t colour) { return argb_palette_.at(colour & 15U); });
+    std::memcpy(target.subspan(static_cast<std::size_t>(y) * pitch, row_bytes).data(), row_argb_.data(), row_bytes);
+  }
+  SDL_UnlockTexture(texture_.get());
+}
+
+void WindowBackend::present() {
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  if (texture_) {
+    const SDL_Rect target = picture_rect();
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+  }
+  SDL_RenderPresent(renderer_.get());
+}
+
+// The largest whole-number zoom of the picture that fits the renderer's real
+// output (pixels, not points, on HiDPI screens), centred. A window smaller
+// than the picture gets it shrunk, keeping its aspect.
+SDL_Rect WindowBackend::picture_rect() const {
+  int out_w_px = 0;
+  int out_h_px = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &out_w_px, &out_h_px);
+  const int zoom = std::min(out_w_px / texture_w_px_, out_h_px / texture_h_px_);
+  int w_px = texture_w_px_ * zoom;
+  int h_px = texture_h_px_ * zoom;
+  if (zoom < 1) {
+    const bool width_limits = out_w_px * texture_h_px_ <= out_h_px * texture_w_px_;
+    w_px = width_limits ? out_w_px : out_h_px * texture_w_px_ / texture_h_px_;
+    h_px = width_limits ? out_w_px * texture_h_px_ / texture_w_px_ : out_h_px;
+  }
+  return SDL_Rect{(out_w_px - w_px) / 2, (out_h_px - h_px) / 2, w_px, h_px};
+}
+
+// Blocks until the next event; false when a quit signal came first.
+bool WindowBackend::wait_for_event(SeenEvent& seen) {
+  while (events_.empty()) {
+    if (os::quit_requested()) return false;
+    take_sdl_events();
+    if (!events_.empty()) break;
+    if (x_connection_fd_ >= 0) {
+      // SDL has just read everything the X connection held, so it is
+      // readable again exactly when something new arrives.
+      os::wait_for_input(x_connection_fd_);
+    } else {
+      SeenEvent waited;
+      if (SDL_WaitEvent(&waited.event) == 0) return false;   // SDL cannot wait: end as Esc does
+      waited.seen_count = SDL_GetPerformanceCounter();
+      events_.push_back(waited);
+    }
+  }
+  seen = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+// Moves every event SDL has into our queue, stamped with this moment, so that
+// a key that waits behind others is timed from when it arrived.
+void WindowBackend::take_sdl_events() {
+  SDL_PumpEvents();
+  const std::uint64_t now_count = SDL_GetPerformanceCounter();
+  SeenEvent seen;
+  seen.seen_count = now_count;
+  while (SDL_PeepEvents(&seen.event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) events_.push_back(seen);
+}
+
+void WindowBackend::handle(const SeenEvent& seen) {
+  const SDL_Event& event = seen.event;
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        present();
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const KeyResult result =
+          translator_.key_down(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat != 0);
+      if (result.toggle_fullscreen) toggle_fullscreen();
+      queue_codes(result.codes, seen.seen_count);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      queue_codes(translator_.text_input(event.text.text), seen.seen_count);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture is gone with the device; the next frame makes and fills a new one.
+      texture_.reset();
+      present();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::queue_codes(const std::vector<int>& codes, std::uint64_t seen_count) {
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    pending_codes_.push_back(PendingCode{codes[i], seen_count, i + 1 == codes.size()});
+  }
+}
+
+void WindowBackend::toggle_fullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0U : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
+void WindowBackend::print_stats() const {
+  std::vector<double> sorted_ms = key_to_frame_ms_;
+  std::sort(sorted_ms.begin(), sorted_ms.end());
+  std::printf("morvilka stats: first frame %.2f ms; key to frame p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu keys\n",
+              first_frame_ms_.value_or(0.0), percentile(sorted_ms, 0.50), percentile(sorted_ms, 0.99),
+              sorted_ms.empty() ? 0.0 : sorted_ms.back(), sorted_ms.size());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+// The window module's one entry point, found by name (backend_window_loader.cpp).
+extern "C" void morvilka_open_window_backend(const BackendSettings* settings, std::unique_ptr<Backend>* backend,
+                                             std::string* error) {
+  auto window = std::make_unique<WindowBackend>(*settings);
+  if (!window->is_open()) {
+    *error = window->open_error().empty() ? "unknown reason" : window->open_error();
+    return;
+  }
+  *backend = std::move(window);
+}
