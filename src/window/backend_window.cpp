@@ -9,6 +9,11 @@
 // signal writes to os::quit_wake_fd(), and then lets SDL read the events. On
 // other video drivers it falls back to SDL_WaitEvent, and a quit signal takes
 // effect at the next window event.
+//
+// Losing the display (the X server gone, the connection killed, the window
+// destroyed by another client) ends the editing like a close request, so the
+// codes are saved: Xlib's fatal-error exit is replaced by a flag (DisplayWatch),
+// and from then on the backend makes no more calls on the window.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -31,6 +36,62 @@
 #include "window/window_keys.h"
 
 namespace {
+
+// What Xlib's handlers record; a handler can reach nothing else.
+bool display_lost = false;
+unsigned long watched_window = 0;   // the X window id, for the error handler
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(MORVILKA_WINDOW_X11)
+XErrorHandler sdl_error_handler = nullptr;
+
+// The connection broke: Xlib calls this, then the exit handler below, which
+// returns instead of ending the program; every later Xlib call does nothing.
+int on_x_io_error(Display* /*display*/) {
+  display_lost = true;
+  return 0;
+}
+void on_x_io_exit(Display* /*display*/, void* /*data*/) { display_lost = true; }
+
+// Requests on a window that another client destroyed fail; any other error
+// goes to the handler that was there before.
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (error->resourceid == watched_window && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    display_lost = true;
+    return 0;
+  }
+  return sdl_error_handler != nullptr ? sdl_error_handler(display, error) : 0;
+}
+#endif
+
+// Installs the handlers above for the window's X connection, if it has one.
+void watch_display(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(MORVILKA_WINDOW_X11)
+  SDL_SysWMinfo info{};
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  watched_window = info.info.x11.window;
+  XSetIOErrorHandler(on_x_io_error);
+  XSetIOErrorExitHandler(info.info.x11.display, on_x_io_exit, nullptr);
+  sdl_error_handler = XSetErrorHandler(on_x_error);
+  // The window's DestroyNotify comes to us as an SDL_SYSWMEVENT.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#else
+  static_cast<void>(window);
+#endif
+}
+
+// Whether `event` says that our window was destroyed from outside.
+bool destroys_the_window(const SDL_Event& event) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(MORVILKA_WINDOW_X11)
+  if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+    const XEvent& x_event = event.syswm.msg->msg.x11.event;
+    return x_event.type == DestroyNotify && x_event.xdestroywindow.window == watched_window;
+  }
+#else
+  static_cast<void>(event);
+#endif
+  return false;
+}
 
 struct SdlWindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -67,11 +128,16 @@ class SdlVideo {
   SdlVideo& operator=(const SdlVideo&) = delete;
   SdlVideo(SdlVideo&&) = delete;
   SdlVideo& operator=(SdlVideo&&) = delete;
-  ~SdlVideo() { SDL_Quit(); }   // also right after a failed SDL_Init
+  ~SdlVideo() {
+    if (!abandoned_) SDL_Quit();   // also right after a failed SDL_Init
+  }
   [[nodiscard]] bool started() const { return started_; }
+  // After the display was lost, SDL_Quit would talk to a display that is gone.
+  void abandon() { abandoned_ = true; }
 
  private:
   bool started_ = false;
+  bool abandoned_ = false;
 };
 
 // The descriptor of the X server connection, or -1 when the window is not on X11.
@@ -158,6 +224,7 @@ class WindowBackend final : public Backend {
   std::deque<SeenEvent> events_;
   std::deque<PendingCode> pending_codes_;
   bool quit_ = false;
+  bool lost_reported_ = false;
   // Statistics, kept only with settings_.print_stats.
   std::optional<double> first_frame_ms_;
   std::optional<std::uint64_t> key_awaiting_frame_count_;
@@ -191,15 +258,23 @@ WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settin
     return;
   }
   x_connection_fd_ = x11_connection_fd(window_.get());
+  watch_display(window_.get());
   SDL_StartTextInput();
 }
 
 WindowBackend::~WindowBackend() {
   if (settings_.print_stats && is_open()) print_stats();
+  if (display_lost) {
+    // Nothing is left to destroy on the display's side; the process ends soon.
+    texture_.release();
+    renderer_.release();
+    window_.release();
+    video_.abandon();
+  }
 }
 
 int WindowBackend::next_key_code(const Frame& frame) {
-  show(frame);
+  if (!display_lost) show(frame);
   if (os::quit_requested()) quit_ = true;
   // Codes already given by an event come first, so that a 0 is always followed by its scan code.
   while (pending_codes_.empty() && !quit_) {
@@ -209,6 +284,10 @@ int WindowBackend::next_key_code(const Frame& frame) {
     } else {
       quit_ = true;
     }
+  }
+  if (display_lost && !lost_reported_) {
+    std::fputs("morvilka: the display was lost; the codes are saved as on closing the window\n", stderr);
+    lost_reported_ = true;
   }
   if (pending_codes_.empty()) return esc_key_code;
   const PendingCode next = pending_codes_.front();
@@ -298,6 +377,7 @@ void WindowBackend::upload(const Frame& frame, bool whole_frame) {
 }
 
 void WindowBackend::present() {
+  if (display_lost) return;
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer_.get());
   if (texture_) {
@@ -325,11 +405,12 @@ SDL_Rect WindowBackend::picture_rect() const {
   return SDL_Rect{(out_w_px - w_px) / 2, (out_h_px - h_px) / 2, w_px, h_px};
 }
 
-// Blocks until the next event; false when a quit signal came first.
+// Blocks until the next event; false when a quit signal came first or the display was lost.
 bool WindowBackend::wait_for_event(SeenEvent& seen) {
   while (events_.empty()) {
-    if (os::quit_requested()) return false;
+    if (os::quit_requested() || display_lost) return false;
     take_sdl_events();
+    if (display_lost) return false;
     if (!events_.empty()) break;
     if (x_connection_fd_ >= 0) {
       // SDL has just read everything the X connection held, so it is
@@ -359,6 +440,8 @@ void WindowBackend::take_sdl_events() {
 
 void WindowBackend::handle(const SeenEvent& seen) {
   const SDL_Event& event = seen.event;
+  // Keys that came before the loss still count; the wait after them ends the editing.
+  if (destroys_the_window(event)) display_lost = true;
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;

@@ -8,6 +8,10 @@
 #   keys     digits, + and - from the main keyboard and the keypad, Ctrl+C, Esc
 #   close    a close request (WM_DELETE_WINDOW, what a window manager sends)
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
+#   destroyed the window destroyed by another client
+#   lost     the X server killed mid-edit (a second Xvfb of its own)
+# The last two are a lost display: the codes are saved as on a close request,
+# exit code 0, and standard error holds the one line that says so.
 set -u -o pipefail
 
 fail() {
@@ -26,10 +30,12 @@ command -v python3 >/dev/null || fail "python3 is missing: apt-get install pytho
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-test.XXXXXX") || fail "cannot make a scratch folder"
 xvfb_pid=""
+lost_xvfb_pid=""
 program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$lost_xvfb_pid" ] && kill -TERM "$lost_xvfb_pid" 2>/dev/null && wait "$lost_xvfb_pid" 2>/dev/null
   rm -rf -- "$scratch"
 }
 trap cleanup EXIT
@@ -72,11 +78,11 @@ start_program() {
   xdotool windowfocus --sync "$window" || fail "$1: cannot focus the window"
 }
 
-# Waits for the program to end and checks that it exited with code 0.
+# Waits for the program to end (at most ${2:-60} s) and checks that it exited with code 0.
 expect_exit_0() {
-  local name=$1 waited=0 status=0
+  local name=$1 limit_tenths=$((${2:-60} * 10)) waited=0 status=0
   while kill -0 "$program_pid" 2>/dev/null; do
-    [ "$waited" -lt 600 ] || fail "$name: the program did not end"
+    [ "$waited" -lt "$limit_tenths" ] || fail "$name: the program did not end"
     sleep 0.1
     waited=$((waited + 1))
   done
@@ -180,5 +186,53 @@ for signal_name in TERM INT HUP; do
   expect_exit_0 "signal-$signal_name"
   expect_saved "signal-$signal_name" 6 5
 done
+
+# The one line a lost display leaves on standard error.
+expect_display_lost_line() {
+  local name=$1
+  [ "$(cat "$case_dir/stderr")" = "morvilka: the display was lost; the codes are saved as on closing the window" ] ||
+    fail "$name: standard error holds [$(cat "$case_dir/stderr")], expected the one display-lost line"
+}
+
+# Case destroyed: another client destroys the window; the codes typed before are saved.
+start_program destroyed OUT.DAT
+xdotool key 4 plus 2 || fail "destroyed: xdotool failed"
+wait_until_waiting_for_key destroyed
+python3 - "$window" <<'EOF' || fail "destroyed: cannot destroy the window"
+import ctypes, sys
+xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = xlib.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+xlib.XDestroyWindow(display, int(sys.argv[1]))
+xlib.XSync(display, 0)
+xlib.XCloseDisplay(display)
+EOF
+expect_exit_0 destroyed 10
+expect_saved destroyed 402
+expect_display_lost_line destroyed
+
+# Case lost: the X server itself goes away mid-edit. A second server of its
+# own, so that the cases above keep theirs.
+mkfifo "$scratch/displayfd-lost" || fail "cannot make a fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd-lost" >"$scratch/xvfb-lost.log" 2>&1 &
+lost_xvfb_pid=$!
+lost_display=""
+read -r -t 30 lost_display <"$scratch/displayfd-lost"
+[ -n "$lost_display" ] || fail "the second Xvfb did not start: $(cat "$scratch/xvfb-lost.log")"
+DISPLAY=":$lost_display"
+start_program lost OUT.DAT
+xdotool key 5 plus 6 || fail "lost: xdotool failed"
+wait_until_waiting_for_key lost
+kill -TERM "$lost_xvfb_pid" || fail "lost: cannot end the second Xvfb"
+wait "$lost_xvfb_pid" 2>/dev/null
+expect_exit_0 lost 10
+expect_saved lost 506
+expect_display_lost_line lost
 
 echo "window test: all cases passed"
