@@ -1,13 +1,21 @@
-// Program entry: options first, then the run sequence (run_sequence.cpp).
+// Program entry: the standard streams made safe, options, then the run
+// sequence (run_sequence.cpp).
 #include <cstdio>
+#include <new>
 
 #include "driver/options.h"
 #include "driver/run_sequence.h"
+#include "os/fault_seam.h"
 #include "os/signals.h"
+#include "os/streams.h"
 
-int main(int argc, char** argv) {
-  if (os::stdout_is_terminal()) std::setvbuf(stdout, nullptr, _IONBF, 0);
+namespace {
+
+constexpr int exit_out_of_memory = 255;
+
+int run(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
+  if (fault_injected("start")) throw std::bad_alloc();
   if (!options.error.empty()) {
     std::printf("morvilka: unknown option %s\n", options.error.c_str());
     std::fputs(command_line_synopsis, stdout);
@@ -32,4 +40,19 @@ int main(int argc, char** argv) {
   }
   os::install_quit_signals();
   return run_sequence(options.words);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  os::prepare_standard_streams();
+  if (os::stdout_is_terminal()) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // The stages catch what runs out during the editing and the save; this is the start-up.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("FATAL ERROR: Error in memory allocation!\n", stdout);
+    std::fflush(stdout);
+    return exit_out_of_memory;
+  }
 }

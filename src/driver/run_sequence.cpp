@@ -4,6 +4,7 @@
 #include "driver/run_sequence.h"
 
 #include <cstdio>
+#include <new>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -14,6 +15,7 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "os/streams.h"
 
 namespace {
 
@@ -42,9 +44,14 @@ int run_sequence(const std::vector<std::string>& words) {
     release_shared_state();
     return exit_no_display;
   }
-  compute_screen_offsets();
-  draw_chart();
-  editing_loop();
+  // Out of memory once the editing has begun still saves the codes set so far.
+  try {
+    compute_screen_offsets();
+    draw_chart();
+    editing_loop();
+  } catch (const std::bad_alloc&) {
+    os::explain("out of memory while editing; saving the codes set so far");
+  }
   stop_graphics();
   // A failed save is no success: the codes went to a rescue file instead.
   const bool saved = write_position_file() == 0;

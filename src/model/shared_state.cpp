@@ -13,6 +13,7 @@ PositionTable pos;
 TypeCodes rec;
 std::string ifile;
 std::string ofile;
+InputState input_state;
 
 namespace {
 

@@ -35,10 +35,11 @@ TEST(CommandLine, OneNameStartsFromNewAndSavesZeros) {
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), all_zero);
 }
 
+// Each with an output that does not exist yet: an existing one is kept (saving_test.cpp).
 TEST(CommandLine, MissingOrUnreadableInputStartsFromZeros) {
-  ScratchDir dir;
-  std::filesystem::create_directory(dir.path() / "folder");
   for (const std::string input : {"missing.dat", "folder"}) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "folder");
     const RunResult run =
         run_program(MORVILKA_BINARY, {"--keys=-", input, "OUT.DAT"}, {.stdin_bytes = "+3", .working_dir = dir.path()});
     SCOPED_TRACE(input);
