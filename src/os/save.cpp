@@ -85,7 +85,8 @@ class UniqueFd {
 class RemovedUnlessKept {
  public:
   explicit RemovedUnlessKept(const char* path) {
-    if (std::strlen(path) < path_.size()) std::strcpy(path_.data(), path);
+    const std::size_t length = std::strlen(path);
+    if (length < path_.size()) std::memcpy(path_.data(), path, length + 1);
   }
   RemovedUnlessKept(const RemovedUnlessKept&) = delete;
   RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
@@ -338,15 +339,13 @@ bool copy_extended_attributes(int from, int to) {
     const ssize_t got = ::fgetxattr(from, name, value.data(), value.size() - 1);
     if (got < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return false;
   }
-  if (!has_access_acl && ::fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA &&
-      errno != ENOTSUP) {
-    return false;
-  }
+  return has_access_acl || ::fremovexattr(to, "system.posix_acl_access") == 0 || errno == ENODATA ||
+         errno == ENOTSUP;
 #else
   static_cast<void>(from);
   static_cast<void>(to);
-#endif
   return true;
+#endif
 }
 
 // Whether the new file `temp` can take the place of `old` with nothing lost:

@@ -266,9 +266,9 @@ WindowBackend::~WindowBackend() {
   if (settings_.print_stats && is_open()) print_stats();
   if (display_lost) {
     // Nothing is left to destroy on the display's side; the process ends soon.
-    texture_.release();
-    renderer_.release();
-    window_.release();
+    static_cast<void>(texture_.release());
+    static_cast<void>(renderer_.release());
+    static_cast<void>(window_.release());
     video_.abandon();
   }
 }

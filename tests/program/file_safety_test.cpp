@@ -118,15 +118,17 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   const std::vector<std::string> names = c.prepare(dir_.path());
   std::vector<std::string> args = {"--keys=-", names[0], names[1]};
   std::string binary = MORVILKA_BINARY;
+  std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()}};
   if (c.read_error) {
     // Only the reads of the input file fail.
     args.insert(args.begin(), {"-o", "/dev/null", "-P", (dir_.path() / names[0]).string(), "-e", "trace=read", "-e",
                                "inject=read:error=EIO", "--", MORVILKA_BINARY});
     binary = "/usr/bin/strace";
+    // LeakSanitizer cannot run under ptrace; the other sanitizers still do.
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
   }
-  const RunResult run = run_program(binary, args,
-                                    {.stdin_bytes = "35", .env = {{"TMPDIR", tmp_.path().string()}},
-                                     .working_dir = dir_.path()});
+  const RunResult run =
+      run_program(binary, args, {.stdin_bytes = "35", .env = env, .working_dir = dir_.path()});
   EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
   if (!c.input_reason.empty()) {
     EXPECT_TRUE(run.out.starts_with("Error in QEV-position file " + names[0] + "!\n")) << run.out;
@@ -186,8 +188,9 @@ TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
          write_whole_file(path + ".new", theirs);
          fs::rename(path + ".new", path);
        }}};
-  for (const auto& [name, change] : changes) {
+  for (const auto& [name, change_of_pair] : changes) {
     SCOPED_TRACE(name);
+    const auto& change = change_of_pair;  // clang 14 cannot capture a structured binding in a lambda
     ScratchDir dir;
     ScratchDir tmp;
     write_whole_file(dir.file("POS.DAT"), kOldCodes + "\n");
@@ -443,9 +446,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessStreams, ::testing::ValuesIn(kShellCases)
 TEST(Process, OutOfMemory) {
   ScratchDir dir;
   ScratchDir tmp;
+  // No keys: the program ends before it would read them.
   const RunResult start = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT"},
-                                      {.stdin_bytes = "35", .env = {{"MORVILKA_FAULT", "start"}},
-                                       .working_dir = dir.path()});
+                                      {.env = {{"MORVILKA_FAULT", "start"}}, .working_dir = dir.path()});
   EXPECT_EQ(start.exit_code, 255);
   EXPECT_EQ(start.out, "FATAL ERROR: Error in memory allocation!\n");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
