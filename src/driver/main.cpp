@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::fputs("FATAL ERROR: Error in memory allocation!\n", stdout);
-    std::fflush(stdout);
+    os::say("FATAL ERROR: Error in memory allocation!\n");
     return exit_out_of_memory;
   }
 }

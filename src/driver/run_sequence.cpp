@@ -3,7 +3,6 @@
 // turn the outcome into the exit code. Start reading here.
 #include "driver/run_sequence.h"
 
-#include <cstdio>
 #include <new>
 
 #include "display/chart.h"
@@ -29,8 +28,8 @@ constexpr int exit_refused = 255;
 
 int run_sequence(const std::vector<std::string>& words) {
   if (words.size() != 1 && words.size() != 2) {
-    std::printf("Error in number of arguments!\n");
-    std::fputs(command_line_synopsis, stdout);
+    os::say("Error in number of arguments!\n");
+    os::say(command_line_synopsis);
     return exit_refused;
   }
   const bool has_input = words.size() == 2;
