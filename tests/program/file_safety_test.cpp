@@ -397,6 +397,8 @@ struct ShellCase {
   std::string report;        // what report.txt must hold, or "" when there is none
   std::string out_dat;       // what OUT.DAT must hold, or "" when there is none
   std::string err_part;      // a part of standard error, or ""
+  bool err_is_all = false;   // err_part is all of standard error
+  bool rescued = false;      // the report, on standard error, names a rescue file with the codes
 };
 
 const std::vector<ShellCase> kShellCases = {
@@ -408,10 +410,13 @@ const std::vector<ShellCase> kShellCases = {
     {"StandardErrorAsAFile", "{ echo header >&2; printf 35 | \"$M\" --keys=- /dev/fd/2; } 2> report.txt", 0,
      "header\n" + kEditedNew, "", ""},
     // The reader is gone before the program writes: the report moves to standard error.
+    // Printed on descriptor 3: the program's exit code.
     {"BrokenPipe", "exec 3>&1; { sleep 0.2; printf 35 | \"$M\" --keys=- /dev/stdout; echo $? >&3; } | true", 0,
-     "", "", "Error in output file /dev/stdout!\n"},
+     "", "", "Error in output file /dev/stdout!\n", false, true},
     {"ClosedStandardInputEndsTheKeys", "\"$M\" --keys=- OUT.DAT <&-", 0, "", std::string(190, '0'), ""},
-    {"ClosedStreamsTakeNoFile", "printf 35 | \"$M\" --keys=- missing.dat OUT.DAT >&- 2>&-", 0, "", kEditedNew, ""},
+    // The input message goes to /dev/null: no pipe or file of ours took descriptor 1.
+    {"ClosedStandardOutput", "printf 35 | \"$M\" --keys=- missing.dat OUT.DAT >&-", 0, "", kEditedNew,
+     "morvilka: cannot open missing.dat: " + reason(ENOENT) + "\n", true},
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.name; }
@@ -432,9 +437,12 @@ TEST_P(ProcessStreams, ReportsAndSaves) {
   if (!c.out_dat.empty()) {
     EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), c.out_dat);
   }
-  if (!c.err_part.empty()) {
+  if (c.err_is_all) {
+    EXPECT_EQ(run.err, c.err_part);
+  } else {
     EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
-    // The broken pipe: the program ended with 2 (printed on the saved descriptor), and named the rescue file.
+  }
+  if (c.rescued) {
     EXPECT_EQ(run.out, "2\n");
     EXPECT_EQ(read_whole_file(rescue_path_from(run.err)), kEditedNew);
   }
