@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -386,6 +387,34 @@ TEST(SaveFile, AWritableFileInSomeoneElsesStickyFolderIsRewrittenInPlace) {
   EXPECT_EQ(read_whole_file(file), kEditedNew);
   EXPECT_EQ(stat_of(file).uid, 0U);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"OUT.DAT"});
+}
+
+// A file mounted over another for the test's life (mount --bind; root only).
+class BindMount {
+ public:
+  BindMount(const std::string& source, std::string target) : target_(std::move(target)) {
+    run_shell("mount --bind '" + source + "' '" + target_ + "'");
+  }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  ~BindMount() { run_program("/bin/umount", {target_}); }
+
+ private:
+  std::string target_;
+};
+
+TEST(SaveFile, AFileTheRenameCannotReplaceIsRewrittenInPlace) {
+  ScratchDir dir;
+  ScratchDir tmp;
+  write_whole_file(dir.file("REAL.DAT"), kOldCodes);
+  write_whole_file(dir.file("OUT.DAT"), "");
+  const BindMount mount(dir.file("REAL.DAT"), dir.file("OUT.DAT"));
+  // Everything else carries over (root saves), but a mount point cannot be renamed over.
+  const RunResult run = save_as(nullptr, dir.path(), "OUT.DAT", tmp.path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(read_whole_file(dir.file("REAL.DAT")), kEditedNew);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"OUT.DAT", "REAL.DAT"}));
+  EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
 }
 
 // ---- The process ----
