@@ -435,13 +435,18 @@ void WindowBackend::take_sdl_events() {
   const std::uint64_t now_count = SDL_GetPerformanceCounter();
   SeenEvent seen;
   seen.seen_count = now_count;
-  while (SDL_PeepEvents(&seen.event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) events_.push_back(seen);
+  while (SDL_PeepEvents(&seen.event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    // A window-system message lasts only until the next SDL_PeepEvents: looked at now, not queued.
+    if (seen.event.type == SDL_SYSWMEVENT) {
+      if (destroys_the_window(seen.event)) display_lost = true;
+      continue;
+    }
+    events_.push_back(seen);
+  }
 }
 
 void WindowBackend::handle(const SeenEvent& seen) {
   const SDL_Event& event = seen.event;
-  // Keys that came before the loss still count; the wait after them ends the editing.
-  if (destroys_the_window(event)) display_lost = true;
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;
