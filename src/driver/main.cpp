@@ -9,8 +9,7 @@ int main(int argc, char** argv) {
   if (os::stdout_is_terminal()) std::setvbuf(stdout, nullptr, _IONBF, 0);
   const Options options = parse_options(argc, argv);
   if (!options.error.empty()) {
-    std::printf("morvilka: unknown option %s\n", options.error.c_str());
-    std::fputs(command_line_synopsis, stdout);
+    print_command_line_error(options);
     return 255;
   }
   if (options.show_help) {
