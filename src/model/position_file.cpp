@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/graphics.h"
 #include "model/shared_state.h"
 #include "os/readers.h"
 #include "os/save.h"
@@ -80,12 +81,12 @@ std::int16_t write_position_file() {
   std::string reason;
   if (os::replace_file(ofile, bytes, reason)) return 0;
 
-  std::printf("Error in output file %s!\n", ofile.c_str());
-  const std::string rescue_path = os::write_rescue_file("morvilka-rescue", bytes);
+  tell_user(stdout, "Error in output file " + ofile + "!\n");
+  const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", bytes);
   if (rescue_path.empty()) {
-    std::printf("The codes could not be saved anywhere (%s); they are lost.\n", reason.c_str());
+    tell_user(stderr, "The codes could not be saved anywhere (" + reason + "); they are lost.\n");
   } else {
-    std::printf("The codes were saved to %s instead (%s).\n", rescue_path.c_str(), reason.c_str());
+    tell_user(stderr, "The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
   }
   return -1;
 }
