@@ -8,13 +8,15 @@
 #
 # Purposes:
 #   build  compile the program (the tests' CMake files need GoogleTest too)
-#   test   run the test suite: a virtual X server and real key events for the
-#          window test; python3 and the installed console font for the test that
-#          checks the committed font table against its generator
+#   test   run the test suite: a virtual X server, real key events and the
+#          window properties (xprop, xwininfo) for the window test; python3 and
+#          the installed console font for the test that checks the committed
+#          font table against its generator
 #   gates  clang for the sanitizer and fuzz builds, clang-tidy, cppcheck
 #   bench  the benchmarks in bench/
 #   font   regenerate the committed console font table (tools/); not a build need
-#   deb    make the Debian package with cpack (dpkg-shlibdeps finds its dependencies)
+#   deb    make the Debian package with cpack (dpkg-shlibdeps finds its
+#          dependencies) and check it against Debian's policy with lintian
 
 # Prints the packages for each purpose, one a line.
 deps_packages() {
@@ -22,11 +24,11 @@ deps_packages() {
   for purpose in "$@"; do
     case "$purpose" in
       build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev ;;
-      test) printf '%s\n' xvfb xauth xdotool python3 console-setup-linux groff-base time ;;
+      test) printf '%s\n' xvfb xauth xdotool x11-utils python3 console-setup-linux groff-base time ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;
-      deb) printf '%s\n' dpkg-dev ;;
+      deb) printf '%s\n' dpkg-dev lintian ;;
       *)
         echo "deps.sh: unknown purpose '$purpose' (build, test, gates, bench, font, deb)" >&2
         return 2
