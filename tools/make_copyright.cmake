@@ -24,21 +24,21 @@ function(as_field_lines text out_var)
   set(${out_var} "${result}" PARENT_SCOPE)
 endfunction()
 
-# The program's licence: the text from its permission notice on.
-file(READ "${LICENSE}" program_licence)
-string(FIND "${program_licence}" "Permission is hereby granted" permission_at)
-string(SUBSTRING "${program_licence}" ${permission_at} -1 program_terms)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _ "${program_licence}")
-set(program_copyright "${CMAKE_MATCH_1}")
-as_field_lines("${program_terms}" program_terms)
+# From a licence file: the terms, from the line that begins with `first_words`
+# on, as field lines, and the holder named after "Copyright (c) " up to a
+# comma or the end of the line.
+function(read_licence path first_words terms_var holder_var)
+  file(READ "${path}" text)
+  string(FIND "${text}" "${first_words}" terms_at)
+  string(SUBSTRING "${text}" ${terms_at} -1 terms)
+  as_field_lines("${terms}" terms)
+  string(REGEX MATCH "Copyright \\(c\\) ([^,\n]+)" _ "${text}")
+  set(${terms_var} "${terms}" PARENT_SCOPE)
+  set(${holder_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
 
-# The font's licence: the SIL Open Font License text, and its holder.
-file(READ "${FONT_LICENSE}" font_licence)
-string(FIND "${font_licence}" "SIL OPEN FONT LICENSE Version 1.1" ofl_at)
-string(SUBSTRING "${font_licence}" ${ofl_at} -1 font_terms)
-string(REGEX MATCH "Copyright \\(c\\) ([^,\n]+)" _ "${font_licence}")
-set(font_copyright "${CMAKE_MATCH_1}")
-as_field_lines("${font_terms}" font_terms)
+read_licence("${LICENSE}" "Permission is hereby granted" program_terms program_copyright)
+read_licence("${FONT_LICENSE}" "SIL OPEN FONT LICENSE Version 1.1" font_terms font_copyright)
 
 file(WRITE "${OUTPUT}" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: morvilka
