@@ -211,7 +211,12 @@ std::optional<double> decimal_number(std::string_view text) {
   return value;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string quoted_text(1, '"');
+  quoted_text.append(text);
+  quoted_text += '"';
+  return quoted_text;
+}
 
 // Checks one data row; adds its problems, or stores its type.
 class RowChecker {
@@ -255,8 +260,12 @@ class RowChecker {
       if (given(record) || (record > 0 && !given(record - 1))) continue;
       int last = record;
       while (last + 1 < position_count && !given(last + 1)) ++last;
-      missing += (missing.empty() ? "" : ", ") + std::to_string(record);
-      if (last > record) missing += "-" + std::to_string(last);
+      if (!missing.empty()) missing += ", ";
+      missing += std::to_string(record);
+      if (last > record) {
+        missing += '-';
+        missing += std::to_string(last);
+      }
       missing_count += last - record + 1;
     }
     if (missing_count > 0) {
