@@ -87,6 +87,18 @@ std::string set_render(std::string_view value, Options& options) {
   return {};
 }
 
+std::string set_export(std::string_view value, Options& options) {
+  if (value.empty()) return needs_a_file("--export");
+  options.export_path = std::string(value);
+  return {};
+}
+
+std::string set_import(std::string_view value, Options& options) {
+  if (value.empty()) return needs_a_file("--import");
+  options.import_path = std::string(value);
+  return {};
+}
+
 constexpr OptionRow option_table[] = {
     {"--help", false, set_help},
     {"-h", false, set_help},
@@ -97,6 +109,8 @@ constexpr OptionRow option_table[] = {
     {"--keys", true, set_keys},
     {"--screenshot", true, set_screenshot},
     {"--render", true, set_render},
+    {"--export", true, set_export},
+    {"--import", true, set_import},
 };
 
 // The row whose option `word` is, with its value; nullptr for an unknown word.

@@ -102,7 +102,7 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
-      "--render=name", "--stats", "-h", "--help", "--version", "--"};
+      "--render=name", "--export=name", "--import=name", "--stats", "-h", "--help", "--version", "--"};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;
@@ -160,7 +160,7 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
     }
   }
   const std::vector<std::string> expected_headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS",
-                                                      "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES",
+                                                      "EXIT STATUS", "FILES", "TABLES", "ENVIRONMENT", "EXAMPLES",
                                                       "COPYRIGHT"};
   EXPECT_EQ(headings, expected_headings);
   // The licence, and the rescue file's name as the program makes it (Saving tests check that).
