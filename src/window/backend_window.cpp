@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/backend.h"
@@ -73,12 +75,30 @@ bool display_named() {
          environment("SDL_VIDEODRIVER") != nullptr;
 }
 
+// The screen number of an X display name: 1 for ":0.1", 0 when it names none.
+int x_screen_number(std::string_view display) {
+  const std::size_t colon = display.rfind(':');
+  const std::size_t dot = display.find('.', colon == std::string_view::npos ? 0 : colon);
+  if (colon == std::string_view::npos || dot == std::string_view::npos) return 0;
+  int screen_number = 0;
+  const std::string_view digits = display.substr(dot + 1);
+  std::from_chars(digits.data(), digits.data() + digits.size(), screen_number);
+  return screen_number;
+}
+
 // Without WAYLAND_DISPLAY only X11 is tried: SDL's Wayland driver would
 // otherwise look for a compositor anyway, and libwayland prints its own
-// complaint about XDG_RUNTIME_DIR when it finds none.
+// complaint about XDG_RUNTIME_DIR when it finds none. SDL's XRandR support
+// lists the outputs of X screen 0 first and opens every window on the first
+// display, whichever screen DISPLAY names; without it SDL sees the named
+// screen alone, so the window opens there.
 void choose_video_driver() {
   if (environment("WAYLAND_DISPLAY") == nullptr && environment("SDL_VIDEODRIVER") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  const char* x_display = environment("DISPLAY");
+  if (x_display != nullptr && x_screen_number(x_display) > 0) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_XRANDR, "0", SDL_HINT_DEFAULT);
   }
 }
 

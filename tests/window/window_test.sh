@@ -12,6 +12,7 @@
 #   title    an input that could not be read is named in the title
 #   box      a failed save is shown in a message box after the window closed
 #   sizes    the default zoom and the refused ones, on screens of several sizes
+#   screen   the window opens on the screen that DISPLAY names
 #   display  no display, or one that does not answer: what the program says
 set -u -o pipefail
 
@@ -46,13 +47,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts an Xvfb with one screen of the given size and sets $started_display
+# Starts an Xvfb with one screen of each given size and sets $started_display
 # to its name. Xvfb picks a free display number and writes it to the fifo
 # once it accepts clients.
 start_xvfb() {
-  local size=$1 fifo="$scratch/displayfd-$1"
+  local size=$1 fifo="$scratch/displayfd-${*// /-}" screen_number=0
+  local -a screens=()
+  for size in "$@"; do
+    screens+=(-screen "$screen_number" "${size}x24")
+    screen_number=$((screen_number + 1))
+  done
+  size=${*// /-}
   mkfifo "$fifo" || fail "cannot make a fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >"$scratch/xvfb-$size.log" 2>&1 &
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$fifo" >"$scratch/xvfb-$size.log" 2>&1 &
   xvfb_pids+=($!)
   local display_number=""
   read -r -t 30 display_number <"$fifo"
@@ -325,6 +332,16 @@ export DISPLAY="$started_display"
 start_program_with size-600 OUT.DAT
 expect_window_size size-600 "WIDTH=533 HEIGHT=400"
 expect_refused size-600-scale-1 "morvilka: cannot open a window: --scale=1 needs 640x480 pixels, and the screen has 600x400 free; no zoom fits, and leaving --scale out gives a smaller window that does" --scale=1
+export DISPLAY="$main_display"
+
+# Case screen: the window opens on the screen that DISPLAY names, and fits it.
+start_xvfb 1280x1024 800x600
+export DISPLAY="$started_display.1"
+start_program_with screen OUT.DAT
+xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' || fail "screen: the window is not on screen 1 of $started_display"
+! DISPLAY="$started_display.0" xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' ||
+  fail "screen: the window is on screen 0 of $started_display"
+expect_window_size screen "WIDTH=640 HEIGHT=480"
 export DISPLAY="$main_display"
 
 # Case display: without a display, or with one that does not answer, the
