@@ -8,8 +8,9 @@
 #
 # Purposes:
 #   build  compile the program (the tests' CMake files need GoogleTest too)
-#   test   run the test suite: a virtual X server, real key events and the
-#          window properties (xprop, xwininfo) for the window test; python3 and
+#   test   run the test suite: a virtual X server, real key events, the
+#          window properties (xprop, xwininfo) and a window manager for the
+#          window test; python3 and
 #          the installed console font for the test that checks the committed
 #          font table against its generator
 #   gates  clang for the sanitizer and fuzz builds, clang-tidy, cppcheck
@@ -24,7 +25,7 @@ deps_packages() {
   for purpose in "$@"; do
     case "$purpose" in
       build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev libgtest-dev ;;
-      test) printf '%s\n' xvfb xauth xdotool x11-utils python3 console-setup-linux groff-base time ;;
+      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox python3 console-setup-linux groff-base time ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;

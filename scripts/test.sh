@@ -140,7 +140,7 @@ stage_package() {
     echo "package: cpack made ${#packages[@]} packages, expected one"
     return 1
   fi
-  lintian --fail-on error,warning --tag-display-limit 0 --info --pedantic \
+  lintian --fail-on error,warning --tag-display-limit 0 --display-info --pedantic \
     --suppress-tags initial-upload-closes-no-bugs "${packages[0]}"
 }
 

@@ -191,6 +191,7 @@ class WindowBackend final : public Backend {
   [[nodiscard]] std::string scale_refusal() const;
   void set_icon();
   void size_and_show_window(int width_px, int height_px);
+  void place_window();
   void upload(const Frame& frame, bool whole_frame);
   void present();
   [[nodiscard]] SDL_Rect picture_rect() const;
@@ -213,6 +214,9 @@ class WindowBackend final : public Backend {
   int texture_w_px_ = 0;
   int texture_h_px_ = 0;
   bool window_shown_ = false;
+  // Placed knowing the window manager's frame, or too late to move it.
+  bool placed_in_frame_ = false;
+  std::uint64_t shown_ms_ = 0;
   int x_connection_fd_ = -1;
   std::vector<std::uint32_t> row_argb_;
   KeyTranslator translator_;
@@ -364,17 +368,31 @@ void WindowBackend::set_icon() {
   SDL_FreeSurface(surface);
 }
 
-// The window opens at the zoom asked for, or else at the largest whole zoom
-// whose window and frame fit the screen's free room; where even the picture's
-// own size does not fit, the window is as large as fits, and the picture is
-// shrunk into it. It is centred in the free room.
 void WindowBackend::size_and_show_window(int width_px, int height_px) {
-  const SDL_Rect usable = usable_bounds(window_.get(), width_px, height_px);
-  const int asked_zoom = std::max(settings_.scale, 1);
-  SDL_SetWindowSize(window_.get(), width_px * asked_zoom, height_px * asked_zoom);
+  const int zoom = std::max(settings_.scale, 1);
+  SDL_SetWindowSize(window_.get(), width_px * zoom, height_px * zoom);
   SDL_ShowWindow(window_.get());
   window_shown_ = true;
-  // Known once the window is mapped; all 0 without a window manager.
+  shown_ms_ = SDL_GetTicks64();
+  place_window();
+}
+
+// The window takes the zoom asked for, or else the largest whole zoom whose
+// window and frame fit the screen's free room; where even the picture's own
+// size does not fit, the window is as large as fits, and the picture is
+// shrunk into it. It is centred in the free room. The window manager's frame
+// is known only some time after the window is shown (all 0 without a window
+// manager), so this runs again at the first window event that knows it, in
+// the first second: later, the user may have moved the window.
+void WindowBackend::place_window() {
+  constexpr std::uint64_t frame_wait_ms = 1000;
+  if (!window_shown_ || placed_in_frame_) return;
+  if (SDL_GetTicks64() - shown_ms_ > frame_wait_ms) {
+    placed_in_frame_ = true;
+    return;
+  }
+  const int width_px = settings_.picture_w_px;
+  const int height_px = settings_.picture_h_px;
   int top_px = 0;
   int left_px = 0;
   int bottom_px = 0;
@@ -382,10 +400,12 @@ void WindowBackend::size_and_show_window(int width_px, int height_px) {
   if (SDL_GetWindowBordersSize(window_.get(), &top_px, &left_px, &bottom_px, &right_px) != 0) {
     top_px = left_px = bottom_px = right_px = 0;
   }
+  placed_in_frame_ = top_px > 0 || left_px > 0 || bottom_px > 0 || right_px > 0;
+  const SDL_Rect usable = usable_bounds(window_.get(), width_px, height_px);
   const int room_w_px = std::max(usable.w - left_px - right_px, 1);
   const int room_h_px = std::max(usable.h - top_px - bottom_px, 1);
-  int window_w_px = width_px * asked_zoom;
-  int window_h_px = height_px * asked_zoom;
+  int window_w_px = width_px * std::max(settings_.scale, 1);
+  int window_h_px = height_px * std::max(settings_.scale, 1);
   if (settings_.scale <= 0) {
     const int zoom = std::min(room_w_px / width_px, room_h_px / height_px);
     if (zoom >= 1) {
@@ -498,6 +518,7 @@ void WindowBackend::handle(const SeenEvent& seen) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      place_window();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         present();
       }

@@ -13,6 +13,8 @@
 #   box      a failed save is shown in a message box after the window closed
 #   sizes    the default zoom and the refused ones, on screens of several sizes
 #   screen   the window opens on the screen that DISPLAY names
+#   frame    with a window manager (openbox) on a 640x480 screen, the window
+#            and its frame fit the screen
 #   display  no display, or one that does not answer: what the program says
 set -u -o pipefail
 
@@ -31,6 +33,7 @@ command -v xdotool >/dev/null || fail "xdotool is missing: apt-get install xdoto
 command -v python3 >/dev/null || fail "python3 is missing: apt-get install python3"
 command -v xprop >/dev/null || fail "xprop is missing: apt-get install x11-utils"
 command -v xwininfo >/dev/null || fail "xwininfo is missing: apt-get install x11-utils"
+command -v openbox >/dev/null || fail "openbox is missing: apt-get install openbox"
 icon_png="$(dirname "$(realpath -- "$0")")/../../docs/icons/morvilka-64.png"
 [ -f "$icon_png" ] || fail "no icon at $icon_png"
 
@@ -50,20 +53,22 @@ trap cleanup EXIT
 # Starts an Xvfb with one screen of each given size and sets $started_display
 # to its name. Xvfb picks a free display number and writes it to the fifo
 # once it accepts clients.
+xvfb_count=0
 start_xvfb() {
-  local size=$1 fifo="$scratch/displayfd-${*// /-}" screen_number=0
+  local size="" screen_number=0
   local -a screens=()
   for size in "$@"; do
     screens+=(-screen "$screen_number" "${size}x24")
     screen_number=$((screen_number + 1))
   done
-  size=${*// /-}
+  xvfb_count=$((xvfb_count + 1))
+  local fifo="$scratch/displayfd-$xvfb_count" log="$scratch/xvfb-$xvfb_count.log"
   mkfifo "$fifo" || fail "cannot make a fifo"
-  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$fifo" >"$scratch/xvfb-$size.log" 2>&1 &
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
   xvfb_pids+=($!)
   local display_number=""
   read -r -t 30 display_number <"$fifo"
-  [ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb-$size.log")"
+  [ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$log")"
   started_display=":$display_number"
 }
 
@@ -332,6 +337,40 @@ export DISPLAY="$started_display"
 start_program_with size-600 OUT.DAT
 expect_window_size size-600 "WIDTH=533 HEIGHT=400"
 expect_refused size-600-scale-1 "morvilka: cannot open a window: --scale=1 needs 640x480 pixels, and the screen has 600x400 free; no zoom fits, and leaving --scale out gives a smaller window that does" --scale=1
+export DISPLAY="$main_display"
+
+# Case frame: with a window manager on a 640x480 screen, the window and the
+# frame around it fit the screen, so the whole chart is visible.
+start_xvfb 640x480
+export DISPLAY="$started_display"
+openbox >"$scratch/openbox.log" 2>&1 &
+xvfb_pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "frame: openbox did not start: $(cat "$scratch/openbox.log")"
+start_program_with frame OUT.DAT
+frame_fits=0
+for _ in $(seq 50); do
+  # Left, right, top and bottom, once the window manager has framed the window.
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x "," y "," w "," h }')
+  if [ -n "$extents" ]; then
+    IFS=, read -r left right top bottom <<<"$extents"
+    IFS=, read -r x y w h <<<"$geometry"
+    if [ "$((x - left))" -ge 0 ] && [ "$((y - top))" -ge 0 ] && [ "$((x + w + right))" -le 640 ] &&
+      [ "$((y + h + bottom))" -le 480 ] && [ "$top" -gt 0 ]; then
+      frame_fits=1
+      break
+    fi
+  fi
+  sleep 0.1
+done
+[ "$frame_fits" -eq 1 ] || fail "frame: the window ($geometry) with its frame ($extents) does not fit 640x480"
+xdotool windowfocus --sync "$window" key Escape || fail "frame: xdotool failed"
+expect_exit_0 frame
 export DISPLAY="$main_display"
 
 # Case screen: the window opens on the screen that DISPLAY names, and fits it.
