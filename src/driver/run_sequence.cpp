@@ -3,7 +3,9 @@
 // turn the outcome into the exit code. Start reading here.
 #include "driver/run_sequence.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -22,7 +24,17 @@ constexpr int exit_ok = 0;
 constexpr int exit_no_display = 1;
 constexpr int exit_render_failed = 1;
 constexpr int exit_save_failed = 2;
+constexpr int exit_screenshot_failed = 3;
 constexpr int exit_refused = 255;
+
+// The window's title: the whole names, which the captions may shorten, and,
+// for the whole session, an input that could not be read.
+std::string window_title(bool has_input, bool input_read) {
+  std::string title = "morvilka - " + ofile;
+  if (!has_input) return title;
+  if (!input_read) return title + " (could not read " + ifile + "; started from all codes 0)";
+  return ifile == ofile ? title : title + " (from " + ifile + ")";
+}
 
 }  // namespace
 
@@ -38,7 +50,8 @@ int run_sequence(const std::vector<std::string>& words) {
   if (!allocate_shared_state()) return exit_refused;
 
   fill_position_layout();
-  if (has_input) read_position_file();
+  const bool input_read = !has_input || read_position_file() == 0;
+  screen.settings.backend.title = window_title(has_input, input_read);
   if (start_graphics() != 0) {
     release_shared_state();
     return exit_no_display;
@@ -51,12 +64,14 @@ int run_sequence(const std::vector<std::string>& words) {
   } catch (const std::bad_alloc&) {
     os::explain("out of memory while editing; saving the codes set so far");
   }
-  stop_graphics();
+  const bool shot = stop_graphics() == 0;
   // A failed save is no success: the codes went to a rescue file instead.
   const bool saved = write_position_file() == 0;
+  if (!saved) show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile);
 
   release_shared_state();
-  return saved ? exit_ok : exit_save_failed;
+  if (!saved) return exit_save_failed;
+  return shot ? exit_ok : exit_screenshot_failed;
 }
 
 int render_sequence(const std::string& input, const std::string& picture) {

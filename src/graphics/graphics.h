@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ struct Screen {
   int dirty_right_px = -1;
   int dirty_bottom_px = -1;
   std::unique_ptr<Backend> backend;
+  std::string desktop_message;        // kept for show_desktop_message_if_window
 
   [[nodiscard]] std::uint8_t at(int x, int y) const {
     return pixels[static_cast<std::size_t>(y) * width_px + static_cast<std::size_t>(x)];
@@ -82,3 +84,11 @@ int getch();
 
 // Saves the screen as an indexed-colour PNG; false after printing why not.
 bool save_screenshot(const std::string& path);
+
+// A failure the user must hear of after the window has closed: writes `line`
+// to `stream` and keeps it for show_desktop_message_if_window.
+void tell_user(std::FILE* stream, const std::string& line);
+// In a window session, shows the lines kept by tell_user in a message box
+// titled `title` and waits until it is closed, since a session started from
+// the desktop has no terminal; does nothing otherwise.
+void show_desktop_message_if_window(const std::string& title);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/graphics.h"
 #include "model/shared_state.h"
 #include "os/readers.h"
 #include "os/save.h"
@@ -84,14 +85,15 @@ std::int16_t input_failed(std::string_view what, int error_number) {
 
 // The save's way out when memory ran out: every step here works without allocating.
 std::int16_t rescue_without_memory(std::string_view bytes) {
-  std::printf("Error in output file %s!\n", ofile.c_str());
+  os::say("Error in output file ");
+  os::say(ofile);
+  os::say("!\n");
   std::array<char, 4096> rescue_path = {};
   if (os::write_rescue_file("morvilka-rescue-", bytes, rescue_path)) {
-    std::printf("The codes were saved to %s instead (out of memory).\n", rescue_path.data());
+    std::fprintf(stderr, "The codes were saved to %s instead (out of memory).\n", rescue_path.data());
   } else {
-    std::printf("The codes could not be saved anywhere (out of memory); they are lost.\n");
+    std::fputs("The codes could not be saved anywhere (out of memory); they are lost.\n", stderr);
   }
-  std::fflush(stdout);
   return -1;
 }
 
@@ -137,14 +139,14 @@ std::int16_t write_position_file() {
   try {
     const os::SaveResult result = os::save_file(ofile, encoded.view(), rules, error);
     if (result == os::SaveResult::saved) return 0;
+    // The line after the message names the reason, on standard error.
     const std::string reason = reason_for(result, error);
-    os::say("Error in output file " + ofile + "!\n");
-    os::explain(reason);
+    tell_user(stdout, "Error in output file " + ofile + "!\n");
     const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", encoded.view());
     if (rescue_path.empty()) {
-      os::say("The codes could not be saved anywhere (" + reason + "); they are lost.\n");
+      tell_user(stderr, "The codes could not be saved anywhere (" + reason + "); they are lost.\n");
     } else {
-      os::say("The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
+      tell_user(stderr, "The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
     }
   } catch (const std::bad_alloc&) {
     return rescue_without_memory(encoded.view());

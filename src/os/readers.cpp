@@ -17,8 +17,8 @@ namespace os {
 
 namespace {
 
-// A descriptor for reading `path`, or -1 with errno set; a directory counts as
-// a failed open (EISDIR).
+// A descriptor for reading `path`, or -1 with errno set; a directory counts
+// as a failed open (EISDIR).
 int open_for_reading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
@@ -72,5 +72,26 @@ std::string reason_of(int error_number) { return std::generic_category().message
 
 KeySource::KeySource(const std::string& path)
     : BufferedReader(path == "-" ? STDIN_FILENO : open_for_reading(path), path != "-", Waiting::for_input_or_quit) {}
+
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
+  const int fd = open_for_reading(path);
+  if (fd < 0) {
+    error = reason_of(errno);
+    return false;
+  }
+  bytes.clear();
+  std::array<char, 4096> chunk = {};
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      const bool failed = count < 0;
+      if (failed) error = reason_of(errno);
+      ::close(fd);
+      return !failed;
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(count));
+  }
+}
 
 }  // namespace os

@@ -1,6 +1,7 @@
 // Reading the input file and the headless backend's keys. Both are bytes of a
 // descriptor read through one buffer (BufferedReader); they differ in how a
-// read waits and in where the bytes come from.
+// read waits and in where the bytes come from. Also: a whole file at once,
+// and why a file cannot be opened.
 #pragma once
 
 #include <array>
@@ -54,6 +55,10 @@ class ByteReader : public BufferedReader {
 
 // The text of an errno value, as "No such file or directory".
 std::string reason_of(int error_number);
+
+// Every byte of the file `path`; false, with the reason in `error`, when it
+// cannot be opened or a read fails.
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);
 
 // Key codes for the headless backend: the bytes of a file, or of standard
 // input for "-". Waiting for the next byte is cut short by a quit signal.

@@ -1,6 +1,8 @@
 // The window backend: shows the screen in an SDL2 window, zoomed by a whole
 // number and letterboxed, and turns the window's keyboard events into getch
-// codes (window_keys.h). Start reading at WindowBackend::next_key_code.
+// codes (window_keys.h). Start reading at WindowBackend::next_key_code. The
+// module also shows the message box of a failure after the window has closed
+// (morvilka_show_message_box at the end).
 //
 // Waiting: SDL_WaitEvent cannot be woken by our quit signals. SDL 2.26 retries
 // its poll() after EINTR and only returns for events it made itself, and with
@@ -19,21 +21,26 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/backend.h"
 #include "image/palette.h"
+#include "image/png_image.h"
 #include "os/signals.h"
 #include "window/window_keys.h"
+#include "window_icon.h"   // docs/icons/morvilka-64.png, made at build time
 
 namespace {
 
@@ -106,6 +113,56 @@ using WindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
 using RendererHandle = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
 using TextureHandle = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
 
+// The value of the environment variable `name`, or nullptr when it is unset or empty.
+const char* environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+std::string described(const char* name) {
+  const char* value = environment(name);
+  return value == nullptr ? std::string(name) + " is unset" : std::string(name) + "=" + value;
+}
+
+// What to say when no display answers, naming where we looked.
+std::string no_display_found() {
+  return "no display found (" + described("DISPLAY") + ", " + described("WAYLAND_DISPLAY") +
+         "); run it on a desktop, or with --display=headless, which needs no display";
+}
+
+// Whether the environment names a display, or names the video driver itself.
+bool display_named() {
+  return environment("DISPLAY") != nullptr || environment("WAYLAND_DISPLAY") != nullptr ||
+         environment("SDL_VIDEODRIVER") != nullptr;
+}
+
+// The screen number of an X display name: 1 for ":0.1", 0 when it names none.
+int x_screen_number(std::string_view display) {
+  const std::size_t colon = display.rfind(':');
+  const std::size_t dot = display.find('.', colon == std::string_view::npos ? 0 : colon);
+  if (colon == std::string_view::npos || dot == std::string_view::npos) return 0;
+  int screen_number = 0;
+  const std::string_view digits = display.substr(dot + 1);
+  std::from_chars(digits.data(), digits.data() + digits.size(), screen_number);
+  return screen_number;
+}
+
+// Without WAYLAND_DISPLAY only X11 is tried: SDL's Wayland driver would
+// otherwise look for a compositor anyway, and libwayland prints its own
+// complaint about XDG_RUNTIME_DIR when it finds none. SDL's XRandR support
+// lists the outputs of X screen 0 first and opens every window on the first
+// display, whichever screen DISPLAY names; without it SDL sees the named
+// screen alone, so the window opens there.
+void choose_video_driver() {
+  if (environment("WAYLAND_DISPLAY") == nullptr && environment("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  const char* x_display = environment("DISPLAY");
+  if (x_display != nullptr && x_screen_number(x_display) > 0) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_XRANDR, "0", SDL_HINT_DEFAULT);
+  }
+}
+
 // SDL_Init and SDL_Quit, with the hints that must be set before SDL_Init.
 class SdlVideo {
  public:
@@ -122,6 +179,8 @@ class SdlVideo {
     // the environment variables of the same names still override them.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!display_named()) return;
+    choose_video_driver();
     started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   SdlVideo(const SdlVideo&) = delete;
@@ -195,7 +254,10 @@ class WindowBackend final : public Backend {
  private:
   void show(const Frame& frame);
   bool make_texture(int width_px, int height_px);
+  [[nodiscard]] std::string scale_refusal() const;
+  void set_icon();
   void size_and_show_window(int width_px, int height_px);
+  void place_window();
   void upload(const Frame& frame, bool whole_frame);
   void present();
   [[nodiscard]] SDL_Rect picture_rect() const;
@@ -218,6 +280,9 @@ class WindowBackend final : public Backend {
   int texture_w_px_ = 0;
   int texture_h_px_ = 0;
   bool window_shown_ = false;
+  // Placed knowing the window manager's frame, or too late to move it.
+  bool placed_in_frame_ = false;
+  std::uint64_t shown_ms_ = 0;
   int x_connection_fd_ = -1;
   std::vector<std::uint32_t> row_argb_;
   KeyTranslator translator_;
@@ -238,14 +303,14 @@ WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settin
                           (static_cast<std::uint32_t>(colour.g) << 8U) | colour.b;
   }
   if (!video_.started()) {
-    open_error_ = SDL_GetError();
+    open_error_ = no_display_found();
     return;
   }
   // Without a display SDL falls back to drivers whose windows nobody sees
   // and which never deliver a key.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-    open_error_ = "No available video device";
+    open_error_ = no_display_found();
     return;
   }
   const std::string title = settings_.title.empty() ? "morvilka" : settings_.title;
@@ -257,6 +322,12 @@ WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settin
     open_error_ = SDL_GetError();
     return;
   }
+  open_error_ = scale_refusal();
+  if (!open_error_.empty()) {
+    renderer_.reset();
+    return;
+  }
+  set_icon();
   x_connection_fd_ = x11_connection_fd(window_.get());
   watch_display(window_.get());
   SDL_StartTextInput();
@@ -333,21 +404,103 @@ bool WindowBackend::make_texture(int width_px, int height_px) {
   return true;
 }
 
-void WindowBackend::size_and_show_window(int width_px, int height_px) {
-  int zoom = settings_.scale;
-  const int display = std::max(SDL_GetWindowDisplayIndex(window_.get()), 0);
-  if (zoom <= 0) {
-    SDL_Rect usable{};
-    zoom = 1;
-    if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
-      zoom = std::max(1, std::min(usable.w / width_px, usable.h / height_px));
-    }
+// The free room of the window's screen: the desktop less the panels.
+SDL_Rect usable_bounds(SDL_Window* window, int width_px, int height_px) {
+  SDL_Rect usable{0, 0, width_px, height_px};
+  if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &usable) != 0) {
+    usable = SDL_Rect{0, 0, width_px, height_px};
   }
+  return usable;
+}
+
+// Empty when the zoom asked for fits the screen; else what to say. The window
+// manager's frame is not known before the window is shown, so only the
+// screen's free room counts here.
+std::string WindowBackend::scale_refusal() const {
+  if (settings_.scale <= 0) return {};
+  const int width_px = settings_.picture_w_px;
+  const int height_px = settings_.picture_h_px;
+  const SDL_Rect usable = usable_bounds(window_.get(), width_px, height_px);
+  const int largest = std::min(usable.w / width_px, usable.h / height_px);
+  if (settings_.scale <= largest) return {};
+  const std::string scale = std::to_string(settings_.scale);
+  std::string refusal = "--scale=" + scale + " needs " + std::to_string(width_px * settings_.scale) + "x" +
+                        std::to_string(height_px * settings_.scale) + " pixels, and the screen has " +
+                        std::to_string(usable.w) + "x" + std::to_string(usable.h) + " free; ";
+  if (largest >= 1) {
+    return refusal + "the largest that fits is --scale=" + std::to_string(largest) +
+           ", which leaving --scale out also picks";
+  }
+  return refusal + "no zoom fits, and leaving --scale out gives a smaller window that does";
+}
+
+// The icon is built in, so that it shows even where no icon theme has it.
+void WindowBackend::set_icon() {
+  std::string error;
+  const std::optional<RgbaImage> icon = decode_rgba_png(window_icon_png, error);
+  if (!icon) return;
+  std::vector<std::uint8_t> pixels = icon->pixels;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon->width_px, icon->height_px, 32,
+                                                            icon->width_px * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window_.get(), surface);
+  SDL_FreeSurface(surface);
+}
+
+void WindowBackend::size_and_show_window(int width_px, int height_px) {
+  const int zoom = std::max(settings_.scale, 1);
   SDL_SetWindowSize(window_.get(), width_px * zoom, height_px * zoom);
-  const auto centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | static_cast<unsigned>(display));
-  SDL_SetWindowPosition(window_.get(), centred, centred);
   SDL_ShowWindow(window_.get());
   window_shown_ = true;
+  shown_ms_ = SDL_GetTicks64();
+  place_window();
+}
+
+// The window takes the zoom asked for, or else the largest whole zoom whose
+// window and frame fit the screen's free room; where even the picture's own
+// size does not fit, the window is as large as fits, and the picture is
+// shrunk into it. It is centred in the free room. The window manager's frame
+// is known only some time after the window is shown (all 0 without a window
+// manager), so this runs again at the first window event that knows it, in
+// the first second: later, the user may have moved the window.
+void WindowBackend::place_window() {
+  constexpr std::uint64_t frame_wait_ms = 1000;
+  if (!window_shown_ || placed_in_frame_) return;
+  if (SDL_GetTicks64() - shown_ms_ > frame_wait_ms) {
+    placed_in_frame_ = true;
+    return;
+  }
+  const int width_px = settings_.picture_w_px;
+  const int height_px = settings_.picture_h_px;
+  int top_px = 0;
+  int left_px = 0;
+  int bottom_px = 0;
+  int right_px = 0;
+  if (SDL_GetWindowBordersSize(window_.get(), &top_px, &left_px, &bottom_px, &right_px) != 0) {
+    top_px = left_px = bottom_px = right_px = 0;
+  }
+  placed_in_frame_ = top_px > 0 || left_px > 0 || bottom_px > 0 || right_px > 0;
+  const SDL_Rect usable = usable_bounds(window_.get(), width_px, height_px);
+  const int room_w_px = std::max(usable.w - left_px - right_px, 1);
+  const int room_h_px = std::max(usable.h - top_px - bottom_px, 1);
+  int window_w_px = width_px * std::max(settings_.scale, 1);
+  int window_h_px = height_px * std::max(settings_.scale, 1);
+  if (settings_.scale <= 0) {
+    const int zoom = std::min(room_w_px / width_px, room_h_px / height_px);
+    if (zoom >= 1) {
+      window_w_px = width_px * zoom;
+      window_h_px = height_px * zoom;
+    } else if (room_w_px * height_px <= room_h_px * width_px) {
+      window_w_px = room_w_px;
+      window_h_px = std::max(room_w_px * height_px / width_px, 1);
+    } else {
+      window_w_px = std::max(room_h_px * width_px / height_px, 1);
+      window_h_px = room_h_px;
+    }
+    SDL_SetWindowSize(window_.get(), window_w_px, window_h_px);
+  }
+  SDL_SetWindowPosition(window_.get(), usable.x + left_px + std::max((room_w_px - window_w_px) / 2, 0),
+                        usable.y + top_px + std::max((room_h_px - window_h_px) / 2, 0));
 }
 
 // Converts the frame's changed rectangle (or all of it) into the texture.
@@ -453,6 +606,7 @@ void WindowBackend::handle(const SeenEvent& seen) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      place_window();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         present();
       }
@@ -508,4 +662,19 @@ extern "C" void morvilka_open_window_backend(const BackendSettings* settings, st
     return;
   }
   *backend = std::move(window);
+}
+
+// Shows `text` in an error message box with one OK button and waits until it
+// is closed; false, with SDL's reason in `error`, when none could be shown.
+extern "C" bool morvilka_show_message_box(const std::string* title, const std::string* text, std::string* error) {
+  if (!display_named()) {
+    *error = no_display_found();
+    return false;
+  }
+  choose_video_driver();
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title->c_str(), text->c_str(), nullptr) != 0) {
+    *error = SDL_GetError();
+    return false;
+  }
+  return true;
 }

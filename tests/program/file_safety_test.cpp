@@ -144,10 +144,10 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   }
   EXPECT_EQ(out, c.kept);
   EXPECT_NE(run.out.find("Error in output file OUT.DAT!\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("OUT.DAT was not replaced, because " + names[0] + " could not be read"), std::string::npos)
-      << run.out;
-  const std::string rescue = rescue_path_from(run.out);
-  ASSERT_EQ(fs::path(rescue).parent_path(), tmp_.path()) << run.out;
+  EXPECT_NE(run.err.find("OUT.DAT was not replaced, because " + names[0] + " could not be read"), std::string::npos)
+      << run.err;
+  const std::string rescue = rescue_path_from(run.err);
+  ASSERT_EQ(fs::path(rescue).parent_path(), tmp_.path()) << run.err;
   // The codes read before the error are kept, then the edits.
   EXPECT_TRUE(read_whole_file(rescue).starts_with("35")) << read_whole_file(rescue);
 }
@@ -178,7 +178,7 @@ int edit_in_place_while(const fs::path& dir, const fs::path& tmp, const std::str
                               meanwhile();
                               end_keys();
                             },
-                            (tmp / "stdout").string(), {{"TMPDIR", tmp.string()}});
+                            (tmp / "output").string(), {{"TMPDIR", tmp.string()}});
 }
 
 TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
@@ -197,7 +197,7 @@ TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
     write_whole_file(dir.file("POS.DAT"), kOldCodes + "\n");
     EXPECT_EQ(edit_in_place_while(dir.path(), tmp.path(), "35", [&] { change(dir.file("POS.DAT")); }), 2);
     EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), theirs);
-    const std::string out = read_whole_file((tmp.path() / "stdout").string());
+    const std::string out = read_whole_file((tmp.path() / "output").string());
     EXPECT_NE(out.find("POS.DAT was not replaced, because another program changed it after it was read"),
               std::string::npos)
         << out;
@@ -355,7 +355,7 @@ TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.starts_with(std::string("Error in output file ") + link + "!\n")) << run.out;
     EXPECT_NE(run.err.find(reason(EACCES)), std::string::npos) << run.err;
-    EXPECT_EQ(read_whole_file(rescue_path_from(run.out)), kEditedNew);
+    EXPECT_EQ(read_whole_file(rescue_path_from(run.err)), kEditedNew);
     EXPECT_EQ(read_whole_file(precious), kOldCodes);
     EXPECT_EQ(list_dir(own), std::vector<std::string>{"precious.dat"});
     EXPECT_TRUE(fs::is_symlink(planted));
@@ -497,8 +497,8 @@ TEST(Process, OutOfMemory) {
                                       .working_dir = dir.path()});
   EXPECT_EQ(save.exit_code, 2);
   EXPECT_TRUE(save.out.starts_with("Error in output file OUT.DAT!\n")) << save.out;
-  EXPECT_NE(save.out.find("(out of memory)"), std::string::npos) << save.out;
-  EXPECT_EQ(read_whole_file(rescue_path_from(save.out)), kEditedNew);
+  EXPECT_NE(save.err.find("(out of memory)"), std::string::npos) << save.err;
+  EXPECT_EQ(read_whole_file(rescue_path_from(save.err)), kEditedNew);
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
 }
 

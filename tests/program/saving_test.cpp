@@ -102,8 +102,13 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.starts_with("Error in output file " + output + "!\n")) << run.out;
     EXPECT_NE(run.err.find(std::generic_category().message(c.reason)), std::string::npos) << run.err;
-    const std::string rescue = rescue_path_from(run.out);
-    ASSERT_FALSE(rescue.empty()) << run.out;
+    const std::string rescue = rescue_path_from(run.err);
+    ASSERT_FALSE(rescue.empty()) << run.err;
+    // The name the manual gives: morvilka-rescue-XXXXXX.dat.
+    const std::string rescue_name = fs::path(rescue).filename().string();
+    EXPECT_TRUE(rescue_name.starts_with("morvilka-rescue-") && rescue_name.ends_with(".dat") &&
+                rescue_name.size() == std::string("morvilka-rescue-XXXXXX.dat").size())
+        << rescue_name;
     EXPECT_EQ(fs::path(rescue).parent_path(), dir.path() / "tmp");
     EXPECT_EQ(read_whole_file(rescue), edited_codes);
     if (c.old_file_exists) {
@@ -118,7 +123,8 @@ TEST(Saving, WhenEvenTheRescueFailsItSaysSo) {
   const RunResult run = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT"},
                                     {.stdin_bytes = "1", .env = {{"MORVILKA_FAULT", "write,rescue"}}, .working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_TRUE(run.out.starts_with("Error in output file OUT.DAT!\nThe codes could not be saved anywhere")) << run.out;
+  EXPECT_EQ(run.out, "Error in output file OUT.DAT!\n");
+  EXPECT_TRUE(run.err.starts_with("The codes could not be saved anywhere")) << run.err;
   EXPECT_TRUE(list_dir(dir.path()).empty());
 }
 

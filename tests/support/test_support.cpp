@@ -233,7 +233,7 @@ void wait_until_keys_taken(int child, int keys_fd) {
 int run_with_open_keys(const std::string& binary, const std::vector<std::string>& args,
                        const std::filesystem::path& dir, const std::string& keys,
                        const std::function<void(int pid, const std::function<void()>& end_keys)>& meanwhile,
-                       const std::string& stdout_path, const std::vector<std::pair<std::string, std::string>>& env) {
+                       const std::string& output_path, const std::vector<std::pair<std::string, std::string>>& env) {
   std::array<int, 2> to_child = {-1, -1};
   if (pipe(to_child.data()) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> argv_strings{binary};
@@ -248,7 +248,10 @@ int run_with_open_keys(const std::string& binary, const std::vector<std::string>
     close(to_child[1]);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (!stdout_path.empty() && freopen(stdout_path.c_str(), "w", stdout) == nullptr) _exit(126);
+    if (!output_path.empty() &&
+        (freopen(output_path.c_str(), "w", stdout) == nullptr || dup2(STDOUT_FILENO, STDERR_FILENO) < 0)) {
+      _exit(126);
+    }
     execv(binary.c_str(), argv.data());
     _exit(127);
   }

@@ -38,11 +38,11 @@ ChildOutcome run_in_child(const std::function<int(std::string& text)>& action);
 // stays open: writes `keys`, waits until the program has taken them and sleeps
 // waiting for more, then calls `meanwhile` with its process id and a function
 // that ends the keys. Returns the exit code (128 + signal number). Standard
-// output goes to `stdout_path` unless it is empty; `env` is added.
+// output and error go to `output_path` unless it is empty; `env` is added.
 int run_with_open_keys(const std::string& binary, const std::vector<std::string>& args,
                        const std::filesystem::path& dir, const std::string& keys,
                        const std::function<void(int pid, const std::function<void()>& end_keys)>& meanwhile,
-                       const std::string& stdout_path = "",
+                       const std::string& output_path = "",
                        const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // A fresh folder under the system's temporary directory, removed with its contents at the end.
