@@ -1,5 +1,7 @@
 // The buffered reader behind the input file and the key script. Start at
-// BufferedReader::refill: the one place where either of them reads.
+// BufferedReader::refill: the one place where either of them reads. A read
+// error ends the input as the end of file does, but is kept, so that the
+// caller can tell a short file from a failed one.
 #include "os/readers.h"
 
 #include <fcntl.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "os/signals.h"
 
@@ -14,12 +17,15 @@ namespace os {
 
 namespace {
 
-// A descriptor for reading `path`, or -1; a directory counts as a failed open.
+// A descriptor for reading `path`, or -1 with errno set; a directory counts
+// as a failed open (EISDIR).
 int open_for_reading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
   if (fd >= 0 && (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))) {
+    const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = reason;
     return -1;
   }
   return fd;
@@ -48,6 +54,7 @@ bool BufferedReader::refill() {
     // A signal: try again; a quit signal is seen by wait_for_input.
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
+      if (count < 0) error_number_ = errno;
       close_for_good();
       return false;
     }
@@ -57,9 +64,34 @@ bool BufferedReader::refill() {
   }
 }
 
-ByteReader::ByteReader(const std::string& path) : BufferedReader(open_for_reading(path), true, Waiting::none) {}
+ByteReader::ByteReader(const std::string& path) : BufferedReader(open_for_reading(path), true, Waiting::none) {
+  if (!is_open()) set_open_error(errno);
+}
+
+std::string reason_of(int error_number) { return std::generic_category().message(error_number); }
 
 KeySource::KeySource(const std::string& path)
     : BufferedReader(path == "-" ? STDIN_FILENO : open_for_reading(path), path != "-", Waiting::for_input_or_quit) {}
+
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
+  const int fd = open_for_reading(path);
+  if (fd < 0) {
+    error = reason_of(errno);
+    return false;
+  }
+  bytes.clear();
+  std::array<char, 4096> chunk = {};
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      const bool failed = count < 0;
+      if (failed) error = reason_of(errno);
+      ::close(fd);
+      return !failed;
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(count));
+  }
+}
 
 }  // namespace os
