@@ -310,6 +310,11 @@ WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settin
   open_error_ = scale_refusal();
   if (!open_error_.empty()) return;
   set_icon();
+  // Made before the display is watched: where SDL sends the surface through
+  // an OpenGL renderer (SDL_FRAMEBUFFER_ACCELERATION=1), making it first
+  // replaces the X window with one that OpenGL can draw to, which would
+  // otherwise look like our window destroyed from outside.
+  surface_ = SDL_GetWindowSurface(window_.get());
   x_connection_fd_ = x11_connection_fd(window_.get());
   watch_display(window_.get());
   SDL_StartTextInput();

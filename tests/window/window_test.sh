@@ -9,7 +9,7 @@
 #   pointer  clicks on markers, legend rows and elsewhere, and wheel notches,
 #            among keys; the saved file, and the screen against keys alone
 #   capture  what the window shows against --screenshot of the same session,
-#            pixel for pixel at zoom 2, in both palettes
+#            pixel for pixel at zoom 2, in both palettes and through OpenGL
 #   close    a close request (WM_DELETE_WINDOW, what a window manager sends)
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
@@ -255,6 +255,20 @@ for palette in vga colorblind; do
   result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
     fail "capture-$palette: the window does not show the screen: $result"
 done
+# The same through an OpenGL renderer, which SDL sends the surface through when
+# asked to (Mesa's software OpenGL under Xvfb): it replaces the X window on the
+# first frame, which is no lost display.
+SDL_FRAMEBUFFER_ACCELERATION=1 SDL_RENDER_DRIVER=opengl \
+  start_program_with capture-opengl --scale=2 --screenshot=shot.png OUT.DAT
+xdotool key 1 2 3 minus 4 || fail "capture-opengl: xdotool failed"
+capture_window capture-opengl
+xdotool key Escape || fail "capture-opengl: xdotool failed"
+expect_exit_0 capture-opengl
+printf '124%0187d' 0 >"$case_dir/expected_codes"
+cmp -s "$case_dir/expected_codes" "$case_dir/work/OUT.DAT" ||
+  fail "capture-opengl: saved [$(cat "$case_dir/work/OUT.DAT")], expected [$(cat "$case_dir/expected_codes")]"
+result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
+  fail "capture-opengl: the window does not show the screen: $result"
 
 # Case close: the codes typed before the close request are saved.
 start_program close OUT.DAT
