@@ -51,8 +51,9 @@ function(morvilka_layer folder)
 
   morvilka_check_includes(${folder} ${layer_LAYERS})
 
-  # Sanitizer and fuzzer builds leave their runtimes' symbols to the program.
-  if((morvilka_linker_refuses_undefined OR APPLE) AND NOT MORVILKA_SANITIZE AND NOT MORVILKA_FUZZ)
+  # Sanitizer and fuzzer builds leave their runtimes' symbols to the program;
+  # WebAssembly has no shared objects to check with.
+  if((morvilka_linker_refuses_undefined OR APPLE) AND NOT MORVILKA_SANITIZE AND NOT MORVILKA_FUZZ AND NOT EMSCRIPTEN)
     add_library(${target}_layer_check SHARED $<TARGET_OBJECTS:${target}>)
     target_link_libraries(${target}_layer_check PRIVATE ${below} ${layer_LIBRARIES})
     if(NOT APPLE)

@@ -10,6 +10,8 @@
 #   tidy      clang-tidy over src/ with the checks in .clang-tidy
 #   cppcheck  cppcheck over src/, suppressions in scripts/cppcheck-suppressions.txt
 #   fuzz      build-fuzz/ with libFuzzer, each fuzz_* target for FUZZ_SECONDS
+#   web       the web page built into build-web/site/ (scripts/web.sh), then
+#             its tests in headless Chromium against build/'s native program
 # Every build turns compiler warnings into errors (MORVILKA_WERROR), which a
 # plain build leaves off. --quick runs only the first stage. A summary closes the run; the exit status
 # is non-zero when any stage failed. Start reading at main at the bottom.
@@ -121,6 +123,17 @@ stage_fuzz() {
   ((crashed == 0))
 }
 
+# The page's tests (tests/web/) drive Debian's Chromium with puppeteer-core,
+# installed from the committed lockfile; they compare with build/morvilka.
+stage_web() {
+  if ! command -v npm >/dev/null 2>&1; then
+    deps_install_missing npm
+  fi
+  MORVILKA_WERROR=ON "$repo_dir/scripts/web.sh" --no-serve
+  (cd "$repo_dir/tests/web" && npm ci --ignore-scripts --no-audit --no-fund)
+  MORVILKA_BINARY="$repo_dir/build/morvilka" node --test "$repo_dir/tests/web/"
+}
+
 declare -a summary=()
 failures=0
 passes=0
@@ -165,9 +178,9 @@ main() {
     deps_ensure build test
     run_stage build
   else
-    deps_ensure build test gates bench
+    deps_ensure build test gates bench webtest
     local stage=""
-    for stage in build release asan tidy cppcheck fuzz; do
+    for stage in build release asan tidy cppcheck fuzz web; do
       run_stage "$stage"
     done
   fi

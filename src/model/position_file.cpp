@@ -45,7 +45,9 @@ class TextModeReader {
   bool ended_ = false;
 };
 
-std::string encode_codes() {
+}  // namespace
+
+std::string position_file_bytes() {
   int written_count = position_count;
   while (written_count > 0 && rec[static_cast<std::size_t>(written_count - 1)] == past_end_code) {
     --written_count;
@@ -59,8 +61,6 @@ std::string encode_codes() {
   }
   return bytes;
 }
-
-}  // namespace
 
 std::int16_t read_position_file() {
   os::ByteReader bytes(ifile);
@@ -76,7 +76,7 @@ std::int16_t read_position_file() {
 }
 
 std::int16_t write_position_file() {
-  const std::string bytes = encode_codes();
+  const std::string bytes = position_file_bytes();
   std::string reason;
   if (os::replace_file(ofile, bytes, reason)) return 0;
 

@@ -1,0 +1,29 @@
+// Entry of the WebAssembly build: the web page runs the editor again and
+// again, as `morvilka NAME` or `morvilka NAME NAME` on the file it was given,
+// each run the native run sequence with the page as its window (see
+// backend/backend_page.cpp and web/page.js). Also the one call the page makes
+// into the program: the bytes a save would write now.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <string>
+
+#include "backend/page.h"
+#include "driver/run_sequence.h"
+#include "model/position_file.h"
+#include "model/shared_state.h"
+
+// Copies the bytes that Esc would save into `out`, at most `capacity`;
+// returns their count, or -1 between runs, when there are no codes.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_codes(char* out, int capacity) {
+  if (!rec) return -1;
+  const std::string bytes = position_file_bytes();
+  const auto count = std::min(bytes.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+  std::copy_n(bytes.begin(), count, out);
+  return static_cast<int>(count);
+}
+
+int main() {
+  int exit_code = -1;
+  for (;;) exit_code = run_sequence(page_next_run(exit_code));
+}
