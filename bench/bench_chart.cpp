@@ -20,12 +20,12 @@ void prepare_new_chart(const std::string& output_name) {
   compute_screen_offsets();
 }
 
-int BufferedKeys::next_key_code(const Frame& frame) {
+Input BufferedKeys::next_input(const Frame& frame) {
   ++frames_taken_;
-  if (frame.dirty_right_px >= frame.dirty_left_px && frame.dirty_bottom_px >= frame.dirty_top_px) {
-    dirty_px_ += static_cast<std::size_t>(frame.dirty_right_px - frame.dirty_left_px + 1) *
-                 static_cast<std::size_t>(frame.dirty_bottom_px - frame.dirty_top_px + 1);
+  for (const PixelRect& rect : frame.changed) {
+    dirty_px_ += static_cast<std::size_t>(rect.right_px - rect.left_px + 1) *
+                 static_cast<std::size_t>(rect.bottom_px - rect.top_px + 1);
   }
-  if (next_ == codes_.size()) return esc_key_code;
-  return codes_[next_++];
+  if (next_ == codes_.size()) return Input::key(esc_key_code);
+  return Input::key(codes_[next_++]);
 }

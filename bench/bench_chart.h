@@ -19,11 +19,12 @@ void prepare_new_chart(const std::string& output_name);
 class BufferedKeys final : public Backend {
  public:
   explicit BufferedKeys(std::vector<int> codes) : codes_(std::move(codes)) {}
-  int next_key_code(const Frame& frame) override;
+  Input next_input(const Frame& frame) override;
   // Starts the buffer over, for the next run of the loop.
   void rewind() { next_ = 0; }
   [[nodiscard]] std::size_t frames_taken() const { return frames_taken_; }
-  // Pixels inside the frames' changed rectangles, summed over every frame.
+  // Pixels inside the frames' changed rectangles, summed over every frame
+  // (counted twice where rectangles overlap).
   [[nodiscard]] std::size_t dirty_px() const { return dirty_px_; }
 
  private:

@@ -34,15 +34,15 @@ class ScriptBackend final : public Backend {
  public:
   explicit ScriptBackend(std::span<const std::uint8_t> keys) : keys_(keys) {}
 
-  int next_key_code(const Frame& frame) override {
+  Input next_input(const Frame& frame) override {
     if (frame.pixels.size() != static_cast<std::size_t>(frame.width_px) * static_cast<std::size_t>(frame.height_px)) {
       std::abort();
     }
     int white_outlines = 0;
     for (int record = 0; record < position_count; ++record) white_outlines += has_white_outline(record) ? 1 : 0;
     if (white_outlines != 1) std::abort();
-    if (next_ >= keys_.size()) return 27;
-    return keys_[next_++];
+    if (next_ >= keys_.size()) return Input::key(esc_key_code);
+    return Input::key(keys_[next_++]);
   }
 
  private:

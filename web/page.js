@@ -1,6 +1,7 @@
 // The page around the program (morvilka.js, morvilka.wasm): it shows the
-// program's screen on the canvas at the largest whole zoom that fits, turns
-// the browser's key events into the key codes the window sends, and hands
+// program's screen on the canvas at the largest whole zoom that fits, in the
+// palette chosen on the page, turns the browser's key and pointer events into
+// the inputs the window sends, and hands
 // the program its runs: a new file first, then each file opened with the
 // chooser or dropped on the page, as `morvilka NAME NAME` would open it. Esc
 // (or the Save button) ends a run: the program saves through its own writer
@@ -16,6 +17,7 @@ const screenWidthPx = 640;
 const screenHeightPx = 480;
 const newFileName = 'new.dat';
 const storageKey = 'morvilka.unsaved';
+const paletteStorageKey = 'morvilka.palette';
 const escKeyCode = 27;
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
 
@@ -24,6 +26,12 @@ const context = canvas.getContext('2d', { alpha: false });
 const stage = document.getElementById('stage');
 const messages = document.getElementById('messages');
 const restoreOffer = document.getElementById('restore');
+const paletteChoice = document.getElementById('palette');
+
+// Pointer input goes to the program packed into one number (see
+// backend_page.cpp): flag + kind * 2^20 + y * 2^10 + x.
+const pointerFlag = 1 << 30;
+const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 
 // Keys by their place on the keyboard (KeyboardEvent.code), as the window
 // sends them: characters, and 0 followed by a scan code for keys without one.
@@ -125,11 +133,35 @@ function readStoredCodes() {
   }
 }
 
+// The palettes the program has ({ name: RGBA words as ImageData holds them }),
+// in its order, the default first.
+function programPalettes() {
+  const palettes = new Map();
+  const name = Module._malloc(64);
+  const rgb = Module._malloc(48);
+  for (let index = 0; ; ++index) {
+    const length = Module._morvilka_page_palette(index, name, 64, rgb);
+    if (length < 0) break;
+    const words = new Uint32Array(16);
+    const view = new DataView(words.buffer);
+    for (let colour = 0; colour < 16; ++colour) {
+      const [r, g, b] = HEAPU8.subarray(rgb + 3 * colour, rgb + 3 * colour + 3);
+      view.setUint32(4 * colour, ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0, false);
+    }
+    palettes.set(bytesToText(HEAPU8.subarray(name, name + length)), words);
+  }
+  Module._free(name);
+  Module._free(rgb);
+  return palettes;
+}
+
 // The program's side: what backend_page.cpp calls.
 const page = {
-  palette: new Uint32Array(16),        // colour number -> RGBA as ImageData holds it
-  keys: [],                            // codes not yet taken
-  keyWaiter: null,                     // resolves the pending nextKey
+  palettes: null,                      // programPalettes(), once the program runs
+  palette: null,                       // colour number -> RGBA word
+  shown: new Uint8Array(screenWidthPx * screenHeightPx),   // colour numbers on the canvas
+  inputs: [],                          // inputs not yet taken
+  inputWaiter: null,                   // resolves the pending nextInput
   run: { words: 1, name: newFileName, unsaved: false },
   running: false,
   leaving: false,                      // the run ends because another file was opened
@@ -140,29 +172,37 @@ const page = {
   keyPressedAt: 0,
   timing: { firstFrameAt: 0, keyToFrameMs: [] },
 
-  open(paletteRgb, title) {
-    const view = new DataView(this.palette.buffer);
-    for (let colour = 0; colour < this.palette.length; ++colour) {
-      const [r, g, b] = paletteRgb.subarray(3 * colour, 3 * colour + 3);
-      view.setUint32(4 * colour, ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0, false);
-    }
+  open(title) {
+    if (!this.palettes) this.offerPalettes();
     document.title = title;
+  },
+
+  offerPalettes() {
+    this.palettes = programPalettes();
+    for (const name of this.palettes.keys()) paletteChoice.add(new Option(name, name));
+    const stored = localStorage.getItem(paletteStorageKey);
+    this.choosePalette(this.palettes.has(stored) ? stored : this.palettes.keys().next().value);
+  },
+
+  // Shows the screen in the palette `name` from now on, the canvas at once.
+  choosePalette(name) {
+    paletteChoice.value = name;
+    this.palette = this.palettes.get(name);
+    localStorage.setItem(paletteStorageKey, name);
+    this.draw(0, 0, canvas.width - 1, canvas.height - 1);
   },
 
   present(heap, pixels, widthPx, heightPx, leftPx, topPx, rightPx, bottomPx) {
     if (canvas.width !== widthPx || canvas.height !== heightPx) {
       canvas.width = widthPx;
       canvas.height = heightPx;
+      this.shown = new Uint8Array(widthPx * heightPx);
     }
-    const w = rightPx - leftPx + 1;
-    const h = bottomPx - topPx + 1;
-    const image = context.createImageData(w, h);
-    const rgba = new Uint32Array(image.data.buffer);
-    for (let y = 0; y < h; ++y) {
-      const row = pixels + (topPx + y) * widthPx + leftPx;
-      for (let x = 0; x < w; ++x) rgba[y * w + x] = this.palette[heap[row + x]];
+    for (let y = topPx; y <= bottomPx; ++y) {
+      const row = y * widthPx;
+      this.shown.set(heap.subarray(pixels + row + leftPx, pixels + row + rightPx + 1), row + leftPx);
     }
-    context.putImageData(image, leftPx, topPx);
+    this.draw(leftPx, topPx, rightPx, bottomPx);
     const now = performance.now();
     if (!this.timing.firstFrameAt) this.timing.firstFrameAt = now;
     if (this.keyPressedAt) this.timing.keyToFrameMs.push(now - this.keyPressedAt);
@@ -170,9 +210,23 @@ const page = {
     this.noteCodes();
   },
 
-  nextKey() {
-    if (this.keys.length > 0) return Promise.resolve(this.keys.shift());
-    return new Promise((resolve) => { this.keyWaiter = resolve; });
+  // The shown colour numbers onto the canvas, for the rectangle given by its edges.
+  draw(leftPx, topPx, rightPx, bottomPx) {
+    const w = rightPx - leftPx + 1;
+    const h = bottomPx - topPx + 1;
+    if (w <= 0 || h <= 0) return;
+    const image = context.createImageData(w, h);
+    const rgba = new Uint32Array(image.data.buffer);
+    for (let y = 0; y < h; ++y) {
+      const row = (topPx + y) * canvas.width + leftPx;
+      for (let x = 0; x < w; ++x) rgba[y * w + x] = this.palette[this.shown[row + x]];
+    }
+    context.putImageData(image, leftPx, topPx);
+  },
+
+  nextInput() {
+    if (this.inputs.length > 0) return Promise.resolve(this.inputs.shift());
+    return new Promise((resolve) => { this.inputWaiter = resolve; });
   },
 
   // Called before each run with the exit code of the last one (-1 at first).
@@ -180,7 +234,7 @@ const page = {
     this.running = false;
     if (exitCode >= 0 && !this.leaving) this.finishSave(exitCode);
     this.leaving = false;
-    this.keys = [];
+    this.inputs = [];
     if (this.nextOpen) {
       const { name, bytes, unsaved } = this.nextOpen;
       this.nextOpen = null;
@@ -232,15 +286,24 @@ const page = {
     }
   },
 
-  pushKeys(codes) {
-    if (codes.length === 0) return;
-    this.keys.push(...codes);
+  // Key codes or packed pointer inputs for the program, in order.
+  pushInputs(inputs) {
+    if (inputs.length === 0) return;
+    this.inputs.push(...inputs);
     this.keyPressedAt = performance.now();
-    if (this.keyWaiter) {
-      const resolve = this.keyWaiter;
-      this.keyWaiter = null;
-      resolve(this.keys.shift());
+    if (this.inputWaiter) {
+      const resolve = this.inputWaiter;
+      this.inputWaiter = null;
+      resolve(this.inputs.shift());
     }
+  },
+
+  pushPointer(kind, event) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+    const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+    this.pushInputs([pointerFlag + kind * (1 << 20) + y * (1 << 10) + x]);
   },
 
   // Ends the run without a download and opens `request` next.
@@ -252,8 +315,8 @@ const page = {
     this.offerRestore(null);
     if (this.running) {
       this.leaving = true;
-      this.keys = [];
-      this.pushKeys([escKeyCode]);
+      this.inputs = [];
+      this.pushInputs([escKeyCode]);
     }
   },
 
@@ -283,7 +346,23 @@ document.addEventListener('keydown', (event) => {
   }
   const codes = keyCodesOf(event);
   if (codes.length > 0 || event.altKey || event.ctrlKey) event.preventDefault();
-  page.pushKeys(codes);
+  page.pushInputs(codes);
+});
+
+canvas.addEventListener('pointerdown', (event) => {
+  event.preventDefault();
+  canvas.focus();
+  page.pushPointer(event.button === 0 ? pointerKinds.left : pointerKinds.other, event);
+});
+canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+// One wheel input per event; a notch towards the user (down) steps forward.
+canvas.addEventListener('wheel', (event) => {
+  event.preventDefault();
+  if (event.deltaY !== 0) page.pushPointer(event.deltaY > 0 ? pointerKinds.wheelDown : pointerKinds.wheelUp, event);
+}, { passive: false });
+paletteChoice.addEventListener('change', () => {
+  page.choosePalette(paletteChoice.value);
+  canvas.focus();
 });
 
 document.getElementById('open').addEventListener('change', (event) => {
@@ -294,7 +373,7 @@ document.getElementById('open').addEventListener('change', (event) => {
 });
 document.getElementById('save').addEventListener('click', () => {
   canvas.focus();
-  page.pushKeys([escKeyCode]);
+  page.pushInputs([escKeyCode]);
 });
 document.getElementById('restore-yes').addEventListener('click', () => {
   const stored = readStoredCodes();

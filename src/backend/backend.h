@@ -1,7 +1,9 @@
 // The contract between the screen and whatever shows it. The headless backend
 // (backend_headless.cpp) and the window (src/window/, loaded as a module by
 // backend_window_loader.cpp) fill it in; a new backend is one new file with
-// one make_ function.
+// one make_ function. A backend turns its own events into the inputs below
+// (key codes as getch gives them, pointer input as chart pixels), so nothing
+// above it knows what device they came from.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +11,27 @@
 #include <span>
 #include <string>
 
+#include "image/palette.h"
+
+// A rectangle of screen pixels, edges inclusive; empty when right < left.
+struct PixelRect {
+  int left_px = 0;
+  int top_px = 0;
+  int right_px = -1;
+  int bottom_px = -1;
+  [[nodiscard]] bool empty() const { return right_px < left_px || bottom_px < top_px; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
 // The screen as the backend sees it: one colour number 0..15 per pixel, row
-// by row, and the rectangle that changed since the last frame was shown.
+// by row, and the rectangles that changed since the last frame was shown.
+// The rectangles lie on the screen and none is empty; they may overlap.
+// Everything outside them is as the last frame showed it.
 struct Frame {
   std::span<const std::uint8_t> pixels;
   int width_px = 0;
   int height_px = 0;
-  int dirty_left_px = 0;    // changed area, inclusive; empty when right < left
-  int dirty_top_px = 0;
-  int dirty_right_px = -1;
-  int dirty_bottom_px = -1;
+  std::span<const PixelRect> changed;
 };
 
 struct BackendSettings {
@@ -26,11 +39,32 @@ struct BackendSettings {
   bool print_stats = false;   // window: print latency percentiles at close
   std::string title;          // window title
   std::string keys_path;      // headless: key script, "-" for standard input, empty for none
+  Palette palette = vga_palette;   // the colour shown for each colour number
 };
 
 // The key code of Esc, which ends the editing; a backend gives it for every
 // request to quit.
 inline constexpr int esc_key_code = 27;
+
+// What the pointer did. Motion is no input; a backend gives one wheel input
+// per notch, and a press of any button other than the left one as
+// other_button.
+enum class PointerKind : std::uint8_t { left_button, other_button, wheel_up, wheel_down };
+
+// One input: a key code 0..255 (as getch gives it), or a pointer event at a
+// pixel of the screen (0 <= x_px < width, 0 <= y_px < height of the frame;
+// a backend drops presses outside the picture).
+struct Input {
+  enum class Kind : std::uint8_t { key, pointer };
+  Kind kind = Kind::key;
+  int key_code = esc_key_code;                  // kind == key
+  PointerKind pointer = PointerKind::left_button;   // kind == pointer
+  int x_px = 0;                                 // kind == pointer: the screen pixel
+  int y_px = 0;
+
+  static Input key(int code) { return Input{Kind::key, code, PointerKind::left_button, 0, 0}; }
+  static Input pointer_at(PointerKind what, int x_px, int y_px) { return Input{Kind::pointer, 0, what, x_px, y_px}; }
+};
 
 class Backend {
  public:
@@ -42,10 +76,10 @@ class Backend {
   virtual ~Backend() = default;
 
   // Brings the shown picture up to date with `frame`, then blocks until the
-  // next key code 0..255 is there and returns it. A key without a character
-  // code yields 0 and then its scan code on the next call. Once the user or a
-  // signal asked to quit, or the keys ran out, every call returns 27 (Esc).
-  virtual int next_key_code(const Frame& frame) = 0;
+  // next input is there and returns it. A key without a character code
+  // yields key 0 and then its scan code on the next call. Once the user or a
+  // signal asked to quit, or the keys ran out, every call returns key 27 (Esc).
+  virtual Input next_input(const Frame& frame) = 0;
 };
 
 // Each returns nullptr after printing one line that says why it could not start.

@@ -15,14 +15,14 @@ class HeadlessBackend final : public Backend {
  public:
   explicit HeadlessBackend(std::unique_ptr<os::KeySource> keys) : keys_(std::move(keys)) {}
 
-  int next_key_code(const Frame& /*frame*/) override {
-    if (!keys_ || os::quit_requested()) return esc_key_code;
+  Input next_input(const Frame& /*frame*/) override {
+    if (!keys_ || os::quit_requested()) return Input::key(esc_key_code);
     const int code = keys_->next_key();
     if (code < 0) {
       keys_.reset();
-      return esc_key_code;
+      return Input::key(esc_key_code);
     }
-    return code;
+    return Input::key(code);
   }
 
  private:

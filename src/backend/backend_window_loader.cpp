@@ -20,7 +20,7 @@ class ModuleBackend final : public Backend {
  public:
   ModuleBackend(std::unique_ptr<os::SharedModule> module, std::unique_ptr<Backend> window)
       : module_(std::move(module)), window_(std::move(window)) {}
-  int next_key_code(const Frame& frame) override { return window_->next_key_code(frame); }
+  Input next_input(const Frame& frame) override { return window_->next_input(frame); }
 
  private:
   std::unique_ptr<os::SharedModule> module_;

@@ -26,8 +26,17 @@ constexpr int sample_right_px = 38;
 constexpr int sample_seed_x_px = 35;
 constexpr int type0_sample_y_px = 359;
 constexpr int row_h_px = 16;
+constexpr int legend_type0_row = 23;   // text row of "0 =", counted from 1
+constexpr int legend_type_count = 7;
 
 }  // namespace
+
+std::optional<int> legend_type_at(int x_px, int y_px) {
+  if (x_px < 0 || x_px > sample_right_px || y_px < 0) return std::nullopt;
+  const int type_code = y_px / row_h_px + 1 - legend_type0_row;
+  if (type_code < 0 || type_code >= legend_type_count) return std::nullopt;
+  return type_code;
+}
 
 std::int16_t draw_labels_and_legend() {
   gotoxy(6, 4);

@@ -4,6 +4,7 @@
 #include "display/position_markers.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "graphics/graphics.h"
 #include "model/screen_projection.h"
@@ -47,6 +48,24 @@ void paint_type(std::int16_t record, std::int16_t type_code) {
     fill_marker(record, type_colour(code));
     draw_marker(record, colour::black);
   }
+}
+
+std::optional<std::int16_t> marker_at(int x_px, int y_px) {
+  std::optional<std::int16_t> nearest;
+  int nearest_distance_sq = 0;
+  for (std::int16_t record = 0; record < position_count; ++record) {
+    const projection::Pixel point = projection::point_of(record);
+    const int across = x_px - point.x;
+    const int down = y_px - point.y;
+    if (std::abs(across) > half_size_px || std::abs(down) > half_size_px) continue;
+    const int distance_sq = across * across + down * down;
+    // Records are visited upwards, so only a strictly nearer one replaces the found one.
+    if (!nearest || distance_sq < nearest_distance_sq) {
+      nearest = record;
+      nearest_distance_sq = distance_sq;
+    }
+  }
+  return nearest;
 }
 
 std::int16_t draw_all_markers() {

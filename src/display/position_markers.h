@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // Outline of the 7x7 square centred on the record's point, in `colour`.
 void draw_marker(std::int16_t record, int colour);
@@ -11,6 +12,10 @@ void fill_marker(std::int16_t record, int colour);
 // The look of `type_code`: 0 a white dot, 1..6 the type's colour with a black
 // outline, anything else nothing at all.
 void paint_type(std::int16_t record, std::int16_t type_code);
+
+// The record whose marker square holds the pixel; where squares overlap, the
+// one whose point is nearest, the lower record on a tie.
+[[nodiscard]] std::optional<std::int16_t> marker_at(int x_px, int y_px);
 
 // Colour of type codes 1..6; type 0 has none (it is a white dot).
 int type_colour(int type_code);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
@@ -41,6 +42,10 @@ bool apply_option(std::string_view word, Options& options, bool& display_given) 
       return false;
     }
     display_given = true;
+  } else if (value_of("--palette=", value)) {
+    const std::optional<Palette> palette = palette_named(value);
+    if (!palette) return false;
+    options.screen.backend.palette = *palette;
   } else if (value_of("--scale=", value)) {
     return parse_scale(value, options.screen.backend.scale);
   } else if (value_of("--keys=", value) && !value.empty()) {

@@ -1,11 +1,16 @@
 // The editing loop: one position at a time is current, outlined in white and
 // described by two status lines; + and - move, the digits 0..6 set its type
 // and move on, Esc ends. Each key's action is a row of key_actions below.
+// Pointer input is mapped onto the same actions (pointer_command): a press
+// on a marker makes it current, a press on a legend row acts as its digit
+// key, the wheel steps like + and -.
 #include "editor/editing_loop.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "display/labels_legend.h"
 #include "display/position_markers.h"
 #include "graphics/graphics.h"
 #include "model/screen_projection.h"
@@ -26,6 +31,8 @@ void set_type(std::int16_t record, std::int16_t type_code) {
   rec[static_cast<std::size_t>(record)] = type_code;
 }
 
+// Each action takes the current record and its argument (the key code, or
+// the record to go to) and returns the new current record.
 std::int16_t move_forward(std::int16_t record, int /*key_code*/) {
   draw_marker(record, colour::black);
   return next_record(record);
@@ -52,11 +59,17 @@ std::int16_t set_type_from_digit(std::int16_t record, int key_code) {
   return next_record(record);
 }
 
-using KeyAction = std::int16_t (*)(std::int16_t record, int key_code);
+// Leaves the current position as + or - would, for the pointed-at record.
+std::int16_t move_to(std::int16_t record, int target_record) {
+  draw_marker(record, colour::black);
+  return static_cast<std::int16_t>(target_record);
+}
+
+using Action = std::int16_t (*)(std::int16_t record, int argument);
 
 struct KeyBinding {
   int key_code = 0;
-  KeyAction action = nullptr;
+  Action action = nullptr;
 };
 
 constexpr std::array<KeyBinding, 9> key_actions = {{
@@ -71,6 +84,44 @@ constexpr std::array<KeyBinding, 9> key_actions = {{
     {'6', set_type_from_digit},
 }};
 
+struct Command {
+  Action action = nullptr;
+  int argument = 0;
+};
+
+std::optional<Command> key_command(int key_code) {
+  for (const KeyBinding& binding : key_actions) {
+    if (binding.key_code == key_code) return Command{binding.action, key_code};
+  }
+  return std::nullopt;
+}
+
+// The wheel steps as the keys do: a notch towards the user is +.
+struct WheelBinding {
+  PointerKind kind = PointerKind::wheel_down;
+  int key_code = 0;
+};
+
+constexpr std::array<WheelBinding, 2> wheel_keys = {{
+    {PointerKind::wheel_down, '+'},
+    {PointerKind::wheel_up, '-'},
+}};
+
+std::optional<Command> pointer_command(const Input& input, std::int16_t current) {
+  for (const WheelBinding& binding : wheel_keys) {
+    if (binding.kind == input.pointer) return key_command(binding.key_code);
+  }
+  if (input.pointer != PointerKind::left_button) return std::nullopt;
+  if (const std::optional<std::int16_t> record = marker_at(input.x_px, input.y_px)) {
+    if (*record == current) return std::nullopt;
+    return Command{move_to, *record};
+  }
+  if (const std::optional<int> type_code = legend_type_at(input.x_px, input.y_px)) {
+    return key_command('0' + *type_code);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::int16_t editing_loop() {
@@ -80,13 +131,10 @@ std::int16_t editing_loop() {
     gotoxy(1, 1);
     gprintf("RNr.: %3d\n", current);
     gprintf("Type: %3d\n", rec[static_cast<std::size_t>(current)]);
-    const int key_code = getch();
-    if (key_code == esc_key_code) return 0;
-    for (const KeyBinding& binding : key_actions) {
-      if (binding.key_code == key_code) {
-        current = binding.action(current, key_code);
-        break;
-      }
-    }
+    const Input input = read_input();
+    if (input.kind == Input::Kind::key && input.key_code == esc_key_code) return 0;
+    const std::optional<Command> command =
+        input.kind == Input::Kind::key ? key_command(input.key_code) : pointer_command(input, current);
+    if (command) current = command->action(current, command->argument);
   }
 }

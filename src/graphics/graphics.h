@@ -38,11 +38,12 @@ struct Screen {
   int fill_colour = colour::white;
   int cursor_column = 1;              // text cursor, counted from 1
   int cursor_row = 1;
-  int dirty_left_px = 0;              // area changed since the last frame shown
-  int dirty_top_px = 0;
-  int dirty_right_px = -1;
-  int dirty_bottom_px = -1;
+  std::vector<PixelRect> changed;     // areas changed since the last frame shown
+  std::vector<PixelRect> shown;       // the areas of the frame last taken
   std::unique_ptr<Backend> backend;
+
+  // At most this many changed rectangles are kept; more are merged.
+  static constexpr std::size_t max_changed_rects = 8;
 
   [[nodiscard]] std::uint8_t at(int x, int y) const {
     return pixels[static_cast<std::size_t>(y) * width_px + static_cast<std::size_t>(x)];
@@ -79,6 +80,8 @@ void gotoxy(int column, int row);
 #endif
 int gprintf(const char* format, ...);
 int getch();
+// The next input from the backend, key or pointer; Esc once there is no backend.
+Input read_input();
 
 // Saves the screen as an indexed-colour PNG; false after printing why not.
 bool save_screenshot(const std::string& path);

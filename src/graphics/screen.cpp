@@ -4,35 +4,72 @@
 #include "graphics/graphics.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "image/png_image.h"
 
 Screen screen;
 
-void Screen::mark_dirty(int left, int top, int right, int bottom) {
-  if (dirty_right_px < dirty_left_px) {
-    dirty_left_px = left;
-    dirty_top_px = top;
-    dirty_right_px = right;
-    dirty_bottom_px = bottom;
-    return;
+namespace {
+
+std::int64_t area_px(const PixelRect& rect) {
+  return static_cast<std::int64_t>(rect.right_px - rect.left_px + 1) * (rect.bottom_px - rect.top_px + 1);
+}
+
+PixelRect union_of(const PixelRect& a, const PixelRect& b) {
+  return PixelRect{std::min(a.left_px, b.left_px), std::min(a.top_px, b.top_px), std::max(a.right_px, b.right_px),
+                   std::max(a.bottom_px, b.bottom_px)};
+}
+
+// What merging two rectangles costs: the pixels their union adds beyond the two.
+std::int64_t merge_cost_px(const PixelRect& a, const PixelRect& b) {
+  return area_px(union_of(a, b)) - area_px(a) - area_px(b);
+}
+
+// Merges the pair of rectangles that costs least to merge.
+void merge_cheapest_pair(std::vector<PixelRect>& rects) {
+  std::size_t best_a = 0;
+  std::size_t best_b = 1;
+  std::int64_t best_cost = merge_cost_px(rects[0], rects[1]);
+  for (std::size_t a = 0; a < rects.size(); ++a) {
+    for (std::size_t b = a + 1; b < rects.size(); ++b) {
+      const std::int64_t cost = merge_cost_px(rects[a], rects[b]);
+      if (cost < best_cost) {
+        best_cost = cost;
+        best_a = a;
+        best_b = b;
+      }
+    }
   }
-  dirty_left_px = std::min(dirty_left_px, left);
-  dirty_top_px = std::min(dirty_top_px, top);
-  dirty_right_px = std::max(dirty_right_px, right);
-  dirty_bottom_px = std::max(dirty_bottom_px, bottom);
+  rects[best_a] = union_of(rects[best_a], rects[best_b]);
+  rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_b));
+}
+
+}  // namespace
+
+// A rectangle that touches or overlaps one already kept (so that the union
+// costs no extra pixels) grows that one; the grown one may then swallow others.
+void Screen::mark_dirty(int left, int top, int right, int bottom) {
+  PixelRect added{std::max(left, 0), std::max(top, 0), std::min(right, width_px - 1), std::min(bottom, height_px - 1)};
+  if (added.empty()) return;
+  for (auto kept = changed.begin(); kept != changed.end();) {
+    if (merge_cost_px(*kept, added) <= 0) {
+      added = union_of(*kept, added);
+      kept = changed.erase(kept);
+    } else {
+      ++kept;
+    }
+  }
+  changed.push_back(added);
+  while (changed.size() > max_changed_rects) merge_cheapest_pair(changed);
 }
 
 Frame Screen::take_frame() {
-  Frame frame{pixels, width_px, height_px,
-              std::max(dirty_left_px, 0), std::max(dirty_top_px, 0),
-              std::min(dirty_right_px, width_px - 1), std::min(dirty_bottom_px, height_px - 1)};
-  dirty_left_px = 0;
-  dirty_top_px = 0;
-  dirty_right_px = -1;
-  dirty_bottom_px = -1;
-  return frame;
+  shown.swap(changed);
+  changed.clear();
+  return Frame{pixels, width_px, height_px, shown};
 }
 
 void reset_screen(const ScreenSettings& settings) {
@@ -44,6 +81,7 @@ void reset_screen(const ScreenSettings& settings) {
   screen.fill_colour = colour::white;
   screen.cursor_column = 1;
   screen.cursor_row = 1;
+  screen.changed.clear();
   screen.mark_dirty(0, 0, Screen::width_px - 1, settings.height_px - 1);
 }
 
@@ -62,13 +100,21 @@ void initgraph(int* driver, int* mode, const char* /*driver_path*/) {
 
 void closegraph() { screen.backend.reset(); }
 
+Input read_input() {
+  if (!screen.backend) return Input::key(esc_key_code);
+  return screen.backend->next_input(screen.take_frame());
+}
+
+// Pointer input is no key: getch waits past it.
 int getch() {
-  if (!screen.backend) return esc_key_code;
-  return screen.backend->next_key_code(screen.take_frame());
+  for (;;) {
+    const Input input = read_input();
+    if (input.kind == Input::Kind::key) return input.key_code;
+  }
 }
 
 bool save_screenshot(const std::string& path) {
-  const IndexedImage image{Screen::width_px, screen.height_px, screen.pixels};
+  const IndexedImage image{Screen::width_px, screen.height_px, screen.pixels, screen.settings.backend.palette};
   std::string error;
   if (write_indexed_png(path, image, error)) return true;
   std::printf("morvilka: cannot save the screenshot %s: %s\n", path.c_str(), error.c_str());

@@ -178,16 +178,17 @@ bool read_pixel_steps(png_structp png, png_infop info, png_bytepp rows) {
   return true;
 }
 
-// Colour number of each palette entry of a file, or -1 where it is no VGA colour:
-// a tool that re-saved the picture may have reordered or shortened the palette.
-std::array<int, PNG_MAX_PALETTE_LENGTH> colour_numbers_of(const PngHeader& header) {
+// Colour number of each palette entry of a file, or -1 where it is none of
+// `palette`'s colours: a tool that re-saved the picture may have reordered or
+// shortened the palette.
+std::array<int, PNG_MAX_PALETTE_LENGTH> colour_numbers_of(const PngHeader& header, const Palette& palette) {
   std::array<int, PNG_MAX_PALETTE_LENGTH> colours = {};
   colours.fill(-1);
   for (int entry = 0; entry < header.palette_entries; ++entry) {
     const png_color& c = header.palette.at(static_cast<std::size_t>(entry));
     for (int colour = 0; colour < palette_size; ++colour) {
-      const Rgb& vga = vga_palette.at(static_cast<std::size_t>(colour));
-      if (c.red == vga.r && c.green == vga.g && c.blue == vga.b) {
+      const Rgb& known = palette.at(static_cast<std::size_t>(colour));
+      if (c.red == known.r && c.green == known.g && c.blue == known.b) {
         colours.at(static_cast<std::size_t>(entry)) = colour;
         break;
       }
@@ -248,8 +249,8 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
     return false;
   }
 
-  std::array<png_color, vga_palette.size()> palette = {};
-  std::transform(vga_palette.begin(), vga_palette.end(), palette.begin(),
+  std::array<png_color, colour_count> palette = {};
+  std::transform(image.palette.begin(), image.palette.end(), palette.begin(),
                  [](const Rgb& c) { return png_color{c.r, c.g, c.b}; });
 
   PngFailure failure;
@@ -281,7 +282,7 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
   return written;
 }
 
-std::optional<IndexedImage> read_indexed_png(const std::string& path, std::string& error) {
+std::optional<IndexedImage> read_indexed_png(const std::string& path, std::string& error, const Palette& palette) {
   const FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     error = "cannot open " + path + ": " + std::generic_category().message(errno);
@@ -326,7 +327,8 @@ std::optional<IndexedImage> read_indexed_png(const std::string& path, std::strin
     return std::nullopt;
   }
 
-  const std::array<int, PNG_MAX_PALETTE_LENGTH> colours = colour_numbers_of(header);
+  image.palette = palette;
+  const std::array<int, PNG_MAX_PALETTE_LENGTH> colours = colour_numbers_of(header, palette);
   for (std::uint8_t& pixel : image.pixels) {
     if (pixel >= header.palette_entries) {
       error = path + " has a pixel of palette entry " + std::to_string(pixel) + " beyond its " +
@@ -336,7 +338,7 @@ std::optional<IndexedImage> read_indexed_png(const std::string& path, std::strin
     const int colour = colours.at(pixel);
     if (colour < 0) {
       error = path + " has a pixel of colour " + hex_colour(header.palette.at(pixel)) +
-              ", which is none of the 16 VGA colours";
+              (palette == vga_palette ? ", which is none of the 16 VGA colours" : ", which is none of the palette's 16 colours");
       return std::nullopt;
     }
     pixel = static_cast<std::uint8_t>(colour);

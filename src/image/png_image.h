@@ -13,13 +13,16 @@ struct IndexedImage {
   int width_px = 0;
   int height_px = 0;
   std::vector<std::uint8_t> pixels;   // palette indices, row by row
+  Palette palette = vga_palette;      // the colour of each index
 };
 
-// Writes an 8-bit palette PNG (palette index = colour number, 16 entries of
-// vga_palette).
+// Writes an 8-bit palette PNG (palette index = colour number, the 16 entries
+// of image.palette).
 // Returns false, with a reason in `error`, on any failure.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
 
-// Reads a palette PNG written by write_indexed_png back into indices; nullopt
-// with a reason in `error` if the file is missing or not such a picture.
-std::optional<IndexedImage> read_indexed_png(const std::string& path, std::string& error);
+// Reads a palette PNG written by write_indexed_png with `palette` back into
+// indices; nullopt with a reason in `error` if the file is missing or not such
+// a picture.
+std::optional<IndexedImage> read_indexed_png(const std::string& path, std::string& error,
+                                             const Palette& palette = vga_palette);

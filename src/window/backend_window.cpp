@@ -1,6 +1,6 @@
 // The window backend: shows the screen in an SDL2 window, zoomed by a whole
 // number and letterboxed, and turns the window's keyboard events into getch
-// codes (window_keys.h). Start reading at WindowBackend::next_key_code.
+// codes (window_keys.h). Start reading at WindowBackend::next_input.
 //
 // Waiting: SDL_WaitEvent cannot be woken by our quit signals. SDL 2.26 retries
 // its poll() after EINTR and only returns for events it made itself, and with
@@ -106,8 +106,8 @@ struct SeenEvent {
   std::uint64_t seen_count = 0;
 };
 
-struct PendingCode {
-  int code = 0;
+struct PendingInput {
+  Input input;
   std::uint64_t seen_count = 0;
   bool ends_key_event = false;   // the last code a key event gave: its frame is timed
 };
@@ -124,19 +124,22 @@ class WindowBackend final : public Backend {
   [[nodiscard]] bool is_open() const { return renderer_ != nullptr; }
   [[nodiscard]] const std::string& open_error() const { return open_error_; }
 
-  int next_key_code(const Frame& frame) override;
+  Input next_input(const Frame& frame) override;
 
  private:
   void show(const Frame& frame);
   bool make_texture(int width_px, int height_px);
   void size_and_show_window(int width_px, int height_px);
-  void upload(const Frame& frame, bool whole_frame);
+  void upload(const Frame& frame, const PixelRect& area);
   void present();
   [[nodiscard]] SDL_Rect picture_rect() const;
   bool wait_for_event(SeenEvent& seen);
   void take_sdl_events();
   void handle(const SeenEvent& seen);
   void queue_codes(const std::vector<int>& codes, std::uint64_t seen_count);
+  void queue_press(const SDL_MouseButtonEvent& press);
+  void queue_wheel(const SDL_MouseWheelEvent& wheel);
+  [[nodiscard]] std::optional<std::array<int, 2>> screen_pixel_at(int window_x, int window_y) const;
   void toggle_fullscreen();
   void print_stats() const;
 
@@ -156,7 +159,7 @@ class WindowBackend final : public Backend {
   std::vector<std::uint32_t> row_argb_;
   KeyTranslator translator_;
   std::deque<SeenEvent> events_;
-  std::deque<PendingCode> pending_codes_;
+  std::deque<PendingInput> pending_;
   bool quit_ = false;
   // Statistics, kept only with settings_.print_stats.
   std::optional<double> first_frame_ms_;
@@ -166,7 +169,7 @@ class WindowBackend final : public Backend {
 
 WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settings) {
   for (std::size_t i = 0; i < argb_palette_.size(); ++i) {
-    const Rgb& colour = vga_palette.at(i);
+    const Rgb& colour = settings_.palette.at(i);
     argb_palette_.at(i) = 0xFF000000U | (static_cast<std::uint32_t>(colour.r) << 16U) |
                           (static_cast<std::uint32_t>(colour.g) << 8U) | colour.b;
   }
@@ -198,11 +201,11 @@ WindowBackend::~WindowBackend() {
   if (settings_.print_stats && is_open()) print_stats();
 }
 
-int WindowBackend::next_key_code(const Frame& frame) {
+Input WindowBackend::next_input(const Frame& frame) {
   show(frame);
   if (os::quit_requested()) quit_ = true;
-  // Codes already given by an event come first, so that a 0 is always followed by its scan code.
-  while (pending_codes_.empty() && !quit_) {
+  // Inputs already given by an event come first, so that a 0 is always followed by its scan code.
+  while (pending_.empty() && !quit_) {
     SeenEvent seen;
     if (wait_for_event(seen)) {
       handle(seen);
@@ -210,11 +213,11 @@ int WindowBackend::next_key_code(const Frame& frame) {
       quit_ = true;
     }
   }
-  if (pending_codes_.empty()) return esc_key_code;
-  const PendingCode next = pending_codes_.front();
-  pending_codes_.pop_front();
+  if (pending_.empty()) return Input::key(esc_key_code);
+  const PendingInput next = pending_.front();
+  pending_.pop_front();
   if (next.ends_key_event && settings_.print_stats) key_awaiting_frame_count_ = next.seen_count;
-  return next.code;
+  return next.input;
 }
 
 void WindowBackend::show(const Frame& frame) {
@@ -227,7 +230,11 @@ void WindowBackend::show(const Frame& frame) {
       whole_frame = make_texture(frame.width_px, frame.height_px);
     }
     if (!window_shown_) size_and_show_window(frame.width_px, frame.height_px);
-    if (texture_) upload(frame, whole_frame);
+    if (texture_ && whole_frame) {
+      upload(frame, PixelRect{0, 0, frame.width_px - 1, frame.height_px - 1});
+    } else if (texture_) {
+      for (const PixelRect& rect : frame.changed) upload(frame, rect);
+    }
   }
   present();
   if (!settings_.print_stats) return;
@@ -271,12 +278,12 @@ void WindowBackend::size_and_show_window(int width_px, int height_px) {
   window_shown_ = true;
 }
 
-// Converts the frame's changed rectangle (or all of it) into the texture.
-void WindowBackend::upload(const Frame& frame, bool whole_frame) {
-  const int left = whole_frame ? 0 : std::max(frame.dirty_left_px, 0);
-  const int top = whole_frame ? 0 : std::max(frame.dirty_top_px, 0);
-  const int right = whole_frame ? frame.width_px - 1 : std::min(frame.dirty_right_px, frame.width_px - 1);
-  const int bottom = whole_frame ? frame.height_px - 1 : std::min(frame.dirty_bottom_px, frame.height_px - 1);
+// Converts one area of the frame into the texture.
+void WindowBackend::upload(const Frame& frame, const PixelRect& area) {
+  const int left = std::max(area.left_px, 0);
+  const int top = std::max(area.top_px, 0);
+  const int right = std::min(area.right_px, frame.width_px - 1);
+  const int bottom = std::min(area.bottom_px, frame.height_px - 1);
   if (right < left || bottom < top) return;
   const SDL_Rect rect{left, top, right - left + 1, bottom - top + 1};
   void* locked = nullptr;
@@ -379,6 +386,12 @@ void WindowBackend::handle(const SeenEvent& seen) {
     case SDL_TEXTINPUT:
       queue_codes(translator_.text_input(event.text.text), seen.seen_count);
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      queue_press(event.button);
+      break;
+    case SDL_MOUSEWHEEL:
+      queue_wheel(event.wheel);
+      break;
     case SDL_RENDER_DEVICE_RESET:
       // The texture is gone with the device; the next frame makes and fills a new one.
       texture_.reset();
@@ -391,8 +404,52 @@ void WindowBackend::handle(const SeenEvent& seen) {
 
 void WindowBackend::queue_codes(const std::vector<int>& codes, std::uint64_t seen_count) {
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    pending_codes_.push_back(PendingCode{codes[i], seen_count, i + 1 == codes.size()});
+    pending_.push_back(PendingInput{Input::key(codes[i]), seen_count, i + 1 == codes.size()});
   }
+}
+
+// Touch screens also send mouse presses; the touch events themselves are not taken.
+void WindowBackend::queue_press(const SDL_MouseButtonEvent& press) {
+  const std::optional<std::array<int, 2>> pixel = screen_pixel_at(press.x, press.y);
+  if (!pixel) return;
+  const PointerKind kind = press.button == SDL_BUTTON_LEFT ? PointerKind::left_button : PointerKind::other_button;
+  pending_.push_back(PendingInput{Input::pointer_at(kind, (*pixel)[0], (*pixel)[1]), 0, false});
+}
+
+// One input per notch; SDL counts notches away from the user as positive.
+void WindowBackend::queue_wheel(const SDL_MouseWheelEvent& wheel) {
+  int notches_away = wheel.y;
+  if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches_away = -notches_away;
+  const PointerKind kind = notches_away > 0 ? PointerKind::wheel_up : PointerKind::wheel_down;
+  int mouse_x = 0;
+  int mouse_y = 0;
+  SDL_GetMouseState(&mouse_x, &mouse_y);
+  const std::array<int, 2> pixel = screen_pixel_at(mouse_x, mouse_y).value_or(std::array<int, 2>{0, 0});
+  for (int notch = 0; notch < std::abs(notches_away); ++notch) {
+    pending_.push_back(PendingInput{Input::pointer_at(kind, pixel[0], pixel[1]), 0, false});
+  }
+}
+
+// The screen pixel shown at a point of the window (in SDL's window
+// coordinates, which are points, not pixels, on HiDPI screens); nullopt
+// outside the picture.
+std::optional<std::array<int, 2>> WindowBackend::screen_pixel_at(int window_x, int window_y) const {
+  if (!texture_) return std::nullopt;
+  int window_w = 0;
+  int window_h = 0;
+  SDL_GetWindowSize(window_.get(), &window_w, &window_h);
+  int out_w_px = 0;
+  int out_h_px = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &out_w_px, &out_h_px);
+  if (window_w <= 0 || window_h <= 0) return std::nullopt;
+  const std::int64_t out_x = static_cast<std::int64_t>(window_x) * out_w_px / window_w;
+  const std::int64_t out_y = static_cast<std::int64_t>(window_y) * out_h_px / window_h;
+  const SDL_Rect picture = picture_rect();
+  if (out_x < picture.x || out_y < picture.y || out_x >= picture.x + picture.w || out_y >= picture.y + picture.h) {
+    return std::nullopt;
+  }
+  return std::array<int, 2>{static_cast<int>((out_x - picture.x) * texture_w_px_ / picture.w),
+                            static_cast<int>((out_y - picture.y) * texture_h_px_ / picture.h)};
 }
 
 void WindowBackend::toggle_fullscreen() {

@@ -102,7 +102,7 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
-      "--render=name", "--stats", "-h", "--help", "--version", "--"};
+      "--render=name", "--palette=vga", "--palette=colorblind", "--stats", "-h", "--help", "--version", "--"};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;
@@ -159,7 +159,7 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
       headings.push_back(line);
     }
   }
-  const std::vector<std::string> expected_headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS",
+  const std::vector<std::string> expected_headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "MOUSE",
                                                       "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES"};
   EXPECT_EQ(headings, expected_headings);
 

@@ -79,7 +79,7 @@ export async function openPage(browser, origin, downloadDir, viewport = { width:
 export function waitForKeyWait(page) {
   return page.waitForFunction(() => {
     const state = window.Module?.page;
-    return state && state.running && state.keyWaiter !== null && state.keys.length === 0;
+    return state && state.running && state.inputWaiter !== null && state.inputs.length === 0;
   }, { timeout: 10000 });
 }
 
