@@ -11,8 +11,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  canvasRgb, downloaded, firstDifference, launchBrowser, nativeRun, openPage, repoDir, scratchDir, serveSite,
-  waitForKeyWait,
+  canvasRgb, downloaded, firstDifference, launchBrowser, nativeRun, openPage, pagePoint, repoDir, scratchDir,
+  serveSite, waitForKeyWait,
 } from './support.mjs';
 
 let browser = null;
@@ -114,6 +114,53 @@ function scratchCopy(dir, stem) {
   for (const name of fs.readdirSync(dir)) fs.copyFileSync(path.join(dir, name), path.join(copy, name));
   return copy;
 }
+
+test('the mouse: a marker, a legend row, the wheel, as the keys they stand for', async () => {
+  const dir = scratchDir('mouse');
+  const page = await openPage(browser, site.origin, dir);
+  const click = async (x, y, button = 'left') => {
+    const point = await pagePoint(page, x, y);
+    await page.mouse.click(point.x, point.y, { button });
+    await waitForKeyWait(page);
+  };
+  const wheel = async (deltaY) => {
+    await page.mouse.wheel({ deltaY });
+    await waitForKeyWait(page);
+  };
+  await click(347, 236);              // record 1's point, next to the current record 0: as +
+  await click(20, 407);               // the legend row of type 3: as 3
+  await wheel(100);                   // towards the user: as +
+  await wheel(100);
+  await wheel(-100);                  // away: as -
+  await click(427, 239, 'right');     // another button on record 0: nothing
+  await click(20, 420);               // the legend row of type 4: as 4
+  await click(600, 100);              // nowhere: nothing
+  const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4)]);
+  await assertCanvasIs(page, native, 'after the mouse');
+  await page.close();
+});
+
+test('the palette chosen on the page: the native --palette picture, kept for the next visit', async () => {
+  const dir = scratchDir('palette');
+  const page = await openPage(browser, site.origin, dir);
+  const options = await page.$$eval('#palette option', (elements) => elements.map((element) => element.value));
+  assert.deepEqual(options, ['vga', 'colorblind']);
+  await typeKeys(page, [['1', [digit(1)]], ['2', [digit(2)]], ['5', [digit(5)]]]);
+  await page.select('#palette', 'colorblind');
+  const keys = [digit(1), digit(2), digit(5)];
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys, ['--palette=colorblind']), 'colorblind');
+  await page.select('#palette', 'vga');
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys), 'back to vga');
+  await page.select('#palette', 'colorblind');
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.reload();
+  await waitForKeyWait(page);
+  assert.equal(await page.$eval('#palette', (element) => element.value), 'colorblind');
+  fs.unlinkSync(path.join(dir, 'new.dat'));
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [], ['--palette=colorblind']), 'after the reload');
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+});
 
 test('a file dropped on the page opens like one chosen', async () => {
   const dir = scratchDir('drop');

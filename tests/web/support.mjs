@@ -61,8 +61,9 @@ export function scratchDir(stem) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `morvilka-web-${stem}-`));
 }
 
-// A page on the site with downloads going to `downloadDir`; records every
-// address it loads in `page.loaded`.
+// A page on the site with downloads going to `downloadDir`, and nothing kept
+// in local storage from an earlier test; records every address it loads in
+// `page.loaded`.
 export async function openPage(browser, origin, downloadDir, viewport = { width: 1300, height: 1040 }) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
@@ -71,6 +72,8 @@ export async function openPage(browser, origin, downloadDir, viewport = { width:
   page.loaded = [];
   page.on('request', (request) => page.loaded.push(request.url()));
   await page.goto(`${origin}/`);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
   await waitForKeyWait(page);
   return page;
 }
@@ -81,6 +84,12 @@ export function waitForKeyWait(page) {
     const state = window.Module?.page;
     return state && state.running && state.inputWaiter !== null && state.inputs.length === 0;
   }, { timeout: 10000 });
+}
+
+// Where the pixel (x, y) of the screen is on the page, in CSS pixels.
+export async function pagePoint(page, x, y) {
+  const box = await (await page.$('#screen')).boundingBox();
+  return { x: box.x + (x + 0.5) * box.width / screenWidthPx, y: box.y + (y + 0.5) * box.height / screenHeightPx };
 }
 
 // The canvas, row by row, as RGB triples.
@@ -140,13 +149,13 @@ export function pngRgb(file) {
 }
 
 // Runs the native program headless in `dir` with the key codes `keys` (Esc is
-// added at the end) and the file names `words`; returns its screenshot
-// decoded and its output.
-export function nativeRun(dir, words, keys) {
+// added at the end), the file names `words` and any further `options`;
+// returns its screenshot decoded and its output.
+export function nativeRun(dir, words, keys, options = []) {
   const keyFile = path.join(dir, 'keys.bin');
   const shot = path.join(dir, 'native.png');
   fs.writeFileSync(keyFile, Buffer.from([...keys, 27]));
-  const output = execFileSync(nativeBinary, [`--keys=${keyFile}`, `--screenshot=${shot}`, '--', ...words],
+  const output = execFileSync(nativeBinary, [`--keys=${keyFile}`, `--screenshot=${shot}`, ...options, '--', ...words],
     { cwd: dir, encoding: 'latin1' });
   return { picture: pngRgb(shot), output };
 }
