@@ -69,7 +69,7 @@ test('the start screen of a new file, and nothing loaded from elsewhere', async 
   assert.equal(await page.title(), 'morvilka - new.dat');
   for (const address of page.loaded) assert.ok(address.startsWith(`${site.origin}/`), `loaded ${address}`);
   fs.mkdirSync(path.join(repoDir, 'build-web'), { recursive: true });
-  await page.setViewport({ width: 680, height: 600 });
+  await page.setViewport({ width: 900, height: 580 });
   await page.screenshot({ path: path.join(repoDir, 'build-web/web-page.png') });
   await page.close();
 });
