@@ -67,6 +67,10 @@ test('the start screen of a new file, and nothing loaded from elsewhere', async 
   const native = nativeRun(dir, ['new.dat'], []);
   await assertCanvasIs(page, native, 'new file');
   assert.equal(await page.title(), 'morvilka - new.dat');
+  // 1300x1040 less the bar fits zoom 2, not 3; shown without smoothing.
+  const shown = await page.$eval('#screen', (element) => [element.style.width, element.style.height,
+    getComputedStyle(element).imageRendering]);
+  assert.deepEqual(shown, ['1280px', '960px', 'pixelated']);
   for (const address of page.loaded) assert.ok(address.startsWith(`${site.origin}/`), `loaded ${address}`);
   fs.mkdirSync(path.join(repoDir, 'build-web'), { recursive: true });
   await page.setViewport({ width: 900, height: 580 });
@@ -159,6 +163,23 @@ test('the palette chosen on the page: the native --palette picture, kept for the
   fs.unlinkSync(path.join(dir, 'new.dat'));
   await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [], ['--palette=colorblind']), 'after the reload');
   await page.evaluate(() => localStorage.clear());
+  await page.close();
+});
+
+test('F11 and Alt+Enter toggle full screen and give the editor no key', async () => {
+  const dir = scratchDir('fullscreen');
+  const page = await openPage(browser, site.origin, dir);
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.equal(await page.$eval('#bar', (element) => getComputedStyle(element).display), 'none');
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await fullscreen(), false);
+  await waitForKeyWait(page);
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'after full screen');
   await page.close();
 });
 
