@@ -8,9 +8,10 @@
 #
 # Purposes:
 #   build  compile the program (the tests' CMake files need GoogleTest too)
-#   test   run the test suite: a virtual X server and real key events for the
-#          window test; python3 and the installed console font for the test that
-#          checks the committed font table against its generator
+#   test   run the test suite: a virtual X server, real key and pointer events
+#          and a window capture (ImageMagick's import) for the window test;
+#          python3 and the installed console font for the test that checks the
+#          committed font table against its generator
 #   gates  clang for the sanitizer and fuzz builds, clang-tidy, cppcheck
 #   bench  the benchmarks in bench/
 #   font   regenerate the committed console font table (tools/); not a build need
@@ -25,7 +26,7 @@ deps_packages() {
   for purpose in "$@"; do
     case "$purpose" in
       build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev ;;
-      test) printf '%s\n' xvfb xauth xdotool python3 console-setup-linux groff-base time ;;
+      test) printf '%s\n' xvfb xauth xdotool imagemagick python3 console-setup-linux groff-base time ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;

@@ -1,6 +1,8 @@
 // The window backend: shows the screen in an SDL2 window, zoomed by a whole
-// number and letterboxed, and turns the window's keyboard events into getch
-// codes (window_keys.h). Start reading at WindowBackend::next_input.
+// number and letterboxed (picture_view.h paints it into the window's surface,
+// and only the changed areas are sent to the display), and turns the window's
+// keyboard events into getch codes (window_keys.h) and its mouse presses and
+// wheel notches into pointer input. Start reading at WindowBackend::next_input.
 //
 // Waiting: SDL_WaitEvent cannot be woken by our quit signals. SDL 2.26 retries
 // its poll() after EINTR and only returns for events it made itself, and with
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include "backend/backend.h"
 #include "image/palette.h"
 #include "os/signals.h"
+#include "window/picture_view.h"
 #include "window/window_keys.h"
 
 namespace {
@@ -35,15 +39,7 @@ namespace {
 struct SdlWindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
-struct SdlRendererDeleter {
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-struct SdlTextureDeleter {
-  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
 using WindowHandle = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
-using RendererHandle = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
-using TextureHandle = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
 
 // SDL_Init and SDL_Quit, with the hints that must be set before SDL_Init.
 class SdlVideo {
@@ -51,15 +47,13 @@ class SdlVideo {
   SdlVideo() {
     // Our SIGINT/SIGTERM/SIGHUP handlers (os/signals.cpp) stay; SDL would make SIGINT and SIGTERM into SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // An editor waiting for keys should let the screen saver run.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // A 640x480 picture of 16 colours needs no GPU: SDL's own software
-    // renderer shows it as fast as OpenGL does, and without a GPU it spares
-    // loading Mesa's software OpenGL. Both hints are needed;
-    // the environment variables of the same names still override them.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // A 640x480 picture of 16 colours needs no GPU: the window's surface is
+    // the display's own shared-memory image, which takes changed rectangles
+    // alone, and no OpenGL library is loaded. The environment variable of the
+    // same name still overrides the hint.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     started_ = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
@@ -121,18 +115,16 @@ class WindowBackend final : public Backend {
   WindowBackend& operator=(WindowBackend&&) = delete;
   ~WindowBackend() override;
 
-  [[nodiscard]] bool is_open() const { return renderer_ != nullptr; }
+  [[nodiscard]] bool is_open() const { return window_ != nullptr && open_error_.empty(); }
   [[nodiscard]] const std::string& open_error() const { return open_error_; }
 
   Input next_input(const Frame& frame) override;
 
  private:
   void show(const Frame& frame);
-  bool make_texture(int width_px, int height_px);
   void size_and_show_window(int width_px, int height_px);
-  void upload(const Frame& frame, const PixelRect& area);
-  void present();
-  [[nodiscard]] SDL_Rect picture_rect() const;
+  SDL_Surface* surface();
+  void show_all();
   bool wait_for_event(SeenEvent& seen);
   void take_sdl_events();
   void handle(const SeenEvent& seen);
@@ -144,35 +136,26 @@ class WindowBackend final : public Backend {
   void print_stats() const;
 
   BackendSettings settings_;
-  std::uint64_t created_count_ = SDL_GetPerformanceCounter();
-  std::array<std::uint32_t, 16> argb_palette_ = {};
+  PictureView view_;
   std::string open_error_;
   // Declared in the order they are made, so they are destroyed in reverse.
   SdlVideo video_;
   WindowHandle window_;
-  RendererHandle renderer_;
-  TextureHandle texture_;
-  int texture_w_px_ = 0;
-  int texture_h_px_ = 0;
+  // The window's surface, owned by SDL; null after a resize, until fetched again.
+  SDL_Surface* surface_ = nullptr;
   bool window_shown_ = false;
   int x_connection_fd_ = -1;
-  std::vector<std::uint32_t> row_argb_;
   KeyTranslator translator_;
   std::deque<SeenEvent> events_;
   std::deque<PendingInput> pending_;
   bool quit_ = false;
   // Statistics, kept only with settings_.print_stats.
-  std::optional<double> first_frame_ms_;
+  std::optional<double> first_frame_s_;   // seconds since the epoch
   std::optional<std::uint64_t> key_awaiting_frame_count_;
   std::vector<double> key_to_frame_ms_;
 };
 
-WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settings) {
-  for (std::size_t i = 0; i < argb_palette_.size(); ++i) {
-    const Rgb& colour = settings_.palette.at(i);
-    argb_palette_.at(i) = 0xFF000000U | (static_cast<std::uint32_t>(colour.r) << 16U) |
-                          (static_cast<std::uint32_t>(colour.g) << 8U) | colour.b;
-  }
+WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settings), view_(settings.palette) {
   if (!video_.started()) {
     open_error_ = SDL_GetError();
     return;
@@ -188,8 +171,7 @@ WindowBackend::WindowBackend(const BackendSettings& settings) : settings_(settin
   // Hidden until the first frame, when the picture's size is known.
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
                                  480, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-  if (window_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) {
+  if (!window_) {
     open_error_ = SDL_GetError();
     return;
   }
@@ -224,41 +206,26 @@ void WindowBackend::show(const Frame& frame) {
   const bool fits = frame.width_px > 0 && frame.height_px > 0 &&
                     frame.pixels.size() >= static_cast<std::size_t>(frame.width_px) *
                                                static_cast<std::size_t>(frame.height_px);
-  if (fits) {
-    bool whole_frame = false;
-    if (!texture_ || texture_w_px_ != frame.width_px || texture_h_px_ != frame.height_px) {
-      whole_frame = make_texture(frame.width_px, frame.height_px);
-    }
-    if (!window_shown_) size_and_show_window(frame.width_px, frame.height_px);
-    if (texture_ && whole_frame) {
-      upload(frame, PixelRect{0, 0, frame.width_px - 1, frame.height_px - 1});
-    } else if (texture_) {
-      for (const PixelRect& rect : frame.changed) upload(frame, rect);
-    }
+  if (!fits) return;
+  if (!window_shown_) size_and_show_window(frame.width_px, frame.height_px);
+  const bool surface_was_there = surface_ != nullptr;
+  SDL_Surface* target = surface();
+  if (target == nullptr) return;
+  const std::vector<SDL_Rect> painted = view_.paint(frame, target);
+  if (!surface_was_there) {
+    show_all();
+  } else if (!painted.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_.get(), painted.data(), static_cast<int>(painted.size()));
   }
-  present();
   if (!settings_.print_stats) return;
   const std::uint64_t now_count = SDL_GetPerformanceCounter();
-  if (!first_frame_ms_) first_frame_ms_ = ms_between(created_count_, now_count);
+  if (!first_frame_s_) {
+    first_frame_s_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  }
   if (key_awaiting_frame_count_) {
     key_to_frame_ms_.push_back(ms_between(*key_awaiting_frame_count_, now_count));
     key_awaiting_frame_count_.reset();
   }
-}
-
-// A new texture holds nothing yet, so the caller fills it with the whole frame.
-bool WindowBackend::make_texture(int width_px, int height_px) {
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   width_px, height_px));
-  if (!texture_) {
-    std::fprintf(stderr, "morvilka: cannot show the picture (%s)\n", SDL_GetError());
-    return false;
-  }
-  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-  texture_w_px_ = width_px;
-  texture_h_px_ = height_px;
-  row_argb_.assign(static_cast<std::size_t>(width_px), 0);
-  return true;
 }
 
 void WindowBackend::size_and_show_window(int width_px, int height_px) {
@@ -276,60 +243,23 @@ void WindowBackend::size_and_show_window(int width_px, int height_px) {
   SDL_SetWindowPosition(window_.get(), centred, centred);
   SDL_ShowWindow(window_.get());
   window_shown_ = true;
+  surface_ = nullptr;
 }
 
-// Converts one area of the frame into the texture.
-void WindowBackend::upload(const Frame& frame, const PixelRect& area) {
-  const int left = std::max(area.left_px, 0);
-  const int top = std::max(area.top_px, 0);
-  const int right = std::min(area.right_px, frame.width_px - 1);
-  const int bottom = std::min(area.bottom_px, frame.height_px - 1);
-  if (right < left || bottom < top) return;
-  const SDL_Rect rect{left, top, right - left + 1, bottom - top + 1};
-  void* locked = nullptr;
-  int pitch_bytes = 0;
-  if (SDL_LockTexture(texture_.get(), &rect, &locked, &pitch_bytes) != 0) return;
-  const auto row_bytes = static_cast<std::size_t>(rect.w) * sizeof(std::uint32_t);
-  const auto pitch = static_cast<std::size_t>(pitch_bytes);
-  const std::span<std::uint8_t> target(static_cast<std::uint8_t*>(locked),
-                                       pitch * static_cast<std::size_t>(rect.h - 1) + row_bytes);
-  for (int y = 0; y < rect.h; ++y) {
-    const auto source = frame.pixels.subspan(
-        static_cast<std::size_t>(top + y) * static_cast<std::size_t>(frame.width_px) + static_cast<std::size_t>(left),
-        static_cast<std::size_t>(rect.w));
-    std::transform(source.begin(), source.end(), row_argb_.begin(),
-                   [this](std::uint8_t colour) { return argb_palette_.at(colour & 15U); });
-    std::memcpy(target.subspan(static_cast<std::size_t>(y) * pitch, row_bytes).data(), row_argb_.data(), row_bytes);
+// The window's surface, fetched again after a resize and then painted whole.
+SDL_Surface* WindowBackend::surface() {
+  if (surface_ != nullptr) return surface_;
+  surface_ = SDL_GetWindowSurface(window_.get());
+  if (surface_ == nullptr) {
+    std::fprintf(stderr, "morvilka: cannot show the picture (%s)\n", SDL_GetError());
+    return nullptr;
   }
-  SDL_UnlockTexture(texture_.get());
+  view_.paint_all(surface_);
+  return surface_;
 }
 
-void WindowBackend::present() {
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  if (texture_) {
-    const SDL_Rect target = picture_rect();
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
-  }
-  SDL_RenderPresent(renderer_.get());
-}
-
-// The largest whole-number zoom of the picture that fits the renderer's real
-// output (pixels, not points, on HiDPI screens), centred. A window smaller
-// than the picture gets it shrunk, keeping its aspect.
-SDL_Rect WindowBackend::picture_rect() const {
-  int out_w_px = 0;
-  int out_h_px = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &out_w_px, &out_h_px);
-  const int zoom = std::min(out_w_px / texture_w_px_, out_h_px / texture_h_px_);
-  int w_px = texture_w_px_ * zoom;
-  int h_px = texture_h_px_ * zoom;
-  if (zoom < 1) {
-    const bool width_limits = out_w_px * texture_h_px_ <= out_h_px * texture_w_px_;
-    w_px = width_limits ? out_w_px : out_h_px * texture_w_px_ / texture_h_px_;
-    h_px = width_limits ? out_w_px * texture_h_px_ / texture_w_px_ : out_h_px;
-  }
-  return SDL_Rect{(out_w_px - w_px) / 2, (out_h_px - h_px) / 2, w_px, h_px};
+void WindowBackend::show_all() {
+  if (surface() != nullptr) SDL_UpdateWindowSurface(window_.get());
 }
 
 // Blocks until the next event; false when a quit signal came first.
@@ -372,8 +302,9 @@ void WindowBackend::handle(const SeenEvent& seen) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) surface_ = nullptr;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        present();
+        show_all();
       }
       break;
     case SDL_KEYDOWN: {
@@ -391,11 +322,6 @@ void WindowBackend::handle(const SeenEvent& seen) {
       break;
     case SDL_MOUSEWHEEL:
       queue_wheel(event.wheel);
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      // The texture is gone with the device; the next frame makes and fills a new one.
-      texture_.reset();
-      present();
       break;
     default:
       break;
@@ -434,22 +360,14 @@ void WindowBackend::queue_wheel(const SDL_MouseWheelEvent& wheel) {
 // coordinates, which are points, not pixels, on HiDPI screens); nullopt
 // outside the picture.
 std::optional<std::array<int, 2>> WindowBackend::screen_pixel_at(int window_x, int window_y) const {
-  if (!texture_) return std::nullopt;
+  if (surface_ == nullptr) return std::nullopt;
   int window_w = 0;
   int window_h = 0;
   SDL_GetWindowSize(window_.get(), &window_w, &window_h);
-  int out_w_px = 0;
-  int out_h_px = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &out_w_px, &out_h_px);
   if (window_w <= 0 || window_h <= 0) return std::nullopt;
-  const std::int64_t out_x = static_cast<std::int64_t>(window_x) * out_w_px / window_w;
-  const std::int64_t out_y = static_cast<std::int64_t>(window_y) * out_h_px / window_h;
-  const SDL_Rect picture = picture_rect();
-  if (out_x < picture.x || out_y < picture.y || out_x >= picture.x + picture.w || out_y >= picture.y + picture.h) {
-    return std::nullopt;
-  }
-  return std::array<int, 2>{static_cast<int>((out_x - picture.x) * texture_w_px_ / picture.w),
-                            static_cast<int>((out_y - picture.y) * texture_h_px_ / picture.h)};
+  const auto surface_x = static_cast<int>(static_cast<std::int64_t>(window_x) * surface_->w / window_w);
+  const auto surface_y = static_cast<int>(static_cast<std::int64_t>(window_y) * surface_->h / window_h);
+  return view_.screen_pixel_at(surface_x, surface_y, surface_->w, surface_->h);
 }
 
 void WindowBackend::toggle_fullscreen() {
@@ -460,8 +378,8 @@ void WindowBackend::toggle_fullscreen() {
 void WindowBackend::print_stats() const {
   std::vector<double> sorted_ms = key_to_frame_ms_;
   std::sort(sorted_ms.begin(), sorted_ms.end());
-  std::printf("morvilka stats: first frame %.2f ms; key to frame p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu keys\n",
-              first_frame_ms_.value_or(0.0), percentile(sorted_ms, 0.50), percentile(sorted_ms, 0.99),
+  std::printf("morvilka stats: first frame at %.6f s; key to frame p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu keys\n",
+              first_frame_s_.value_or(0.0), percentile(sorted_ms, 0.50), percentile(sorted_ms, 0.99),
               sorted_ms.empty() ? 0.0 : sorted_ms.back(), sorted_ms.size());
   std::fflush(stdout);
 }

@@ -6,6 +6,10 @@
 #
 # Cases, each in a fresh folder, each starting from one file name (all codes 0):
 #   keys     digits, + and - from the main keyboard and the keypad, Ctrl+C, Esc
+#   pointer  clicks on markers, legend rows and elsewhere, and wheel notches,
+#            among keys; the saved file, and the screen against keys alone
+#   capture  what the window shows against --screenshot of the same session,
+#            pixel for pixel at zoom 2, in both palettes
 #   close    a close request (WM_DELETE_WINDOW, what a window manager sends)
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 set -u -o pipefail
@@ -23,6 +27,8 @@ command -v Xvfb >/dev/null || fail "Xvfb is missing: apt-get install xvfb"
 command -v xdotool >/dev/null || fail "xdotool is missing: apt-get install xdotool"
 # The close request goes through libX11 by ctypes: xdotool 3.2016 has no windowquit.
 command -v python3 >/dev/null || fail "python3 is missing: apt-get install python3"
+command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get install imagemagick"
+same_picture="$(dirname "$(realpath -- "${BASH_SOURCE[0]}")")/same_picture.py"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-test.XXXXXX") || fail "cannot make a scratch folder"
 xvfb_pid=""
@@ -126,8 +132,77 @@ xdotool key 3 plus 5 KP_Add 6 minus minus 2 ctrl+c \
 expect_exit_0 keys
 expect_saved keys 30126 4
 # Every key but Esc is answered by a frame, and the time to it counted.
-stats_line='^morvilka stats: first frame [0-9]+\.[0-9]{2} ms; key to frame p50 [0-9]+\.[0-9]{2} ms, p99 [0-9]+\.[0-9]{2} ms, max [0-9]+\.[0-9]{2} ms over 17 keys$'
+stats_line='^morvilka stats: first frame at [0-9]+\.[0-9]{6} s; key to frame p50 [0-9]+\.[0-9]{2} ms, p99 [0-9]+\.[0-9]{2} ms, max [0-9]+\.[0-9]{2} ms over 17 keys$'
 grep -Eq "$stats_line" "$case_dir/stdout" || fail "keys: no statistics line for 17 keys in: $(cat "$case_dir/stdout")"
+
+# Clicks at screen pixels of a window at zoom 2: the middle of the pixel's 2x2 block.
+click_at() {
+  local button=$1 x=$2 y=$3
+  xdotool mousemove --window "$window" $((2 * x + 1)) $((2 * y + 1)) click "$button" || fail "pointer: xdotool failed"
+}
+
+# Saves what the window shows, once the program has taken every event sent.
+capture_window() {
+  wait_until_waiting_for_key "$1"
+  import -window "$window" -depth 8 "ppm:$case_dir/capture.ppm" || fail "$1: cannot capture the window"
+}
+
+# A headless session of the same keys, in a folder whose output file has the same name.
+screenshot_of_keys() {
+  local name=$1 keys=$2
+  mkdir -p "$case_dir/keys"
+  (cd "$case_dir/keys" && printf '%s' "$keys" | "$program" --keys=- --screenshot=keys.png OUT.DAT >/dev/null) ||
+    fail "$name: the headless session failed"
+}
+
+# Case pointer. Points (screen pixels): record 1 (347, 236) and 181 (347, 241),
+# whose squares share rows 238 and 239; record 2 (375, 234); record 50 (307, 111).
+# Legend row 5 is pixel rows 432 to 447, x 0 to 38. Each step with the keys that
+# must leave the same screen and codes:
+#   left on (347, 238), nearer record 1: +    key 3: 3 (record 1 = 3)
+#   wheel down: +                             wheel up twice: - -
+#   left on legend row 5: 5 (record 1 = 5)    left on empty space: nothing
+#   left on the current record 2: nothing     right and middle on record 50: nothing
+#   twelve -, to record 180                   left on (347, 239), nearer 181: +
+#   key 6: 6 (record 181 = 6)
+start_program pointer --scale=2 --screenshot=shot.png OUT.DAT
+click_at 1 347 238
+xdotool key 3 || fail "pointer: xdotool failed"
+click_at 5 300 300
+click_at 4 10 10
+click_at 4 600 100
+click_at 1 10 440
+click_at 1 600 400
+click_at 1 375 234
+click_at 3 307 111
+click_at 2 307 111
+xdotool key minus minus minus minus minus minus minus minus minus minus minus minus || fail "pointer: xdotool failed"
+click_at 1 347 239
+xdotool key 6 || fail "pointer: xdotool failed"
+capture_window pointer
+xdotool key Escape || fail "pointer: xdotool failed"
+expect_exit_0 pointer
+printf '05%0179d6%08d' 0 0 >"$case_dir/expected_codes"
+cmp -s "$case_dir/expected_codes" "$case_dir/work/OUT.DAT" ||
+  fail "pointer: saved [$(cat "$case_dir/work/OUT.DAT")], expected [$(cat "$case_dir/expected_codes")]"
+screenshot_of_keys pointer "+3+--5------------+6"
+cmp -s "$case_dir/keys/keys.png" "$case_dir/work/shot.png" ||
+  fail "pointer: the screen differs from what the same keys leave (see $case_dir)"
+result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
+  fail "pointer: the window does not show the screen: $result"
+
+# Case capture: keys that change the status lines and markers all over the
+# screen, in the colorblind palette too; the window must show exactly the
+# screen after every kind of change.
+for palette in vga colorblind; do
+  start_program "capture-$palette" --scale=2 --palette="$palette" --screenshot=shot.png OUT.DAT
+  xdotool key 1 2 3 4 5 6 0 minus minus minus 4 plus plus 2 || fail "capture-$palette: xdotool failed"
+  capture_window "capture-$palette"
+  xdotool key Escape || fail "capture-$palette: xdotool failed"
+  expect_exit_0 "capture-$palette"
+  result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
+    fail "capture-$palette: the window does not show the screen: $result"
+done
 
 # Case close: the codes typed before the close request are saved.
 start_program close OUT.DAT
