@@ -94,17 +94,23 @@ add_row "3. session / do-nothing" "$session_ratio x" "<= 1.3 x" "$(met "$session
 window_row() {
   local label=$1 file=$2
   get() { sed -n "s/^$1 //p" "$file"; }
-  local first_ratio key_ratio
+  local first_ratio p50_ratio p99_ratio
   first_ratio=$(ratio "$(get program_first_frame_ms)" "$(get minimal_first_frame_ms)")
-  key_ratio=$(ratio "$(get program_key_p99_ms)" "$(get minimal_full_p99_ms)")
-  add_row "5. $label: first frame, program / minimal" \
+  p50_ratio=$(ratio "$(get program_key_p50_ms)" "$(get minimal_part_p50_ms)")
+  p99_ratio=$(ratio "$(get program_key_p99_ms)" "$(get minimal_part_p99_ms)")
+  add_row "5. $label: first frame from exec, program / minimal" \
     "$(fmt "$(get program_first_frame_ms)") / $(fmt "$(get minimal_first_frame_ms)") ms = $first_ratio x" \
-    "<= 1.2 x" "$(met "$first_ratio" 1.2)"
-  add_row "5. $label: key to frame p99 / minimal full frame p99" \
-    "$(fmt "$(get program_key_p99_ms)" 2) / $(fmt "$(get minimal_full_p99_ms)" 2) ms = $key_ratio x" \
-    "<= 1.2 x" "$(met "$key_ratio" 1.2)"
-  add_row "5. $label: key to frame p99 (p50), $(get program_keys) keys" \
-    "$(fmt "$(get program_key_p99_ms)" 2) ms ($(fmt "$(get program_key_p50_ms)" 2) ms)" "< 16.7 ms" \
+    "<= 1.1 x" "$(met "$first_ratio" 1.1)"
+  add_row "5. $label: key to frame p50 / minimal changed part p50" \
+    "$(fmt "$(get program_key_p50_ms)" 2) / $(fmt "$(get minimal_part_p50_ms)" 2) ms = $p50_ratio x" \
+    "<= 1.2 x" "$(met "$p50_ratio" 1.2)"
+  add_row "5. $label: key to frame p99 / minimal changed part p99" \
+    "$(fmt "$(get program_key_p99_ms)" 2) / $(fmt "$(get minimal_part_p99_ms)" 2) ms = $p99_ratio x" \
+    "<= 1.5 x" "$(met "$p99_ratio" 1.5)"
+  add_row "5. $label: key to frame p50, $(get program_keys) keys" \
+    "$(fmt "$(get program_key_p50_ms)" 2) ms" "< 2 ms" "$(met "$(get program_key_p50_ms)" 1.99)"
+  add_row "5. $label: key to frame p99 (max)" \
+    "$(fmt "$(get program_key_p99_ms)" 2) ms ($(fmt "$(get program_key_max_ms)" 2) ms)" "< 16.7 ms" \
     "$(met "$(get program_key_p99_ms)" 16.69)"
   add_row "   minimal: full frame p99 (p50)" \
     "$(fmt "$(get minimal_full_p99_ms)" 2) ms ($(fmt "$(get minimal_full_p50_ms)" 2) ms)" "-" "-"
@@ -123,16 +129,16 @@ elif ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   add_row "5. window" "not measured: Xvfb or xdotool missing" "-" "-"
 else
   # A failed window run costs its rows, not the rest of the table.
-  echo "Window under Xvfb, the program's renderer ..." >&2
+  echo "Window under Xvfb, the window's own surface ..." >&2
   if "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_default"; then
-    window_row "window ($(sed -n 's/^minimal_renderer //p' "$work_dir/window_default") renderer)" "$work_dir/window_default"
+    window_row "window at zoom 2" "$work_dir/window_default"
   else
     add_row "5. window" "not measured: window_latency.sh failed (see above)" "-" "-"
   fi
-  echo "Window under Xvfb, SDL's OpenGL renderer ..." >&2
+  echo "Window under Xvfb, the surface sent through SDL's OpenGL renderer ..." >&2
   if SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1 \
     "$bench_dir/window_latency.sh" "$build_dir" 5 300 >"$work_dir/window_opengl"; then
-    window_row "window (OpenGL renderer, for comparison)" "$work_dir/window_opengl"
+    window_row "window, through OpenGL (for comparison)" "$work_dir/window_opengl"
   else
     add_row "5. window (OpenGL)" "not measured: window_latency.sh failed (see above)" "-" "-"
   fi

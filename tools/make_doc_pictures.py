@@ -5,6 +5,8 @@
       chart of a colourful sample file, scaled down, on a round transparent
       edge
   docs/start-screen.png                 the screen of a new file, for README.md
+  docs/palette-vga.png, -colorblind.png  the chart of the same sample file in
+      each palette, for README.md
 
 Run once after a change to the chart's look, and commit the results:
 
@@ -16,6 +18,7 @@ writes the PNG data).
 
 import argparse
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -160,9 +163,15 @@ def main():
         # The screen as a new file starts, captions included: Esc at once.
         run(program, ["--display=headless", "--screenshot=start.png", "OUT.DAT"], work_dir)
         path = os.path.join(DOCS_DIR, "start-screen.png")
-        with open(os.path.join(work_dir, "start.png"), "rb") as source, open(path, "wb") as target:
-            target.write(source.read())
+        shutil.copyfile(os.path.join(work_dir, "start.png"), path)
         print(f"wrote {os.path.relpath(path, REPO_ROOT)}")
+
+        # The same caption, "OFile: chart.png", in both.
+        for palette in ("vga", "colorblind"):
+            run(program, [f"--palette={palette}", "--render=chart.png", "sample.dat"], work_dir)
+            path = os.path.join(DOCS_DIR, f"palette-{palette}.png")
+            shutil.copyfile(os.path.join(work_dir, "chart.png"), path)
+            print(f"wrote {os.path.relpath(path, REPO_ROOT)}")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "window/picture_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -55,7 +56,8 @@ void PictureView::take(const Frame& frame, const PixelRect& area) {
 }
 
 void PictureView::paint_all(SDL_Surface* surface) {
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const SDL_Rect picture = picture_rect(surface->w, surface->h);
+  if (picture.w != surface->w || picture.h != surface->h) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (has_picture()) paint_area(PixelRect{0, 0, width_px_ - 1, height_px_ - 1}, surface);
 }
 
@@ -68,17 +70,24 @@ SDL_Rect PictureView::paint_area(const PixelRect& area, SDL_Surface* surface) {
   const SDL_Rect painted{left, top, right - left, bottom - top};
   if (painted.w <= 0 || painted.h <= 0) return painted;
   row_argb_.resize(static_cast<std::size_t>(painted.w));
+  screen_columns_.resize(static_cast<std::size_t>(painted.w));
+  for (int x = left; x < right; ++x) {
+    screen_columns_[static_cast<std::size_t>(x - left)] =
+        static_cast<std::size_t>(static_cast<std::int64_t>(x - picture.x) * width_px_ / picture.w);
+  }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{};
   const auto pitch = static_cast<std::size_t>(surface->pitch);
   const std::span<std::uint8_t> target(static_cast<std::uint8_t*>(surface->pixels),
                                        pitch * static_cast<std::size_t>(surface->h));
   const std::uint32_t surface_format = surface->format->format;
+  std::size_t built_screen_y = SIZE_MAX;   // the screen row that row_argb_ holds
   for (int y = top; y < bottom; ++y) {
     const auto screen_y = static_cast<std::size_t>(static_cast<std::int64_t>(y - picture.y) * height_px_ / picture.h);
-    const std::uint8_t* screen_row = pixels_.data() + screen_y * static_cast<std::size_t>(width_px_);
-    for (int x = left; x < right; ++x) {
-      const auto screen_x = static_cast<std::size_t>(static_cast<std::int64_t>(x - picture.x) * width_px_ / picture.w);
-      row_argb_[static_cast<std::size_t>(x - left)] = argb_palette_.at(screen_row[screen_x] & 15U);
+    if (screen_y != built_screen_y) {
+      const std::uint8_t* screen_row = pixels_.data() + screen_y * static_cast<std::size_t>(width_px_);
+      std::transform(screen_columns_.begin(), screen_columns_.end(), row_argb_.begin(),
+                     [&](std::size_t screen_x) { return argb_palette_.at(screen_row[screen_x] & 15U); });
+      built_screen_y = screen_y;
     }
     std::uint8_t* row = target.subspan(static_cast<std::size_t>(y) * pitch).data() +
                         static_cast<std::size_t>(left) * surface->format->BytesPerPixel;

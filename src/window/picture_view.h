@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -44,4 +45,5 @@ class PictureView {
   int height_px_ = 0;
   std::vector<std::uint8_t> pixels_;     // colour numbers, row by row
   std::vector<std::uint32_t> row_argb_;  // one surface row being built
+  std::vector<std::size_t> screen_columns_;   // the screen column of each of its pixels
 };
