@@ -15,6 +15,7 @@
 #include "image/palette.h"
 #include "model/position_file.h"
 #include "model/shared_state.h"
+#include "os/save.h"
 
 // Copies the bytes that Esc would save into `out`, at most `capacity`;
 // returns their count, or -1 between runs, when there are no codes.
@@ -44,6 +45,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_palette(int index, char* name_
 }
 
 int main() {
+  os::use_usual_file_mask();
   int exit_code = -1;
   for (;;) exit_code = run_sequence(page_next_run(exit_code));
 }

@@ -314,4 +314,6 @@ std::string write_rescue_file(std::string_view stem, std::string_view bytes) {
   return {};
 }
 
+void use_usual_file_mask() { ::umask(S_IWGRP | S_IWOTH); }
+
 }  // namespace os

@@ -18,4 +18,9 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string& 
 // begins with `stem`; returns its path, or an empty string if that failed.
 std::string write_rescue_file(std::string_view stem, std::string_view bytes);
 
+// Sets the permissions that new files do not get (the umask) to the usual
+// 022. For a runtime that starts with another mask, such as WebAssembly's,
+// which masks everything and would make every new file unreadable.
+void use_usual_file_mask();
+
 }  // namespace os

@@ -141,6 +141,10 @@ test('the mouse: a marker, a legend row, the wheel, as the keys they stand for',
   await click(600, 100);              // nowhere: nothing
   const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4)]);
   await assertCanvasIs(page, native, 'after the mouse');
+  // A new file saved for the first time.
+  fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
   await page.close();
 });
 
