@@ -187,6 +187,31 @@ test('F11 and Alt+Enter toggle full screen and give the editor no key', async ()
   await page.close();
 });
 
+test('opening another file with unsaved edits asks first', async () => {
+  const dir = scratchDir('ask');
+  const pageDir = scratchDir('ask-page');
+  fs.writeFileSync(path.join(pageDir, 'OTHER.DAT'), sampleBytes);
+  const page = await openPage(browser, site.origin, dir);
+  await typeKeys(page, [['5', [digit(5)]]]);
+  const answers = [false, true];
+  const asked = [];
+  page.on('dialog', async (dialog) => {
+    asked.push(dialog.message());
+    await (answers.shift() ? dialog.accept() : dialog.dismiss());
+  });
+  const chooser = await page.$('#open');
+  await chooser.uploadFile(path.join(pageDir, 'OTHER.DAT'));
+  while (asked.length === 0) await new Promise((resolve) => setTimeout(resolve, 20));
+  await waitForKeyWait(page);
+  assert.equal(await page.evaluate(() => window.Module.page.run.name), 'new.dat', 'kept after "no"');
+  await assertCanvasIs(page, nativeRun(scratchDir('ask-kept'), ['new.dat'], [digit(5)]), 'kept');
+  await openThroughChooser(page, path.join(pageDir, 'OTHER.DAT'));
+  assert.deepEqual(asked, Array(2).fill('new.dat has edits that were not saved. Open OTHER.DAT anyway?'));
+  fs.writeFileSync(path.join(dir, 'OTHER.DAT'), sampleBytes);
+  await assertCanvasIs(page, nativeRun(dir, ['OTHER.DAT', 'OTHER.DAT'], []), 'opened after "yes"');
+  await page.close();
+});
+
 test('a file dropped on the page opens like one chosen', async () => {
   const dir = scratchDir('drop');
   const page = await openPage(browser, site.origin, dir);
