@@ -201,7 +201,10 @@ test('opening another file with unsaved edits asks first', async () => {
   });
   const chooser = await page.$('#open');
   await chooser.uploadFile(path.join(pageDir, 'OTHER.DAT'));
-  while (asked.length === 0) await new Promise((resolve) => setTimeout(resolve, 20));
+  for (let waited = 0; asked.length === 0 && waited < 5000; waited += 20) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.equal(asked.length, 1, 'no question before opening another file');
   await waitForKeyWait(page);
   assert.equal(await page.evaluate(() => window.Module.page.run.name), 'new.dat', 'kept after "no"');
   await assertCanvasIs(page, nativeRun(scratchDir('ask-kept'), ['new.dat'], [digit(5)]), 'kept');
