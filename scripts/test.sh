@@ -155,7 +155,7 @@ stage_web() {
   MORVILKA_WERROR=ON "$repo_dir/scripts/web.sh" --no-serve
   tidy_web_only
   (cd "$repo_dir/tests/web" && npm ci --ignore-scripts --no-audit --no-fund)
-  MORVILKA_BINARY="$repo_dir/build/morvilka" node --test "$repo_dir/tests/web/"
+  MORVILKA_BINARY="$repo_dir/build/morvilka" node --test --test-timeout=120000 "$repo_dir/tests/web/"
 }
 
 declare -a summary=()
