@@ -1,7 +1,5 @@
 // Any bytes as an input file: the codes read from it, saved and read again,
 // must be the same codes, and every code must be one the reader can make.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +19,7 @@ std::vector<std::int16_t> current_codes() { return {rec.get(), rec.get() + posit
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("morvilka-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
+  const std::filesystem::path& folder = scratch_folder_for_fuzzing();
   if (!pos) allocate_state_for_fuzzing();
   const std::string first = (folder / "first.dat").string();
   const std::string second = (folder / "second.dat").string();

@@ -25,7 +25,7 @@ deps_packages() {
   local purpose=""
   for purpose in "$@"; do
     case "$purpose" in
-      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev ;;
+      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev libgtest-dev ;;
       test) printf '%s\n' xvfb xauth xdotool imagemagick python3 console-setup-linux groff-base time ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;

@@ -16,9 +16,11 @@
 #     --help without a heading. NAME (one line, "name - what it is") becomes
 #     the help's first line "name: what it is."; the SYNOPSIS lines become its
 #     "Usage:" lines.
-#   A blank line ends a block. A block whose second line starts with four
-#     spaces is a list of terms (at the margin) each followed by its
-#     description (indented); any other block is a paragraph.
+#   A blank line ends a block. A block whose first line starts with two
+#     spaces is an example, shown line for line as it stands. A block whose
+#     second line starts with four spaces is a list of terms (at the margin)
+#     each followed by its description (indented); any other block is a
+#     paragraph.
 #   "@man" or "@help" as a block's first line: the block goes only to the page,
 #     or only to --help. "@man" as a later line: the rest of the paragraph (at
 #     the margin) or of the list item (indented) goes only to the page, where
@@ -126,8 +128,11 @@ macro(emit_synopsis)
   endforeach()
 endmacro()
 
+# A paragraph, or with is_example its lines as they stand, not filled on the page.
 macro(emit_paragraph)
-  if(to_man)
+  if(to_man AND is_example)
+    string(APPEND man ".PP\n.RS 4\n.nf\n")
+  elseif(to_man)
     string(APPEND man ".PP\n")
   endif()
   if(to_help)
@@ -148,6 +153,9 @@ macro(emit_paragraph)
       string(APPEND help "${help_indent}${plain_line}\n")
     endif()
   endforeach()
+  if(to_man AND is_example)
+    string(APPEND man ".fi\n.RE\n")
+  endif()
 endmacro()
 
 # Whether `line` of a list block shows in --help, given the marks so far:
@@ -263,10 +271,14 @@ macro(flush_block)
     elseif(section STREQUAL "SYNOPSIS")
       emit_synopsis()
     else()
+      set(is_example FALSE)
+      if(block MATCHES "^  ")
+        set(is_example TRUE)
+      endif()
       set(is_list FALSE)
       if(line_count GREATER 1)
         list(GET block 1 second_line)
-        if(second_line MATCHES "^    ")
+        if(second_line MATCHES "^    " AND NOT is_example)
           set(is_list TRUE)
         endif()
       endif()

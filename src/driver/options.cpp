@@ -55,6 +55,10 @@ bool apply_option(std::string_view word, Options& options, bool& display_given) 
     options.screen.screenshot_path = std::string(value);
   } else if (value_of("--render=", value) && !value.empty()) {
     options.render_path = std::string(value);
+  } else if (value_of("--export=", value) && !value.empty()) {
+    options.export_path = std::string(value);
+  } else if (value_of("--import=", value) && !value.empty()) {
+    options.import_path = std::string(value);
   } else {
     return false;
   }

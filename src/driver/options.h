@@ -10,6 +10,8 @@
 struct Options {
   ScreenSettings screen;
   std::string render_path;           // --render: draw the input's chart to this PNG and stop
+  std::string export_path;           // --export: write the input's table to this CSV file and stop
+  std::string import_path;           // --import: save this CSV file's codes to the output and stop
   bool show_help = false;
   bool show_version = false;
   std::vector<std::string> words;    // the file names, in order

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "os/signals.h"
 
@@ -14,16 +15,21 @@ namespace os {
 
 namespace {
 
-// A descriptor for reading `path`, or -1; a directory counts as a failed open.
+// A descriptor for reading `path`, or -1 with errno set; a directory counts
+// as a failed open (EISDIR).
 int open_for_reading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
   if (fd >= 0 && (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))) {
+    const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = reason;
     return -1;
   }
   return fd;
 }
+
+std::string reason_of(int error_number) { return std::generic_category().message(error_number); }
 
 }  // namespace
 
@@ -61,5 +67,33 @@ ByteReader::ByteReader(const std::string& path) : BufferedReader(open_for_readin
 
 KeySource::KeySource(const std::string& path)
     : BufferedReader(path == "-" ? STDIN_FILENO : open_for_reading(path), path != "-", Waiting::for_input_or_quit) {}
+
+std::string open_failure_reason(const std::string& path) {
+  const int fd = open_for_reading(path);
+  if (fd < 0) return reason_of(errno);
+  ::close(fd);
+  return {};
+}
+
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
+  const int fd = open_for_reading(path);
+  if (fd < 0) {
+    error = reason_of(errno);
+    return false;
+  }
+  bytes.clear();
+  std::array<char, 4096> chunk = {};
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      const bool failed = count < 0;
+      if (failed) error = reason_of(errno);
+      ::close(fd);
+      return !failed;
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(count));
+  }
+}
 
 }  // namespace os

@@ -1,6 +1,7 @@
 // Reading the input file and the headless backend's keys. Both are bytes of a
 // descriptor read through one buffer (BufferedReader); they differ in how a
-// read waits and in where the bytes come from.
+// read waits and in where the bytes come from. Also: a whole file at once,
+// and why a file cannot be opened.
 #pragma once
 
 #include <array>
@@ -44,6 +45,14 @@ class ByteReader : public BufferedReader {
  public:
   explicit ByteReader(const std::string& path);
 };
+
+// Why ByteReader cannot open `path`, in the system's words ("Is a directory"
+// for a folder); empty when it can.
+std::string open_failure_reason(const std::string& path);
+
+// Every byte of the file `path`; false, with the reason in `error`, when it
+// cannot be opened or a read fails.
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);
 
 // Key codes for the headless backend: the bytes of a file, or of standard
 // input for "-". Waiting for the next byte is cut short by a quit signal.

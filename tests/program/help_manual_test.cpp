@@ -102,7 +102,8 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
-      "--render=name", "--palette=vga", "--palette=colorblind", "--stats", "-h", "--help", "--version", "--"};
+      "--render=name", "--palette=vga", "--palette=colorblind", "--export=name", "--import=name", "--stats", "-h",
+      "--help", "--version", "--"};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;
@@ -160,7 +161,7 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
     }
   }
   const std::vector<std::string> expected_headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "MOUSE",
-                                                      "EXIT STATUS", "FILES", "ENVIRONMENT", "EXAMPLES"};
+                                                      "EXIT STATUS", "FILES", "TABLES", "ENVIRONMENT", "EXAMPLES"};
   EXPECT_EQ(headings, expected_headings);
 
   // The NAME line, which whatis and apropos read, says what the help's first line says.

@@ -1,0 +1,46 @@
+// --export and --import: a position file to a table and back, each a short
+// fixed run of stages on the shared state, as the editing run is.
+#include "driver/table_sequences.h"
+
+#include <cstdio>
+
+#include "interchange/position_table_stages.h"
+#include "model/position_file.h"
+#include "model/position_table.h"
+#include "model/shared_state.h"
+#include "os/readers.h"
+
+namespace {
+
+constexpr int exit_ok = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_save_failed = 2;
+constexpr int exit_refused = 255;
+
+}  // namespace
+
+int export_sequence(const std::string& input, const std::string& table) {
+  ifile = input;
+  ofile = table;
+  if (!allocate_shared_state()) return exit_refused;
+  fill_position_layout();
+  const bool read = read_position_file() == 0;
+  if (!read) {
+    std::fprintf(stderr, "morvilka: %s: %s; no table written.\n", input.c_str(),
+                 os::open_failure_reason(input).c_str());
+  }
+  const bool written = read && write_position_table() == 0;
+  release_shared_state();
+  return written ? exit_ok : exit_failed;
+}
+
+int import_sequence(const std::string& table, const std::string& output) {
+  ifile = table;
+  ofile = output;
+  if (!allocate_shared_state()) return exit_refused;
+  fill_position_layout();
+  int exit_code = exit_failed;
+  if (read_position_table() == 0) exit_code = write_position_file() == 0 ? exit_ok : exit_save_failed;
+  release_shared_state();
+  return exit_code;
+}

@@ -1,0 +1,424 @@
+// The table of positions, out and back in. Writing is plain formatting.
+// Reading has two steps: split_rows turns the bytes into rows of fields with
+// their line numbers (libcsv does the CSV, strictly), then parse_table finds
+// the columns by the header and checks each row against the position table.
+#include "interchange/position_csv.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <optional>
+#include <system_error>
+
+#include "model/screen_projection.h"
+
+namespace interchange {
+
+namespace {
+
+constexpr int digit_zero = 48;
+// The type of a record past the end of a short file: no character.
+constexpr int past_end_type = -1 - digit_zero;
+// The types whose character the position file holds: bytes 0 to 255.
+constexpr int lowest_type = 0 - digit_zero;
+constexpr int highest_type = 255 - digit_zero;
+
+// Types with a character that reading a position file does not deliver back.
+struct RefusedType {
+  int type = 0;
+  std::string_view why;
+};
+constexpr std::array<RefusedType, 2> refused_types = {{
+    {13 - digit_zero, "would be written as a carriage return, which reading the file skips"},
+    {26 - digit_zero, "would be written as Ctrl-Z, which ends the file when it is read"},
+}};
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+struct Point {
+  double x_deg = 0.0;
+  double y_deg = 0.0;
+};
+
+Point point_of(const Place& place) {
+  const auto direction_rad =
+      static_cast<double>(static_cast<long double>(place.direction_deg) * projection::pi / 180.0L);
+  const auto eccentricity = static_cast<long double>(place.eccentricity_deg);
+  return {static_cast<double>(eccentricity * std::cos(static_cast<long double>(direction_rad))),
+          static_cast<double>(eccentricity * std::sin(static_cast<long double>(direction_rad)))};
+}
+
+// --- writing ---
+
+template <typename... Format>
+void append_number(std::string& text, auto value, Format... format) {
+  std::array<char, 64> digits = {};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, format...);
+  text.append(digits.data(), result.ptr);
+}
+
+// --- splitting the bytes into rows ---
+
+struct Row {
+  int line = 0;                      // where the row begins
+  std::vector<std::string> fields;
+};
+
+// libcsv's parser in strict mode: a stray quote or an unclosed quoted field is an error.
+class CsvParser {
+ public:
+  CsvParser() {
+    if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+  }
+  CsvParser(const CsvParser&) = delete;
+  CsvParser& operator=(const CsvParser&) = delete;
+  CsvParser(CsvParser&&) = delete;
+  CsvParser& operator=(CsvParser&&) = delete;
+  ~CsvParser() { csv_free(&parser_); }
+  csv_parser* get() { return &parser_; }
+
+ private:
+  csv_parser parser_{};
+};
+
+struct Rows {
+  std::vector<Row> rows;
+  std::optional<TableProblem> syntax_error;
+  int last_line = 1;
+};
+
+// Collects libcsv's fields and row ends, and knows on which line each row began.
+class RowCollector {
+ public:
+  static void on_field(void* text, std::size_t size, void* self) {
+    auto& collector = *static_cast<RowCollector*>(self);
+    collector.fields_.emplace_back(size == 0 ? std::string() : std::string(static_cast<const char*>(text), size));
+  }
+  static void on_row_end(int /*terminator*/, void* self) {
+    auto& collector = *static_cast<RowCollector*>(self);
+    collector.rows_.rows.push_back({collector.row_line_, std::move(collector.fields_)});
+    collector.fields_.clear();
+    collector.in_row_ = false;
+  }
+
+  // Feeds the bytes one at a time, so that each row's first line is known.
+  Rows split(std::string_view bytes) {
+    CsvParser parser;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char byte = bytes[i];
+      const bool line_end = byte == '\n' || (byte == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+      if (!in_row_ && byte != '\n' && byte != '\r') {
+        in_row_ = true;
+        row_line_ = line_;
+      }
+      if (csv_parse(parser.get(), &byte, 1, on_field, on_row_end, this) != 1) {
+        rows_.syntax_error = TableProblem{line_, syntax_message(csv_error(parser.get()))};
+        return std::move(rows_);
+      }
+      if (line_end) ++line_;
+    }
+    const bool ends_with_line_end = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
+    rows_.last_line = ends_with_line_end ? line_ - 1 : line_;
+    if (csv_fini(parser.get(), on_field, on_row_end, this) != 0 || csv_error(parser.get()) != CSV_SUCCESS) {
+      rows_.syntax_error = TableProblem{row_line_, "a quoted field is not closed: a quote (\") is missing"};
+    }
+    return std::move(rows_);
+  }
+
+ private:
+  static std::string syntax_message(int error) {
+    if (error == CSV_EPARSE) {
+      return "a quote (\") inside a field that does not begin with one, or text after a closing quote; "
+             "quote the whole field and double each quote inside it";
+    }
+    return std::string("the table cannot be read: ") + csv_strerror(error);
+  }
+
+  Rows rows_;
+  std::vector<std::string> fields_;
+  int line_ = 1;
+  int row_line_ = 1;
+  bool in_row_ = false;
+};
+
+// --- the columns ---
+
+enum Column : std::size_t { record_column, x_column, y_column, type_column, column_count };
+constexpr std::array<std::string_view, column_count> column_names = {"record", "x", "y", "type"};
+constexpr std::size_t no_column = static_cast<std::size_t>(-1);
+using ColumnFields = std::array<std::size_t, column_count>;
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view blanks = " \t";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return lower;
+}
+
+// Finds the columns by name in the header row; problems for a column named
+// twice or one that is needed and missing.
+ColumnFields find_columns(const Row& header, std::vector<TableProblem>& problems) {
+  ColumnFields fields = {};
+  fields.fill(no_column);
+  for (std::size_t field = 0; field < header.fields.size(); ++field) {
+    const std::string name = lower_case(trimmed(header.fields[field]));
+    const auto* known = std::find(column_names.begin(), column_names.end(), name);
+    if (known == column_names.end()) continue;
+    auto& column = fields.at(static_cast<std::size_t>(known - column_names.begin()));
+    if (column != no_column) {
+      problems.push_back({header.line, "two columns are named " + name + " (fields " + std::to_string(column + 1) +
+                                           " and " + std::to_string(field + 1) + "); keep one"});
+    }
+    column = field;
+  }
+  if (fields[type_column] == no_column) {
+    problems.push_back({header.line, "the header row names no type column; the first row must name the columns, "
+                                     "such as " + std::string(table_header)});
+  }
+  if (fields[record_column] == no_column && (fields[x_column] == no_column || fields[y_column] == no_column)) {
+    problems.push_back({header.line, "the header row names neither a record column nor both x and y columns, "
+                                     "so the rows cannot be matched to positions"});
+  }
+  return fields;
+}
+
+// --- the values ---
+
+std::optional<long long> whole_number(std::string_view text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> decimal_number(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string quoted(std::string_view text) {
+  std::string quoted_text(1, '"');
+  quoted_text.append(text);
+  quoted_text += '"';
+  return quoted_text;
+}
+
+// Checks one data row; adds its problems, or stores its type.
+class RowChecker {
+ public:
+  RowChecker(std::span<const Place> places, const ColumnFields& columns, ParsedTable& table)
+      : columns_(columns), table_(table) {
+    for (std::size_t record = 0; record < places.size() && record < points_.size(); ++record) {
+      points_.at(record) = point_of(places[record]);
+    }
+  }
+
+  void check(const Row& row) {
+    const Column last = last_needed_column();
+    if (row.fields.size() <= columns_.at(last)) {
+      problem(row, "the row has " + std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") +
+                       ", too few: the " + std::string(column_names.at(last)) + " column is field " +
+                       std::to_string(columns_.at(last) + 1));
+      return;
+    }
+    const std::optional<int> record = record_of(row);
+    const std::optional<int> type = type_of(row);
+    if (!record) return;
+    // A row whose position is known counts as given, even with a bad type.
+    int& given_on = given_on_line_.at(static_cast<std::size_t>(*record));
+    if (given_on != 0) {
+      problem(row, "record " + std::to_string(*record) + " is given twice, first on line " + std::to_string(given_on));
+      return;
+    }
+    given_on = row.line;
+    if (!type) return;
+    table_.codes.at(static_cast<std::size_t>(*record)) = static_cast<std::int16_t>(*type);
+    typed_.at(static_cast<std::size_t>(*record)) = true;
+  }
+
+  // After the last row: the positions without a row, and a type -49 before a
+  // record that has a character, which no position file can hold.
+  void finish(int last_line) {
+    std::string missing;
+    int missing_count = 0;
+    for (int record = 0; record < position_count; ++record) {
+      if (given(record) || (record > 0 && !given(record - 1))) continue;
+      int last = record;
+      while (last + 1 < position_count && !given(last + 1)) ++last;
+      if (!missing.empty()) missing += ", ";
+      missing += std::to_string(record);
+      if (last > record) {
+        missing += '-';
+        missing += std::to_string(last);
+      }
+      missing_count += last - record + 1;
+    }
+    if (missing_count > 0) {
+      table_.problems.push_back(
+          {last_line, std::string(missing_count == 1 ? "no row for record " : "no row for records ") + missing});
+    }
+    int last_with_character = -1;
+    for (int record = 0; record < position_count; ++record) {
+      if (typed(record) && code(record) != past_end_type) last_with_character = record;
+    }
+    for (int record = 0; record < last_with_character; ++record) {
+      if (!typed(record) || code(record) != past_end_type) continue;
+      table_.problems.push_back(
+          {given_on_line_.at(static_cast<std::size_t>(record)),
+           "type -49 (no character: past the end of a short file) may only be followed by more -49, but record " +
+               std::to_string(last_with_character) + " has type " + std::to_string(code(last_with_character))});
+    }
+  }
+
+ private:
+  [[nodiscard]] bool given(int record) const { return given_on_line_.at(static_cast<std::size_t>(record)) != 0; }
+  [[nodiscard]] bool typed(int record) const { return typed_.at(static_cast<std::size_t>(record)); }
+  [[nodiscard]] int code(int record) const { return table_.codes.at(static_cast<std::size_t>(record)); }
+  [[nodiscard]] bool by_record() const { return columns_[record_column] != no_column; }
+
+  // The needed column that comes last in a row.
+  [[nodiscard]] Column last_needed_column() const {
+    Column last = type_column;
+    const auto take_if_later = [&](Column column) {
+      if (columns_.at(column) > columns_.at(last)) last = column;
+    };
+    if (by_record()) {
+      take_if_later(record_column);
+    } else {
+      take_if_later(x_column);
+      take_if_later(y_column);
+    }
+    return last;
+  }
+
+  [[nodiscard]] std::string_view field(const Row& row, Column column) const {
+    return trimmed(row.fields.at(columns_.at(column)));
+  }
+
+  void problem(const Row& row, std::string what) { table_.problems.push_back({row.line, std::move(what)}); }
+
+  std::optional<int> type_of(const Row& row) {
+    const std::string_view text = field(row, type_column);
+    const std::optional<long long> type = whole_number(text);
+    if (!type) {
+      problem(row, "type " + quoted(text) + " is not a whole number");
+      return std::nullopt;
+    }
+    if (*type != past_end_type && (*type < lowest_type || *type > highest_type)) {
+      problem(row, "type " + std::to_string(*type) + " has no character in a position file; types run from " +
+                       std::to_string(lowest_type) + " to " + std::to_string(highest_type) +
+                       ", and -49 past the end of a short file");
+      return std::nullopt;
+    }
+    for (const RefusedType& refused : refused_types) {
+      if (*type == refused.type) {
+        problem(row, "type " + std::to_string(*type) + " " + std::string(refused.why));
+        return std::nullopt;
+      }
+    }
+    return static_cast<int>(*type);
+  }
+
+  std::optional<int> record_of(const Row& row) {
+    if (by_record()) {
+      const std::string_view text = field(row, record_column);
+      const std::optional<long long> record = whole_number(text);
+      if (!record) {
+        problem(row, "record " + quoted(text) + " is not a whole number");
+        return std::nullopt;
+      }
+      if (*record < 0 || *record >= position_count) {
+        problem(row, "record " + std::to_string(*record) + " is outside 0 to " + std::to_string(position_count - 1));
+        return std::nullopt;
+      }
+      return static_cast<int>(*record);
+    }
+    const std::string_view x_text = field(row, x_column);
+    const std::string_view y_text = field(row, y_column);
+    const std::optional<double> x_deg = decimal_number(x_text);
+    const std::optional<double> y_deg = decimal_number(y_text);
+    if (!x_deg) problem(row, "x " + quoted(x_text) + " is not a number");
+    if (!y_deg) problem(row, "y " + quoted(y_text) + " is not a number");
+    if (!x_deg || !y_deg) return std::nullopt;
+    for (std::size_t record = 0; record < points_.size(); ++record) {
+      const Point& point = points_.at(record);
+      if (std::hypot(point.x_deg - *x_deg, point.y_deg - *y_deg) <= match_tolerance_deg) {
+        return static_cast<int>(record);
+      }
+    }
+    problem(row, "no position lies within 0.05 degrees of x " + std::string(x_text) + ", y " + std::string(y_text));
+    return std::nullopt;
+  }
+
+  ColumnFields columns_;
+  ParsedTable& table_;
+  std::array<Point, position_count> points_ = {};
+  std::array<int, position_count> given_on_line_ = {};   // 0: no row yet
+  std::array<bool, position_count> typed_ = {};          // given with a good type
+};
+
+}  // namespace
+
+std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes) {
+  std::string text(table_header);
+  text += '\n';
+  for (std::size_t record = 0; record < places.size() && record < codes.size(); ++record) {
+    const Place& place = places[record];
+    const Point point = point_of(place);
+    append_number(text, record);
+    text += ',';
+    append_number(text, place.eccentricity_deg);
+    text += ',';
+    append_number(text, place.direction_deg);
+    text += ',';
+    append_number(text, point.x_deg, std::chars_format::fixed, 6);
+    text += ',';
+    append_number(text, point.y_deg, std::chars_format::fixed, 6);
+    text += ',';
+    append_number(text, static_cast<int>(codes[record]));
+    text += '\n';
+  }
+  return text;
+}
+
+ParsedTable parse_table(std::string_view bytes, std::span<const Place> places) {
+  if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
+  RowCollector collector;
+  const Rows split = collector.split(bytes);
+  ParsedTable table;
+  if (split.syntax_error) {
+    table.problems.push_back(*split.syntax_error);
+    return table;
+  }
+  if (split.rows.empty()) {
+    table.problems.push_back({1, "the table is empty; its first row must name the columns, such as " +
+                                     std::string(table_header)});
+    return table;
+  }
+  const ColumnFields columns = find_columns(split.rows.front(), table.problems);
+  if (!table.problems.empty()) return table;
+
+  RowChecker checker(places, columns, table);
+  for (std::size_t row = 1; row < split.rows.size(); ++row) checker.check(split.rows[row]);
+  checker.finish(split.last_line);
+  std::stable_sort(table.problems.begin(), table.problems.end(),
+                   [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });
+  return table;
+}
+
+}  // namespace interchange

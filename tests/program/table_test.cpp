@@ -1,0 +1,444 @@
+// --export and --import through the built program: the table's rows against
+// the position table, the round trip of every kind of file the writer makes,
+// the shapes of table that import accepts, and the problems it refuses with
+// their line numbers while the output stays exactly as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/position_table.h"
+#include "model/shared_state.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+const std::string header = "record,eccentricity,direction,x,y,type";
+const std::string old_output = "the old file, which must survive\n";
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream stream(text);
+  std::string part;
+  while (std::getline(stream, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& line_end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + line_end;
+  return text;
+}
+
+// Each character's code, then -49 for every record past the end.
+std::vector<int> codes_of(const std::string& characters) {
+  std::vector<int> codes(position_count, -49);
+  for (std::size_t i = 0; i < characters.size() && i < codes.size(); ++i) {
+    codes[i] = static_cast<unsigned char>(characters[i]) - 48;
+  }
+  return codes;
+}
+
+std::string cycled(const std::string& pattern, std::size_t length) {
+  std::string text;
+  while (text.size() < length) text += pattern[text.size() % pattern.size()];
+  return text;
+}
+
+// Every type, and codes outside 0..6 that a file can hold: "?" is 15, "A" 17.
+const std::string reference_file = cycled("0123456789A?", position_count);
+
+class Table : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(allocate_shared_state());
+    fill_position_layout();
+  }
+  static void TearDownTestSuite() { release_shared_state(); }
+
+  // The table of `file_bytes` as --export writes it to standard output.
+  std::string exported(const std::string& file_bytes) {
+    write_whole_file(dir.file("IN.DAT"), file_bytes);
+    const RunResult run = run_program(MORVILKA_BINARY, {"--export=-", "IN.DAT"}, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return run.out;
+  }
+
+  // Imports `table` into OUT.DAT; returns the run.
+  RunResult imported(const std::string& table) {
+    write_whole_file(dir.file("T.csv"), table);
+    return run_program(MORVILKA_BINARY, {"--import=T.csv", "OUT.DAT"}, {.working_dir = dir.path()});
+  }
+
+  ScratchDir dir;
+};
+
+struct ExportCase {
+  const char* name;
+  std::string file;
+};
+
+TEST_F(Table, ExportGivesEveryPositionsPlaceAndCodeInRecordOrder) {
+  const std::vector<ExportCase> cases = {
+      {"every type", cycled("0123456", position_count)},
+      {"odd codes", std::string("789A?- \t~\x7f") + '\0' + "\xff" + cycled("3", 178)},
+      {"a short file", cycled("61", 100)},
+      {"an empty file", ""},
+  };
+  for (const ExportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = split(exported(c.file), '\n');
+    ASSERT_EQ(lines.size(), position_count + 1U);
+    EXPECT_EQ(lines[0], header);
+    const std::vector<int> codes = codes_of(c.file);
+    for (int record = 0; record < position_count; ++record) {
+      SCOPED_TRACE("record " + std::to_string(record));
+      const std::vector<std::string> fields = split(lines.at(static_cast<std::size_t>(record) + 1), ',');
+      ASSERT_EQ(fields.size(), 6U);
+      const PositionRecord& place = *pos[static_cast<std::size_t>(record)];
+      const double direction_rad = place.angle * pi / 180;
+      EXPECT_EQ(std::stoi(fields[0]), record);
+      EXPECT_EQ(std::stod(fields[1]), place.radius);
+      EXPECT_EQ(std::stod(fields[2]), place.angle);
+      EXPECT_NEAR(std::stod(fields[3]), place.radius * std::cos(direction_rad), 1e-6);
+      EXPECT_NEAR(std::stod(fields[4]), place.radius * std::sin(direction_rad), 1e-6);
+      for (const std::size_t field : {3U, 4U}) {
+        EXPECT_GE(fields[field].size() - fields[field].find('.'), 5U) << fields[field];
+      }
+      EXPECT_EQ(std::stoi(fields[5]), codes.at(static_cast<std::size_t>(record)));
+    }
+  }
+}
+
+TEST_F(Table, ExportPlacesTheFirstTheLoneAndTheLastPosition) {
+  const std::vector<std::string> lines = split(exported(cycled("5", position_count)), '\n');
+  ASSERT_EQ(lines.size(), position_count + 1U);
+  EXPECT_EQ(lines[1], "0,15,0,15.000000,0.000000,5");
+  EXPECT_EQ(lines[94], "93,15,180,-15.000000,0.000000,5");
+  EXPECT_EQ(lines[97], "96,12.5,185,-12.452434,-1.089447,5");
+  EXPECT_EQ(lines[190], "189,30,355,29.885841,-2.614672,5");
+}
+
+struct WrittenCase {
+  const char* name;
+  std::string input;   // read by the editor...
+  std::string keys;    // ...edited with these keys, and saved: a file the writer made
+};
+
+TEST_F(Table, ExportThenImportGivesBackEveryFileTheWriterMakes) {
+  const std::vector<WrittenCase> cases = {
+      {"types 0 to 6", cycled("0123456", position_count), ""},
+      {"every byte a file can hold", sample_codes_of_every_byte(), ""},
+      {"line ends and odd codes", "7\n8\r\n9A?-\x1f", "012"},
+      {"a short file", cycled("42", 100), ""},
+      {"an empty file", "", ""},
+      {"a short file set past its end", cycled("42", 100), std::string(150, '+') + "3"},
+  };
+  for (const WrittenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(dir.file("IN.DAT"), c.input);
+    const RunResult edit =
+        run_program(MORVILKA_BINARY, {"--keys=-", "IN.DAT", "SAVED.DAT"},
+                    {.stdin_bytes = c.keys, .working_dir = dir.path()});
+    ASSERT_EQ(edit.exit_code, 0) << edit.out;
+    const RunResult out =
+        run_program(MORVILKA_BINARY, {"--export=T.csv", "SAVED.DAT"}, {.working_dir = dir.path()});
+    ASSERT_EQ(out.exit_code, 0) << out.err;
+    const RunResult back = run_program(MORVILKA_BINARY, {"--import=T.csv", "BACK.DAT"}, {.working_dir = dir.path()});
+    ASSERT_EQ(back.exit_code, 0) << back.err;
+    EXPECT_EQ(back.out + back.err, "");
+    EXPECT_EQ(read_whole_file(dir.file("BACK.DAT")), read_whole_file(dir.file("SAVED.DAT")));
+  }
+}
+
+struct ShapeCase {
+  const char* name;
+  // Makes the table from the exported rows (fields of each row, header first).
+  std::function<std::string(std::vector<std::vector<std::string>>)> shape;
+};
+
+std::string csv_of(const std::vector<std::vector<std::string>>& rows, const std::string& line_end = "\n") {
+  std::vector<std::string> lines;
+  for (const auto& fields : rows) {
+    std::string line;
+    for (const std::string& field : fields) line += (line.empty() ? "" : ",") + field;
+    lines.push_back(line);
+  }
+  return joined(lines, line_end);
+}
+
+// The data rows in an order of their own; the header stays first.
+std::vector<std::vector<std::string>> shuffled(std::vector<std::vector<std::string>> rows) {
+  std::mt19937 random(16);
+  std::shuffle(rows.begin() + 1, rows.end(), random);
+  return rows;
+}
+
+// Only the fields at `picks`, in that order.
+std::vector<std::vector<std::string>> columns(const std::vector<std::vector<std::string>>& rows,
+                                              const std::vector<std::size_t>& picks) {
+  std::vector<std::vector<std::string>> picked;
+  for (const auto& fields : rows) {
+    std::vector<std::string> row;
+    for (const std::size_t pick : picks) row.push_back(fields.at(pick));
+    picked.push_back(row);
+  }
+  return picked;
+}
+
+TEST_F(Table, ImportTakesTablesInEveryShapeASpreadsheetWrites) {
+  using Rows = std::vector<std::vector<std::string>>;
+  const std::vector<ShapeCase> cases = {
+      {"as exported", [](const Rows& rows) { return csv_of(rows); }},
+      {"rows shuffled", [](const Rows& rows) { return csv_of(shuffled(rows)); }},
+      {"x and y only, shuffled", [](const Rows& rows) { return csv_of(shuffled(columns(rows, {4, 5, 3}))); }},
+      {"columns in another order", [](const Rows& rows) { return csv_of(columns(rows, {5, 4, 3, 2, 1, 0})); }},
+      {"CRLF line ends, no line end at the end",
+       [](const Rows& rows) {
+         std::string text = csv_of(rows, "\r\n");
+         return text.substr(0, text.size() - 2);
+       }},
+      {"byte order mark, header in capitals with blanks",
+       [](const Rows& rows) {
+         Rows picked = columns(rows, {0, 5});
+         picked[0] = {" RECORD ", "Type\t"};
+         return "\xEF\xBB\xBF" + csv_of(picked);
+       }},
+      {"every field quoted",
+       [](Rows rows) {
+         for (auto& fields : rows) {
+           for (std::string& field : fields) field = "\"" + field + "\"";
+         }
+         return csv_of(rows, "\r\n");
+       }},
+      {"an extra column with commas, quotes and line breaks",
+       [](Rows rows) {
+         for (std::size_t row = 0; row < rows.size(); ++row) {
+           rows[row].insert(rows[row].begin() + 1, row == 0 ? "Note" : "\"a, \"\"b\"\"\nc " + std::to_string(row) + "\"");
+         }
+         return csv_of(rows);
+       }},
+  };
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : split(exported(reference_file), '\n')) rows.push_back(split(line, ','));
+  ASSERT_EQ(rows.size(), position_count + 1U);
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.file("OUT.DAT"));
+    const RunResult run = imported(c.shape(rows));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), reference_file);
+  }
+}
+
+// A table of record and type, every type 1: record r on line r + 2.
+std::vector<std::string> record_type_lines() {
+  std::vector<std::string> lines = {"record,type"};
+  for (int record = 0; record < position_count; ++record) lines.push_back(std::to_string(record) + ",1");
+  return lines;
+}
+
+std::string record_table_with(const std::function<void(std::vector<std::string>&)>& change) {
+  std::vector<std::string> lines = record_type_lines();
+  change(lines);
+  return joined(lines, "\n");
+}
+
+// The same by place: record r's exported x and y, then type 1.
+std::string place_table_with(const std::string& exported_table,
+                             const std::function<void(std::vector<std::string>&)>& change) {
+  std::vector<std::string> lines = {"x,y,type"};
+  const std::vector<std::string> rows = split(exported_table, '\n');
+  for (std::size_t row = 1; row < rows.size(); ++row) {
+    const std::vector<std::string> fields = split(rows[row], ',');
+    lines.push_back(fields.at(3) + "," + fields.at(4) + ",1");
+  }
+  change(lines);
+  return joined(lines, "\n");
+}
+
+struct ProblemCase {
+  const char* name;
+  std::string table;
+  std::string messages;   // on standard error, each after "T.csv:"
+};
+
+TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
+  const std::string by_place = exported(cycled("0", position_count));
+  const std::string empty_hint = "its first row must name the columns, such as " + header;
+  const std::vector<ProblemCase> cases = {
+      {"an empty table", "", "1: the table is empty; " + empty_hint + "\n"},
+      {"only a byte order mark and blank lines", "\xEF\xBB\xBF\r\n\n", "1: the table is empty; " + empty_hint + "\n"},
+      {"no header row", record_table_with([](auto& lines) { lines.erase(lines.begin()); }),
+       "1: the header row names no type column; the first row must name the columns, such as " + header +
+           "\n1: the header row names neither a record column nor both x and y columns, so the rows cannot be "
+           "matched to positions\n"},
+      {"no type column", record_table_with([](auto& lines) { lines[0] = "record,kind"; }),
+       "1: the header row names no type column; the first row must name the columns, such as " + header + "\n"},
+      {"x without y", record_table_with([](auto& lines) { lines[0] = "x,type"; }),
+       "1: the header row names neither a record column nor both x and y columns, so the rows cannot be matched "
+       "to positions\n"},
+      {"a column named twice", record_table_with([](auto& lines) { lines[0] = "Type,record,type "; }),
+       "1: two columns are named type (fields 1 and 3); keep one\n"},
+      {"a row with too few fields", record_table_with([](auto& lines) { lines[6] = "5"; }),
+       "7: the row has 1 field, too few: the type column is field 2\n191: no row for record 5\n"},
+      {"bad numbers",
+       record_table_with([](auto& lines) {
+         lines[4] = "3,one";
+         lines[5] = "4,1.0";
+         lines[7] = "6.5,1";
+         lines[8] = "\"\",1";
+       }),
+       "5: type \"one\" is not a whole number\n6: type \"1.0\" is not a whole number\n"
+       "8: record \"6.5\" is not a whole number\n9: record \"\" is not a whole number\n"
+       "191: no row for records 6-7\n"},
+      {"a record outside 0 to 189",
+       record_table_with([](auto& lines) {
+         lines[1] = "-1,1";
+         lines[189] = "190,1";
+       }),
+       "2: record -1 is outside 0 to 189\n190: record 190 is outside 0 to 189\n191: no row for records 0, 188\n"},
+      {"types without a character, or one that reads back as another",
+       record_table_with([](auto& lines) {
+         lines[2] = "1,208";
+         lines[3] = "2,-50";
+         lines[4] = "3,-35";
+         lines[5] = "4,-22";
+       }),
+       "3: type 208 has no character in a position file; types run from -48 to 207, and -49 past the end of a "
+       "short file\n4: type -50 has no character in a position file; types run from -48 to 207, and -49 past the "
+       "end of a short file\n5: type -35 would be written as a carriage return, which reading the file skips\n"
+       "6: type -22 would be written as Ctrl-Z, which ends the file when it is read\n"},
+      {"type -49 before a record with a character", record_table_with([](auto& lines) { lines[11] = "10,-49"; }),
+       "12: type -49 (no character: past the end of a short file) may only be followed by more -49, but record "
+       "189 has type 1\n"},
+      {"a place that is no position",
+       place_table_with(by_place,
+                        [](auto& lines) {
+                          lines[1] = "15.06,0,1";
+                          lines[2] = "abc,0.3,1";
+                        }),
+       "2: no position lies within 0.05 degrees of x 15.06, y 0\n3: x \"abc\" is not a number\n"
+       "191: no row for records 0-1\n"},
+      {"a position twice, by record", record_table_with([](auto& lines) { lines[9] = "7,2"; }),
+       "10: record 7 is given twice, first on line 9\n191: no row for record 8\n"},
+      {"a position twice, by place", place_table_with(by_place, [](auto& lines) { lines[3] = "3.99,0.35,1"; }),
+       "4: record 1 is given twice, first on line 3\n191: no row for record 2\n"},
+      {"positions missing",
+       record_table_with([](auto& lines) {
+         lines.erase(lines.begin() + 6, lines.begin() + 11);
+         lines.erase(lines.begin() + 4);
+         lines.pop_back();
+       }),
+       "184: no row for records 3, 5-9, 189\n"},
+      {"a quoted field not closed", record_table_with([](auto& lines) { lines[190] = "189,\"1"; }),
+       "191: a quoted field is not closed: a quote (\") is missing\n"},
+      {"a bad type after fields with line breaks and a blank line",
+       record_table_with([](auto& lines) {
+         lines[0] = "note,record,type";
+         for (std::size_t line = 1; line < lines.size(); ++line) lines[line] = "\"two\nlines\"," + lines[line];
+         lines[1] += "\n";
+         lines[3] = "\"\",2,x";
+       }),
+       "7: type \"x\" is not a whole number\n"},
+      {"a stray quote, after a field with a line break",
+       record_table_with([](auto& lines) {
+         lines[0] = "note,record,type";
+         for (std::size_t line = 1; line < lines.size(); ++line) lines[line] = "\"two\nlines\"," + lines[line];
+         lines[3] = "x\"y,2,1";
+       }),
+       "6: a quote (\") inside a field that does not begin with one, or text after a closing quote; quote the whole "
+       "field and double each quote inside it\n"},
+  };
+  for (const ProblemCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(dir.file("OUT.DAT"), old_output);
+    const RunResult run = imported(c.table);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    std::string expected;
+    for (const std::string& message : split(c.messages, '\n')) expected += "T.csv:" + message + "\n";
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT", "OUT.DAT", "T.csv"}));
+  }
+}
+
+TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
+  const RunResult run = run_program(MORVILKA_BINARY, {"--import=T.csv", "OUT.DAT"}, {.working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "T.csv: cannot be read (No such file or directory)\n");
+  EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+TEST_F(Table, ImportWhoseSaveFailsKeepsTheOldFileAndRescuesTheCodes) {
+  const std::string table = exported(reference_file);
+  write_whole_file(dir.file("T.csv"), table);
+  write_whole_file(dir.file("OUT.DAT"), old_output);
+  std::filesystem::create_directory(dir.path() / "tmp");
+  const RunResult run = run_program(
+      MORVILKA_FAULTS_BINARY, {"--import=T.csv", "OUT.DAT"},
+      {.env = {{"MORVILKA_FAULT", "rename"}, {"TMPDIR", dir.file("tmp")}}, .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.out.find("Error in output file OUT.DAT!\n"), std::string::npos) << run.out;
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
+  const std::vector<std::string> rescued = list_dir(dir.path() / "tmp");
+  ASSERT_EQ(rescued.size(), 1U);
+  EXPECT_EQ(read_whole_file((dir.path() / "tmp" / rescued[0]).string()), reference_file);
+}
+
+TEST_F(Table, ExportOfAMissingFileSaysWhyAndWritesNoTable) {
+  const RunResult run = run_program(MORVILKA_BINARY, {"--export=T.csv", "IN.DAT"}, {.working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "Error in QEV-position file IN.DAT!\n");
+  EXPECT_EQ(run.err, "morvilka: IN.DAT: No such file or directory; no table written.\n");
+  EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+TEST_F(Table, ExportToAFileThatCannotBeWrittenFails) {
+  write_whole_file(dir.file("IN.DAT"), reference_file);
+  const RunResult run =
+      run_program(MORVILKA_BINARY, {"--export=no/such/folder/T.csv", "IN.DAT"}, {.working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("morvilka: the table was not written ("), std::string::npos) << run.err;
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT"}));
+}
+
+struct CommandLineCase {
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+};
+
+TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {
+  const std::vector<CommandLineCase> cases = {
+      {{"--export=T.csv"}, "Error in number of arguments!\nCommand: morvilka --export=FILE.csv FINP\n", ""},
+      {{"--export=T.csv", "A", "B"}, "Error in number of arguments!\nCommand: morvilka --export=FILE.csv FINP\n", ""},
+      {{"--import=T.csv"}, "Error in number of arguments!\nCommand: morvilka --import=FILE.csv FOUT\n", ""},
+      {{"--import=T.csv", "A", "B"}, "Error in number of arguments!\nCommand: morvilka --import=FILE.csv FOUT\n", ""},
+      {{"--export=T.csv", "--import=U.csv", "A"}, "",
+       "morvilka: --render, --export and --import are runs of their own; give only one of them.\n"},
+      {{"--render=T.png", "--export=U.csv", "A"}, "",
+       "morvilka: --render, --export and --import are runs of their own; give only one of them.\n"},
+  };
+  for (const CommandLineCase& c : cases) {
+    SCOPED_TRACE(c.args.front() + " with " + std::to_string(c.args.size() - 1) + " more words");
+    const RunResult run = run_program(MORVILKA_BINARY, c.args, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
+}
+
+}  // namespace
