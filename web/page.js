@@ -168,7 +168,8 @@ const page = {
   nextOpen: null,                      // { name, bytes or null, unsaved } to run next
   savedCodes: null,                    // the bytes the file of this run holds
   unsaved: false,
-  restoreOffered: false,
+  unsavedEntry: null,                  // { name, bytes } of this run while they are not saved
+  offered: null,                       // { name, bytes } from an earlier visit, offered back
   keyPressedAt: 0,
   timing: { firstFrameAt: 0, keyToFrameMs: [] },
 
@@ -260,7 +261,8 @@ const page = {
     download(bytes, this.run.name);
     showMessage(`Saved ${this.run.name} (${bytes.length} bytes); the browser downloads it.`);
     this.unsaved = false;
-    localStorage.removeItem(storageKey);
+    this.unsavedEntry = null;
+    this.storeCodes();
   },
 
   // The bytes Esc would save now, or null between runs.
@@ -278,10 +280,17 @@ const page = {
     if (codes === null) return;
     if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? '' : codes;
     this.unsaved = this.run.unsaved || codes !== this.savedCodes;
-    if (this.unsaved) {
-      localStorage.setItem(storageKey, JSON.stringify({ name: this.run.name, bytes: codes }));
-      this.offerRestore(null);
-    } else if (!this.restoreOffered) {
+    this.unsavedEntry = this.unsaved ? { name: this.run.name, bytes: codes } : null;
+    this.storeCodes();
+  },
+
+  // Local storage keeps this run's unsaved codes, else those still offered
+  // back (one entry: the latest unsaved codes win).
+  storeCodes() {
+    const entry = this.unsavedEntry ?? this.offered;
+    if (entry) {
+      localStorage.setItem(storageKey, JSON.stringify(entry));
+    } else {
       localStorage.removeItem(storageKey);
     }
   },
@@ -306,23 +315,24 @@ const page = {
     this.pushInputs([pointerFlag + kind * (1 << 20) + y * (1 << 10) + x]);
   },
 
-  // Ends the run without a download and opens `request` next.
+  // Ends the run without a download and opens `request` next; false when
+  // the user would rather keep the unsaved edits.
   openNext(request) {
     if (this.unsaved && !confirm(`${this.run.name} has edits that were not saved. Open ${request.name} anyway?`)) {
-      return;
+      return false;
     }
     this.nextOpen = request;
-    this.offerRestore(null);
     if (this.running) {
       this.leaving = true;
       this.inputs = [];
       this.pushInputs([escKeyCode]);
     }
+    return true;
   },
 
   offerRestore(stored) {
-    this.restoreOffered = stored !== null;
-    restoreOffer.hidden = !this.restoreOffered;
+    this.offered = stored;
+    restoreOffer.hidden = stored === null;
     if (stored) document.getElementById('restore-name').textContent = stored.name;
   },
 };
@@ -376,13 +386,13 @@ document.getElementById('save').addEventListener('click', () => {
   page.pushInputs([escKeyCode]);
 });
 document.getElementById('restore-yes').addEventListener('click', () => {
-  const stored = readStoredCodes();
+  const { name, bytes } = page.offered;
   canvas.focus();
-  if (stored) page.openNext({ name: stored.name, bytes: textToBytes(stored.bytes), unsaved: true });
+  if (page.openNext({ name, bytes: textToBytes(bytes), unsaved: true })) page.offerRestore(null);
 });
 document.getElementById('restore-no').addEventListener('click', () => {
-  localStorage.removeItem(storageKey);
   page.offerRestore(null);
+  page.storeCodes();
   canvas.focus();
 });
 

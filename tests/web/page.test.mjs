@@ -215,6 +215,29 @@ test('opening another file with unsaved edits asks first', async () => {
   await page.close();
 });
 
+test('the offer of unsaved codes stays while another file is edited and saved', async () => {
+  const dir = scratchDir('offer');
+  const page = await openPage(browser, site.origin, dir);
+  page.on('dialog', (dialog) => dialog.accept());
+  await typeKeys(page, [['2', [digit(2)]], ['2', [digit(2)]]]);
+  await page.reload();
+  await waitForKeyWait(page);
+  await typeKeys(page, [['6', [digit(6)]]]);
+  await page.keyboard.press('Escape');
+  await downloaded(dir, 'new.dat');
+  await waitForKeyWait(page);
+  assert.equal(await page.$eval('#restore', (element) => element.hidden), false);
+  await page.reload();
+  await waitForKeyWait(page);
+  await page.click('#restore-yes');
+  await page.waitForFunction(() => window.Module.page.run.words === 2);
+  await waitForKeyWait(page);
+  const offered = scratchDir('offer-native');
+  fs.writeFileSync(path.join(offered, 'new.dat'), `22${'0'.repeat(188)}`);
+  await assertCanvasIs(page, nativeRun(offered, ['new.dat', 'new.dat'], []), 'the codes of the first visit');
+  await page.close();
+});
+
 test('a file dropped on the page opens like one chosen', async () => {
   const dir = scratchDir('drop');
   const page = await openPage(browser, site.origin, dir);
