@@ -6,6 +6,7 @@
 // primitives.cpp (drawing) and console.cpp (text).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,7 +49,26 @@ struct Screen {
   [[nodiscard]] std::uint8_t at(int x, int y) const {
     return pixels[static_cast<std::size_t>(y) * width_px + static_cast<std::size_t>(x)];
   }
-  void mark_dirty(int left, int top, int right, int bottom);
+  // Drawing comes in runs of small pieces next to each other (the cells of a
+  // line of text, the edges of a square), so a piece that touches the last
+  // rectangle grows it, here where it costs least; add_changed keeps the rest.
+  // All are merged where they touch, and cut to the screen, when the frame is taken.
+  void mark_dirty(int left, int top, int right, int bottom) {
+    if (right < left || bottom < top) return;
+    if (!changed.empty()) {
+      PixelRect& last = changed.back();
+      if (left <= last.right_px + 1 && last.left_px <= right + 1 && top <= last.bottom_px + 1 &&
+          last.top_px <= bottom + 1) {
+        last.left_px = std::min(last.left_px, left);
+        last.top_px = std::min(last.top_px, top);
+        last.right_px = std::max(last.right_px, right);
+        last.bottom_px = std::max(last.bottom_px, bottom);
+        return;
+      }
+    }
+    add_changed(PixelRect{left, top, right, bottom});
+  }
+  void add_changed(const PixelRect& added);
   [[nodiscard]] Frame take_frame();
 };
 

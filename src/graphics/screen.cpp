@@ -47,26 +47,44 @@ void merge_cheapest_pair(std::vector<PixelRect>& rects) {
   rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_b));
 }
 
-}  // namespace
+// Whether two rectangles overlap or share an edge or a corner.
+bool touch(const PixelRect& a, const PixelRect& b) {
+  return a.left_px <= b.right_px + 1 && b.left_px <= a.right_px + 1 && a.top_px <= b.bottom_px + 1 &&
+         b.top_px <= a.bottom_px + 1;
+}
 
-// A rectangle that touches or overlaps one already kept (so that the union
-// costs no extra pixels) grows that one; the grown one may then swallow others.
-void Screen::mark_dirty(int left, int top, int right, int bottom) {
-  PixelRect added{std::max(left, 0), std::max(top, 0), std::min(right, width_px - 1), std::min(bottom, height_px - 1)};
-  if (added.empty()) return;
-  for (auto kept = changed.begin(); kept != changed.end();) {
-    if (merge_cost_px(*kept, added) <= 0) {
-      added = union_of(*kept, added);
-      kept = changed.erase(kept);
-    } else {
-      ++kept;
+bool holds(const PixelRect& outer, const PixelRect& inner) {
+  return outer.left_px <= inner.left_px && outer.top_px <= inner.top_px && outer.right_px >= inner.right_px &&
+         outer.bottom_px >= inner.bottom_px;
+}
+
+// Merges rectangles that touch until none do.
+void merge_touching(std::vector<PixelRect>& rects) {
+  for (std::size_t a = 0; a < rects.size(); ++a) {
+    for (std::size_t b = a + 1; b < rects.size(); ++b) {
+      if (!touch(rects[a], rects[b])) continue;
+      rects[a] = union_of(rects[a], rects[b]);
+      rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+      b = a;   // the grown one may touch those it was already compared with
     }
   }
+}
+
+}  // namespace
+
+void Screen::add_changed(const PixelRect& added) {
+  if (std::any_of(changed.begin(), changed.end(), [&](const PixelRect& kept) { return holds(kept, added); })) return;
   changed.push_back(added);
   while (changed.size() > max_changed_rects) merge_cheapest_pair(changed);
 }
 
 Frame Screen::take_frame() {
+  for (PixelRect& rect : changed) {
+    rect = PixelRect{std::max(rect.left_px, 0), std::max(rect.top_px, 0), std::min(rect.right_px, width_px - 1),
+                     std::min(rect.bottom_px, height_px - 1)};
+  }
+  std::erase_if(changed, [](const PixelRect& rect) { return rect.empty(); });
+  merge_touching(changed);
   shown.swap(changed);
   changed.clear();
   return Frame{pixels, width_px, height_px, shown};

@@ -48,7 +48,7 @@ std::vector<SDL_Rect> PictureView::paint(const Frame& frame, SDL_Surface* surfac
 
 void PictureView::take(const Frame& frame, const PixelRect& area) {
   const auto width = static_cast<std::size_t>(width_px_);
-  const auto run = static_cast<std::size_t>(area.right_px - area.left_px + 1);
+  const auto run = static_cast<std::size_t>(area.right_px) - static_cast<std::size_t>(area.left_px) + 1;
   for (int y = area.top_px; y <= area.bottom_px; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(area.left_px);
     std::copy_n(frame.pixels.subspan(start, run).begin(), run, pixels_.begin() + static_cast<std::ptrdiff_t>(start));
