@@ -1,15 +1,15 @@
 // The page around the program (morvilka.js, morvilka.wasm): it shows the
 // program's screen on the canvas at the largest whole zoom that fits, in the
 // palette chosen on the page, turns the browser's key and pointer events into
-// the inputs the window sends, and hands
-// the program its runs: a new file first, then each file opened with the
-// chooser or dropped on the page, as `morvilka NAME NAME` would open it. Esc
-// (or the Save button) ends a run: the program saves through its own writer
-// into its in-memory folder and the page downloads those bytes, then edits
-// the saved file on. Unsaved codes are kept in local storage so that an
-// accidental reload can bring them back. Start reading at `page`, the calls
-// the program makes (src/backend/backend_page.cpp). Everything is private to
-// this script but the object Module, where the program's runtime looks.
+// the inputs the window sends, and hands the program its runs: a new file
+// first, then each file opened with the chooser or dropped on the page, as
+// `morvilka NAME NAME` would open it. Esc (or the Save button) ends a run: the
+// program saves through its own writer into its in-memory folder and the page
+// downloads those bytes, then edits the saved file on. Unsaved codes are kept
+// in local storage so that an accidental reload can bring them back. Start
+// reading at `page`, the calls the program makes (src/backend/backend_page.cpp).
+// Everything is private to this script but the object Module, where the
+// program's runtime looks.
 (() => {
 'use strict';
 
