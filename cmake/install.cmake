@@ -6,7 +6,7 @@
 #
 # writes build/morvilka_<version>-1_<arch>.deb. It needs dpkg-shlibdeps (Debian
 # package dpkg-dev), which finds the libraries the program links and declares
-# them as the package's dependencies.
+# them as the package's dependencies. scripts/test.sh checks it with lintian.
 include(GNUInstallDirs)
 
 # The manual page and the text of --help, made at build time from
@@ -49,16 +49,47 @@ if(TARGET morvilka_program_tests)
   add_dependencies(morvilka_program_tests morvilka_manual)
 endif()
 
+# What Debian's policy asks of the documentation: the manual page and the
+# changelog compressed with gzip -9n (no name, no time stamp), and the
+# copyright file in the machine-readable format, made from LICENSE and the
+# font's licence.
+find_program(MORVILKA_GZIP gzip REQUIRED)
+set(morvilka_changelog "${generated_dir}/changelog.Debian")
+set(morvilka_copyright "${generated_dir}/copyright")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+configure_file("${PROJECT_SOURCE_DIR}/docs/changelog.Debian.in" "${morvilka_changelog}" @ONLY)
+add_custom_command(
+  OUTPUT "${morvilka_manual_page}.gz"
+  COMMAND "${MORVILKA_GZIP}" -9nkf "${morvilka_manual_page}"
+  DEPENDS "${morvilka_manual_page}"
+  VERBATIM)
+add_custom_command(
+  OUTPUT "${morvilka_changelog}.gz"
+  COMMAND "${MORVILKA_GZIP}" -9nkf "${morvilka_changelog}"
+  DEPENDS "${morvilka_changelog}"
+  VERBATIM)
+add_custom_command(
+  OUTPUT "${morvilka_copyright}"
+  COMMAND "${CMAKE_COMMAND}" "-DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE"
+    "-DFONT_LICENSE=${PROJECT_SOURCE_DIR}/src/graphics/fonts/OFL-Terminus.txt"
+    "-DOUTPUT=${morvilka_copyright}" -P "${PROJECT_SOURCE_DIR}/tools/make_copyright.cmake"
+  DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/src/graphics/fonts/OFL-Terminus.txt"
+    "${PROJECT_SOURCE_DIR}/tools/make_copyright.cmake"
+  VERBATIM)
+add_custom_target(morvilka_package_docs ALL
+  DEPENDS "${morvilka_manual_page}.gz" "${morvilka_changelog}.gz" "${morvilka_copyright}")
+
 install(TARGETS morvilka RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS morvilka-window LIBRARY DESTINATION "${MORVILKA_MODULE_INSTALL_DIR}")
-install(FILES "${morvilka_manual_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${morvilka_manual_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PROJECT_SOURCE_DIR}/docs/morvilka.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 foreach(icon_size_px 64 128)
   install(FILES "${PROJECT_SOURCE_DIR}/docs/icons/morvilka-${icon_size_px}.png"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${icon_size_px}x${icon_size_px}/apps"
     RENAME morvilka.png)
 endforeach()
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/src/graphics/fonts/OFL-Terminus.txt"
+# The copyright file holds both licences, the program's (LICENSE) and the font's.
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${morvilka_copyright}" "${morvilka_changelog}.gz"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The package's one-line summary is the manual page's NAME line.
@@ -83,7 +114,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVILKA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -8,14 +8,19 @@
 #
 # Purposes:
 #   build  compile the program (the tests' CMake files need GoogleTest too)
-#   test   run the test suite: a virtual X server, real key and pointer events
+#   test   run the test suite: a virtual X server, real key and pointer
+#          events, the window properties (xprop, xwininfo), a window manager
 #          and a window capture (ImageMagick's import) for the window test;
-#          python3 and the installed console font for the test that checks the
-#          committed font table against its generator
+#          python3 and
+#          the installed console font for the test that checks the committed
+#          font table against its generator; acl and attr for the saving
+#          tests' ACLs and extended attributes, strace for their injected
+#          read errors
 #   gates  clang for the sanitizer and fuzz builds, clang-tidy, cppcheck
 #   bench  the benchmarks in bench/
 #   font   regenerate the committed console font table (tools/); not a build need
-#   deb    make the Debian package with cpack (dpkg-shlibdeps finds its dependencies)
+#   deb    make the Debian package with cpack (dpkg-shlibdeps finds its
+#          dependencies) and check it against Debian's policy with lintian
 #   web    build and serve the web page (scripts/web.sh): Emscripten, Node.js
 #          for its optimizer and npm, python3 for the local web server
 #   webtest  the page's tests in a real browser: Chromium, driven headless
@@ -26,11 +31,11 @@ deps_packages() {
   for purpose in "$@"; do
     case "$purpose" in
       build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev libgtest-dev ;;
-      test) printf '%s\n' xvfb xauth xdotool imagemagick python3 console-setup-linux groff-base time ;;
+      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;
-      deb) printf '%s\n' dpkg-dev ;;
+      deb) printf '%s\n' dpkg-dev lintian ;;
       web) printf '%s\n' emscripten nodejs python3 ;;
       webtest) printf '%s\n' emscripten nodejs python3 chromium ;;
       *)

@@ -10,6 +10,7 @@
 #   tidy      clang-tidy over src/ with the checks in .clang-tidy
 #   cppcheck  cppcheck over src/, suppressions in scripts/cppcheck-suppressions.txt
 #   fuzz      build-fuzz/ with libFuzzer, each fuzz_* target for FUZZ_SECONDS
+#   package   the Debian package from build-release/, checked with lintian
 #   web       the web page built into build-web/site/ (scripts/web.sh), then
 #             its tests in headless Chromium against build/'s native program
 # Every build turns compiler warnings into errors (MORVILKA_WERROR), which a
@@ -137,6 +138,28 @@ stage_fuzz() {
   ((crashed == 0))
 }
 
+# The package as a packager makes it, from the release build, checked against
+# Debian's policy. Any error or warning fails the stage, except the tags below:
+#   initial-upload-closes-no-bugs  an upload to Debian's archive would close its
+#                                  "intent to package" bug; this package is
+#                                  not uploaded there
+stage_package() {
+  if [[ ! -f "$repo_dir/build-release/CPackConfig.cmake" ]]; then
+    echo "package: build-release/ is not configured (the release stage did not run)"
+    return 1
+  fi
+  rm -f "$repo_dir"/build-release/morvilka_*.deb
+  (cd "$repo_dir/build-release" && cpack -G DEB)
+  local -a packages=()
+  mapfile -t packages < <(find "$repo_dir/build-release" -maxdepth 1 -name 'morvilka_*.deb')
+  if ((${#packages[@]} != 1)); then
+    echo "package: cpack made ${#packages[@]} packages, expected one"
+    return 1
+  fi
+  lintian --fail-on error,warning --tag-display-limit 0 --display-info --pedantic \
+    --suppress-tags initial-upload-closes-no-bugs "${packages[0]}"
+}
+
 # clang-tidy over the sources that only the web build compiles, for its
 # WebAssembly target. bugprone-dynamic-static-initializers is off there: for
 # that target it takes every extern declaration in a header for a definition.
@@ -202,9 +225,9 @@ main() {
     deps_ensure build test
     run_stage build
   else
-    deps_ensure build test gates bench webtest
+    deps_ensure build test gates bench deb webtest
     local stage=""
-    for stage in build release asan tidy cppcheck fuzz web; do
+    for stage in build release asan tidy cppcheck fuzz package web; do
       run_stage "$stage"
     done
   fi

@@ -252,6 +252,9 @@ const page = {
 
   runName() { return this.run.name; },
 
+  // The title of a failure's message box; its lines are on the page already.
+  showTitle(title) { showMessage(title); },
+
   finishSave(exitCode) {
     if (exitCode !== 0) {
       showMessage(`${this.run.name} was not saved, so nothing was downloaded.`);

@@ -35,6 +35,8 @@ struct Frame {
 };
 
 struct BackendSettings {
+  int picture_w_px = 640;     // the size of the frames the backend will be given
+  int picture_h_px = 480;
   int scale = 0;              // window: integer zoom, 0 for the largest that fits
   bool print_stats = false;   // window: print latency percentiles at close
   std::string title;          // window title
@@ -85,3 +87,9 @@ class Backend {
 // Each returns nullptr after printing one line that says why it could not start.
 std::unique_ptr<Backend> make_headless_backend(const BackendSettings& settings);
 std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings);
+
+// Shows `text` in a message box titled `title` on the desktop, through the
+// window module, and waits until the user closes it: for a failure that a
+// window session must not keep to a terminal nobody may be reading. False
+// when no box could be shown.
+bool show_desktop_message(const std::string& title, const std::string& text);

@@ -36,7 +36,8 @@ std::unique_ptr<Backend> make_headless_backend(const BackendSettings& settings) 
   if (!settings.keys_path.empty()) {
     keys = std::make_unique<os::KeySource>(settings.keys_path);
     if (!keys->is_open()) {
-      std::printf("morvilka: cannot read the keys from %s\n", settings.keys_path.c_str());
+      std::fprintf(stderr, "morvilka: cannot read the keys from %s: name a readable key file, or - for standard input\n",
+                   settings.keys_path.c_str());
       return nullptr;
     }
   }

@@ -4,7 +4,8 @@
 // does the browser's part: colours, scaling, translating events, files.
 // Waiting for input suspends the program with Asyncify until the page has
 // some, so the editing loop blocks in its read exactly as it does natively.
-// Also here: the hand-over between two runs of the editor (page.h).
+// Also here: the desktop message, and the hand-over between two runs of the
+// editor (page.h).
 #include <emscripten/emscripten.h>
 
 #include <array>
@@ -28,6 +29,8 @@ EM_JS(void, page_present,
 EM_ASYNC_JS(int, page_next_input, (), { return await Module.page.nextInput(); });
 
 EM_ASYNC_JS(int, page_wait_for_run, (int exit_code), { return await Module.page.nextRun(exit_code); });
+
+EM_JS(void, page_show_title, (const char* title), { Module.page.showTitle(UTF8ToString(title)); });
 
 EM_JS(int, page_run_name_size, (), { return lengthBytesUTF8(Module.page.runName()); });
 
@@ -71,6 +74,13 @@ class PageBackend final : public Backend {
 std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings) {
   page_open(settings.title.c_str());
   return std::make_unique<PageBackend>();
+}
+
+// The page shows every line the program writes as it comes, so the box's
+// text is already there: the page adds its title, and nothing waits.
+bool show_desktop_message(const std::string& title, const std::string& /*text*/) {
+  page_show_title(title.c_str());
+  return true;
 }
 
 std::vector<std::string> page_next_run(int exit_code) {

@@ -1,6 +1,7 @@
-// make_window_backend: loads the window module (backend_window.cpp and
-// window_keys.cpp, the only code that links SDL) when a window is asked for,
-// so that headless runs and --render never load SDL and its libraries.
+// make_window_backend and show_desktop_message: load the window module
+// (backend_window.cpp and window_keys.cpp, the only code that links SDL) when
+// a window or a message box is asked for, so that headless runs and --render
+// never load SDL and its libraries.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 namespace {
 
 using OpenWindowBackend = void (*)(const BackendSettings*, std::unique_ptr<Backend>*, std::string*);
+using ShowMessageBox = bool (*)(const std::string*, const std::string*, std::string*);
 
 // The window, with the module that holds its code; the window goes first.
 class ModuleBackend final : public Backend {
@@ -36,26 +38,45 @@ std::vector<std::filesystem::path> module_candidates() {
 }
 
 std::unique_ptr<Backend> cannot_open(const std::string& reason) {
-  std::printf("morvilka: cannot open a window (%s); --display=headless runs without one\n", reason.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "morvilka: cannot open a window: %s\n", reason.c_str());
+  return nullptr;
+}
+
+// The window module, or nullptr with the reason in `error`.
+std::unique_ptr<os::SharedModule> load_window_module(std::string& error) {
+  error = "the window module " MORVILKA_WINDOW_MODULE " is not installed; --display=headless runs without it";
+  for (const std::filesystem::path& candidate : module_candidates()) {
+    std::error_code missing;
+    if (!std::filesystem::exists(candidate, missing)) continue;
+    auto module = std::make_unique<os::SharedModule>(candidate.string());
+    if (module->is_open()) return module;
+    error = module->error();
+    return nullptr;
+  }
   return nullptr;
 }
 
 }  // namespace
 
 std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings) {
-  std::string reason = "the window module " MORVILKA_WINDOW_MODULE " is not installed";
-  for (const std::filesystem::path& candidate : module_candidates()) {
-    std::error_code missing;
-    if (!std::filesystem::exists(candidate, missing)) continue;
-    auto module = std::make_unique<os::SharedModule>(candidate.string());
-    if (!module->is_open()) return cannot_open(module->error());
-    const auto open_window = reinterpret_cast<OpenWindowBackend>(module->symbol("morvilka_open_window_backend"));
-    if (open_window == nullptr) return cannot_open(candidate.string() + " is not a morvilka window module");
-    std::unique_ptr<Backend> window;
-    open_window(&settings, &window, &reason);
-    if (!window) return cannot_open(reason);
-    return std::make_unique<ModuleBackend>(std::move(module), std::move(window));
+  std::string reason;
+  std::unique_ptr<os::SharedModule> module = load_window_module(reason);
+  if (!module) return cannot_open(reason);
+  const auto open_window = reinterpret_cast<OpenWindowBackend>(module->symbol("morvilka_open_window_backend"));
+  if (open_window == nullptr) return cannot_open(MORVILKA_WINDOW_MODULE " is not a morvilka window module");
+  std::unique_ptr<Backend> window;
+  open_window(&settings, &window, &reason);
+  if (!window) return cannot_open(reason);
+  return std::make_unique<ModuleBackend>(std::move(module), std::move(window));
+}
+
+bool show_desktop_message(const std::string& title, const std::string& text) {
+  std::string reason;
+  std::unique_ptr<os::SharedModule> module = load_window_module(reason);
+  const auto show = module ? reinterpret_cast<ShowMessageBox>(module->symbol("morvilka_show_message_box")) : nullptr;
+  if (show == nullptr || !show(&title, &text, &reason)) {
+    std::fprintf(stderr, "morvilka: cannot show the message on the desktop either: %s\n", reason.c_str());
+    return false;
   }
-  return cannot_open(reason);
+  return true;
 }

@@ -8,7 +8,6 @@
 #include "model/shared_state.h"
 
 std::int16_t start_graphics() {
-  screen.settings.backend.title = "morvilka - " + ofile;
   // The backend has already said why it could not start.
   if (registerfarbgidriver() < 0) return -1;
   int driver = 0;   // autodetect
@@ -17,8 +16,9 @@ std::int16_t start_graphics() {
   return 0;
 }
 
+// -1 when the screenshot asked for could not be saved.
 std::int16_t stop_graphics() {
-  if (!screen.settings.screenshot_path.empty()) save_screenshot(screen.settings.screenshot_path);
+  const bool shot = screen.settings.screenshot_path.empty() || save_screenshot(screen.settings.screenshot_path);
   closegraph();
-  return 0;
+  return shot ? 0 : -1;
 }

@@ -6,5 +6,6 @@
 // Registers the display driver (the backend) and starts a black screen; -1
 // when the driver cannot be registered, after the backend has said why.
 std::int16_t start_graphics();
-// Takes the screenshot, if one was asked for, and leaves graphics mode; returns 0.
+// Takes the screenshot, if one was asked for, and leaves graphics mode;
+// returns 0, or -1 when the screenshot could not be saved.
 std::int16_t stop_graphics();

@@ -3,6 +3,9 @@
 // first, so the grid and the markers go over these texts where they meet.
 #include "display/labels_legend.h"
 
+#include <string>
+#include <string_view>
+
 #include "display/position_markers.h"
 #include "graphics/graphics.h"
 #include "model/shared_state.h"
@@ -28,6 +31,17 @@ constexpr int type0_sample_y_px = 359;
 constexpr int row_h_px = 16;
 constexpr int legend_type0_row = 23;   // text row of "0 =", counted from 1
 constexpr int legend_type_count = 7;
+
+// The captions were laid out for names of at most 19 characters. A longer
+// name keeps its end, the file's own name, behind a cut mark, in exactly the
+// 19 cells that such a name takes; the window title shows it whole.
+constexpr std::size_t caption_name_chars = 19;
+constexpr std::string_view cut_mark = "...";
+
+std::string caption_name(const std::string& name) {
+  if (name.size() <= caption_name_chars) return name;
+  return std::string(cut_mark) + name.substr(name.size() - (caption_name_chars - cut_mark.size()));
+}
 
 }  // namespace
 
@@ -57,9 +71,9 @@ std::int16_t draw_labels_and_legend() {
   gprintf("\t\t\t\t       30");
 
   gotoxy(60, 1);
-  gprintf("IFile: %s\n", ifile.c_str());
+  gprintf("IFile: %s\n", caption_name(ifile).c_str());
   gotoxy(60, 2);
-  gprintf("OFile: %s\n", ofile.c_str());
+  gprintf("OFile: %s\n", caption_name(ofile).c_str());
 
   gotoxy(1, 22);
   gprintf("Legend:\n");

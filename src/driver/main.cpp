@@ -1,15 +1,21 @@
-// Program entry: options first, then the run sequence (run_sequence.cpp).
+// Program entry: the standard streams made safe, options, then the run
+// sequence (run_sequence.cpp).
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "driver/options.h"
 #include "driver/run_sequence.h"
 #include "driver/table_sequences.h"
+#include "os/fault_seam.h"
 #include "os/signals.h"
+#include "os/streams.h"
 
 namespace {
+
+constexpr int exit_out_of_memory = 255;
 
 // The runs that take one file name and an option's file, convert, and stop.
 struct OneFileRun {
@@ -27,14 +33,11 @@ constexpr std::array<OneFileRun, 3> one_file_runs = {{
     {&Options::import_path, "Command: morvilka --import=FILE.csv FOUT\n", import_to},
 }};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (os::stdout_is_terminal()) std::setvbuf(stdout, nullptr, _IONBF, 0);
+int run(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
+  if (fault_injected("start")) throw std::bad_alloc();
   if (!options.error.empty()) {
-    std::printf("morvilka: unknown option %s\n", options.error.c_str());
-    std::fputs(command_line_synopsis, stdout);
+    print_command_line_error(options);
     return 255;
   }
   if (options.show_help) {
@@ -64,4 +67,18 @@ int main(int argc, char** argv) {
   }
   os::install_quit_signals();
   return run_sequence(options.words);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  os::prepare_standard_streams();
+  if (os::stdout_is_terminal()) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // The stages catch what runs out during the editing and the save; this is the start-up.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    os::say("FATAL ERROR: Error in memory allocation!\n");
+    return exit_out_of_memory;
+  }
 }

@@ -1,7 +1,11 @@
-// Parsing of the command line into Options. Options come first or anywhere
-// among the names; "--" ends them, so a file may be called "--x".
+// Parsing of the command line into Options. Start reading at option_table:
+// one row per option, with what it sets. Options come first or anywhere among
+// the names; "--" ends them, so a file may be called "-x" or "--x" after it.
+// Every other word that begins with "-" is an option, and an unknown one is
+// refused rather than taken for a file name.
 #include "driver/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -11,58 +15,147 @@
 
 namespace {
 
-bool parse_scale(std::string_view text, int& scale) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 64) return false;
-  scale = value;
-  return true;
+constexpr int smallest_scale = 1;
+constexpr int largest_scale = 64;
+
+// Applies an option's value (empty for an option without one); returns the
+// complaint when the value is bad, else an empty string.
+using ApplyOption = std::string (*)(std::string_view value, Options& options);
+
+struct OptionRow {
+  std::string_view name;         // "--scale"; "-h" for the short form
+  bool takes_value = false;      // written as NAME=VALUE
+  ApplyOption apply = nullptr;
+};
+
+std::string needs_a_file(std::string_view name) {
+  return std::string(name) + "= needs a file name, as in " + std::string(name) + "=FILE";
 }
 
-// Applies one option word; false if it is not one we know or its value is bad.
-bool apply_option(std::string_view word, Options& options, bool& display_given) {
-  const auto value_of = [&](std::string_view name, std::string_view& value) {
-    if (!word.starts_with(name)) return false;
-    value = word.substr(name.size());
-    return true;
-  };
-  std::string_view value;
-  if (word == "--help" || word == "-h") {
-    options.show_help = true;
-  } else if (word == "--version") {
-    options.show_version = true;
-  } else if (word == "--stats") {
-    options.screen.backend.print_stats = true;
-  } else if (value_of("--display=", value)) {
-    if (value == "window") {
-      options.screen.display = DisplayKind::window;
-    } else if (value == "headless") {
-      options.screen.display = DisplayKind::headless;
-    } else {
-      return false;
-    }
-    display_given = true;
-  } else if (value_of("--palette=", value)) {
-    const std::optional<Palette> palette = palette_named(value);
-    if (!palette) return false;
-    options.screen.backend.palette = *palette;
-  } else if (value_of("--scale=", value)) {
-    return parse_scale(value, options.screen.backend.scale);
-  } else if (value_of("--keys=", value) && !value.empty()) {
-    options.screen.backend.keys_path = std::string(value);
-    if (!display_given) options.screen.display = DisplayKind::headless;
-  } else if (value_of("--screenshot=", value) && !value.empty()) {
-    options.screen.screenshot_path = std::string(value);
-  } else if (value_of("--render=", value) && !value.empty()) {
-    options.render_path = std::string(value);
-  } else if (value_of("--export=", value) && !value.empty()) {
-    options.export_path = std::string(value);
-  } else if (value_of("--import=", value) && !value.empty()) {
-    options.import_path = std::string(value);
+std::string set_help(std::string_view /*value*/, Options& options) {
+  options.show_help = true;
+  return {};
+}
+
+std::string set_version(std::string_view /*value*/, Options& options) {
+  options.show_version = true;
+  return {};
+}
+
+std::string set_stats(std::string_view /*value*/, Options& options) {
+  options.screen.backend.print_stats = true;
+  return {};
+}
+
+std::string set_display(std::string_view value, Options& options) {
+  if (value == "window") {
+    options.screen.display = DisplayKind::window;
+  } else if (value == "headless") {
+    options.screen.display = DisplayKind::headless;
   } else {
-    return false;
+    return "--display=" + std::string(value) + " is not a display: use --display=window or --display=headless";
   }
-  return true;
+  return {};
+}
+
+std::string set_scale(std::string_view value, Options& options) {
+  int scale = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+  if (error != std::errc{} || end != value.data() + value.size() || scale < smallest_scale || scale > largest_scale) {
+    return "--scale=" + std::string(value) + " is not a zoom factor: use a whole number from " +
+           std::to_string(smallest_scale) + " to " + std::to_string(largest_scale) +
+           " that fits the screen, or leave --scale out for the largest that fits";
+  }
+  options.screen.backend.scale = scale;
+  return {};
+}
+
+std::string set_palette(std::string_view value, Options& options) {
+  const std::optional<Palette> palette = palette_named(value);
+  if (!palette) {
+    std::string names;
+    for (const NamedPalette& named : named_palettes) {
+      names += (names.empty() ? "--palette=" : " or --palette=") + std::string(named.name);
+    }
+    return "--palette=" + std::string(value) + " is not a palette: use " + names;
+  }
+  options.screen.backend.palette = *palette;
+  return {};
+}
+
+std::string set_keys(std::string_view value, Options& options) {
+  if (value.empty()) return needs_a_file("--keys") + " (- for standard input)";
+  options.screen.backend.keys_path = std::string(value);
+  return {};
+}
+
+std::string set_screenshot(std::string_view value, Options& options) {
+  if (value.empty()) return needs_a_file("--screenshot");
+  options.screen.screenshot_path = std::string(value);
+  return {};
+}
+
+std::string set_render(std::string_view value, Options& options) {
+  if (value.empty()) return needs_a_file("--render");
+  options.render_path = std::string(value);
+  return {};
+}
+
+std::string set_export(std::string_view value, Options& options) {
+  if (value.empty()) return needs_a_file("--export");
+  options.export_path = std::string(value);
+  return {};
+}
+
+std::string set_import(std::string_view value, Options& options) {
+  if (value.empty()) return needs_a_file("--import");
+  options.import_path = std::string(value);
+  return {};
+}
+
+constexpr OptionRow option_table[] = {
+    {"--help", false, set_help},
+    {"-h", false, set_help},
+    {"--version", false, set_version},
+    {"--stats", false, set_stats},
+    {"--display", true, set_display},
+    {"--scale", true, set_scale},
+    {"--palette", true, set_palette},
+    {"--keys", true, set_keys},
+    {"--screenshot", true, set_screenshot},
+    {"--render", true, set_render},
+    {"--export", true, set_export},
+    {"--import", true, set_import},
+};
+
+// The row whose option `word` is, with its value; nullptr for an unknown word.
+const OptionRow* find_option(std::string_view word, std::string_view& value) {
+  const std::string_view name = word.substr(0, word.find('='));
+  const auto* row = std::find_if(std::begin(option_table), std::end(option_table),
+                                 [&](const OptionRow& candidate) { return candidate.name == name; });
+  if (row == std::end(option_table)) return nullptr;
+  value = name.size() < word.size() ? word.substr(name.size() + 1) : std::string_view{};
+  return row;
+}
+
+void refuse(Options& options, std::string complaint, bool shows_usage) {
+  if (!options.error.empty()) return;   // the first complaint is the one shown
+  options.error = std::move(complaint);
+  options.error_shows_usage = shows_usage;
+}
+
+// Checks that the options and names go together, once all are read.
+void check_combination(Options& options, bool display_given) {
+  if (!options.screen.backend.keys_path.empty()) {
+    if (display_given && options.screen.display == DisplayKind::window) {
+      refuse(options, "--keys works without a window only: leave out --display=window, or use --display=headless",
+             false);
+    }
+    options.screen.display = DisplayKind::headless;
+  }
+  if (std::any_of(options.words.begin(), options.words.end(), [](const std::string& word) { return word.empty(); })) {
+    refuse(options, "a file name is empty: name the position file to edit, as in morvilka FILE.DAT", true);
+  }
 }
 
 }  // namespace
@@ -73,16 +166,41 @@ Options parse_options(int argc, const char* const* argv) {
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
-    const bool is_option = !options_ended && (word.starts_with("--") || word == "-h");
-    if (!is_option) {
+    if (options_ended || !word.starts_with('-')) {
       options.words.emplace_back(word);
-    } else if (word == "--") {
-      options_ended = true;
-    } else if (!apply_option(word, options, display_given) && options.error.empty()) {
-      options.error = std::string(word);
+      continue;
     }
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string_view value;
+    const OptionRow* row = find_option(word, value);
+    if (row == nullptr) {
+      refuse(options,
+             "unknown option " + std::string(word) + " (morvilka --help lists the options; a file named " +
+                 std::string(word) + " goes after --, as in morvilka -- " + std::string(word) + ")",
+             true);
+      continue;
+    }
+    const bool has_value = word.size() > row->name.size();
+    std::string complaint;
+    if (has_value != row->takes_value) {
+      complaint = std::string(row->name) + (row->takes_value ? " is written " + std::string(row->name) + "=VALUE"
+                                                             : " takes no value");
+    } else {
+      complaint = row->apply(value, options);
+    }
+    if (!complaint.empty()) refuse(options, std::move(complaint), false);
+    if (row->name == "--display") display_given = true;
   }
+  check_combination(options, display_given);
   return options;
+}
+
+void print_command_line_error(const Options& options) {
+  std::fprintf(stderr, "morvilka: %s\n", options.error.c_str());
+  if (options.error_shows_usage) std::fputs(command_line_synopsis, stderr);
 }
 
 void print_help() { std::fwrite(help_text.data(), 1, help_text.size(), stdout); }

@@ -1,5 +1,5 @@
-// The command line: options (words that begin with "--", and "-h") and the
-// one or two file names that remain.
+// The command line: the options (words that begin with "-") and the one or
+// two file names that remain. The options are one table in options.cpp.
 #pragma once
 
 #include <string>
@@ -15,12 +15,18 @@ struct Options {
   bool show_help = false;
   bool show_version = false;
   std::vector<std::string> words;    // the file names, in order
-  std::string error;                 // set when an option is unknown or malformed
+  // Set when the command line is refused: the complaint, without the program's
+  // name, and whether the usage line follows it.
+  std::string error;
+  bool error_shows_usage = false;
 };
 
 Options parse_options(int argc, const char* const* argv);
 
 // The usage line that ends every command-line complaint.
 inline constexpr const char* command_line_synopsis = "Command: morvilka [FINP] [FOUT]\n";
+
+// Writes a refused command line's complaint to standard error.
+void print_command_line_error(const Options& options);
 
 void print_help();

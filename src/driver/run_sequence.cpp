@@ -4,6 +4,8 @@
 #include "driver/run_sequence.h"
 
 #include <cstdio>
+#include <new>
+#include <string>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -14,6 +16,7 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "os/streams.h"
 
 namespace {
 
@@ -21,14 +24,24 @@ constexpr int exit_ok = 0;
 constexpr int exit_no_display = 1;
 constexpr int exit_render_failed = 1;
 constexpr int exit_save_failed = 2;
+constexpr int exit_screenshot_failed = 3;
 constexpr int exit_refused = 255;
+
+// The window's title: the whole names, which the captions may shorten, and,
+// for the whole session, an input that could not be read.
+std::string window_title(bool has_input, bool input_read) {
+  std::string title = "morvilka - " + ofile;
+  if (!has_input) return title;
+  if (!input_read) return title + " (could not read " + ifile + "; started from all codes 0)";
+  return ifile == ofile ? title : title + " (from " + ifile + ")";
+}
 
 }  // namespace
 
 int run_sequence(const std::vector<std::string>& words) {
   if (words.size() != 1 && words.size() != 2) {
-    std::printf("Error in number of arguments!\n");
-    std::fputs(command_line_synopsis, stdout);
+    os::say("Error in number of arguments!\n");
+    os::say(command_line_synopsis);
     return exit_refused;
   }
   const bool has_input = words.size() == 2;
@@ -37,20 +50,28 @@ int run_sequence(const std::vector<std::string>& words) {
   if (!allocate_shared_state()) return exit_refused;
 
   fill_position_layout();
-  if (has_input) read_position_file();
+  const bool input_read = !has_input || read_position_file() == 0;
+  screen.settings.backend.title = window_title(has_input, input_read);
   if (start_graphics() != 0) {
     release_shared_state();
     return exit_no_display;
   }
-  compute_screen_offsets();
-  draw_chart();
-  editing_loop();
-  stop_graphics();
+  // Out of memory once the editing has begun still saves the codes set so far.
+  try {
+    compute_screen_offsets();
+    draw_chart();
+    editing_loop();
+  } catch (const std::bad_alloc&) {
+    os::explain("out of memory while editing; saving the codes set so far");
+  }
+  const bool shot = stop_graphics() == 0;
   // A failed save is no success: the codes went to a rescue file instead.
   const bool saved = write_position_file() == 0;
+  if (!saved) show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile);
 
   release_shared_state();
-  return saved ? exit_ok : exit_save_failed;
+  if (!saved) return exit_save_failed;
+  return shot ? exit_ok : exit_screenshot_failed;
 }
 
 int render_sequence(const std::string& input, const std::string& picture) {

@@ -8,7 +8,6 @@
 #include "model/position_file.h"
 #include "model/position_table.h"
 #include "model/shared_state.h"
-#include "os/readers.h"
 
 namespace {
 
@@ -25,10 +24,8 @@ int export_sequence(const std::string& input, const std::string& table) {
   if (!allocate_shared_state()) return exit_refused;
   fill_position_layout();
   const bool read = read_position_file() == 0;
-  if (!read) {
-    std::fprintf(stderr, "morvilka: %s: %s; no table written.\n", input.c_str(),
-                 os::open_failure_reason(input).c_str());
-  }
+  // The reading stage has said why.
+  if (!read) std::fputs("morvilka: no table written.\n", stderr);
   const bool written = read && write_position_table() == 0;
   release_shared_state();
   return written ? exit_ok : exit_failed;

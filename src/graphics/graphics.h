@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ struct Screen {
   std::vector<PixelRect> changed;     // areas changed since the last frame shown
   std::vector<PixelRect> shown;       // the areas of the frame last taken
   std::unique_ptr<Backend> backend;
+  std::string desktop_message;        // kept for show_desktop_message_if_window
 
   // At most this many changed rectangles are kept; more are merged.
   static constexpr std::size_t max_changed_rects = 8;
@@ -105,3 +107,11 @@ Input read_input();
 
 // Saves the screen as an indexed-colour PNG; false after printing why not.
 bool save_screenshot(const std::string& path);
+
+// A failure the user must hear of after the window has closed: writes `line`
+// to `stream` and keeps it for show_desktop_message_if_window.
+void tell_user(std::FILE* stream, const std::string& line);
+// In a window session, shows the lines kept by tell_user in a message box
+// titled `title` and waits until it is closed, since a session started from
+// the desktop has no terminal; does nothing otherwise.
+void show_desktop_message_if_window(const std::string& title);

@@ -1,6 +1,7 @@
 // The one screen: its pixels and the area changed since the last frame, the
 // mode switch that creates and drops the backend, the keyboard that the
-// backend supplies, and the screenshot. Start with Screen in graphics.h.
+// backend supplies, the screenshot, and the failures kept for the desktop.
+// Start with Screen in graphics.h.
 #include "graphics/graphics.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 #include "image/png_image.h"
+#include "os/streams.h"
 
 Screen screen;
 
@@ -104,6 +106,8 @@ void reset_screen(const ScreenSettings& settings) {
 }
 
 int registerfarbgidriver() {
+  screen.settings.backend.picture_w_px = Screen::width_px;
+  screen.settings.backend.picture_h_px = screen.settings.height_px;
   screen.backend = screen.settings.display == DisplayKind::window
                        ? make_window_backend(screen.settings.backend)
                        : make_headless_backend(screen.settings.backend);
@@ -135,6 +139,22 @@ bool save_screenshot(const std::string& path) {
   const IndexedImage image{Screen::width_px, screen.height_px, screen.pixels, screen.settings.backend.palette};
   std::string error;
   if (write_indexed_png(path, image, error)) return true;
-  std::printf("morvilka: cannot save the screenshot %s: %s\n", path.c_str(), error.c_str());
+  std::fprintf(stderr, "morvilka: cannot save the screenshot %s: %s; name a file in a folder that can be written\n",
+               path.c_str(), error.c_str());
   return false;
+}
+
+void tell_user(std::FILE* stream, const std::string& line) {
+  // Standard output may be a pipe whose reader is gone: the line then goes to standard error.
+  if (stream == stdout) {
+    os::say(line);
+  } else {
+    std::fputs(line.c_str(), stream);
+  }
+  screen.desktop_message += line;
+}
+
+void show_desktop_message_if_window(const std::string& title) {
+  if (screen.settings.display != DisplayKind::window || screen.desktop_message.empty()) return;
+  show_desktop_message(title, screen.desktop_message);
 }

@@ -1,6 +1,7 @@
 // Indexed-colour PNG files through libpng: write_indexed_png saves the screen,
-// read_indexed_png decodes a picture back into colour numbers. Start reading
-// at write_indexed_png.
+// read_indexed_png decodes a picture back into colour numbers, and
+// decode_rgba_png turns the built-in icon into RGBA. Start reading at
+// write_indexed_png.
 //
 // libpng reports errors by longjmp. Every libpng call that can fail therefore
 // runs inside one of the step functions (write_steps, read_header_steps,
@@ -342,6 +343,30 @@ std::optional<IndexedImage> read_indexed_png(const std::string& path, std::strin
       return std::nullopt;
     }
     pixel = static_cast<std::uint8_t>(colour);
+  }
+  return image;
+}
+
+std::optional<RgbaImage> decode_rgba_png(std::span<const std::uint8_t> bytes, std::string& error) {
+  // libpng's simplified reader reports its errors in the struct, without a jump.
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
+    error = png.message;
+    return std::nullopt;
+  }
+  if (png.width == 0 || png.height == 0 || png.width > max_read_side_px || png.height > max_read_side_px) {
+    png_image_free(&png);
+    error = "the picture is " + std::to_string(png.width) + "x" + std::to_string(png.height) + " pixels";
+    return std::nullopt;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  RgbaImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+  image.pixels.resize(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+    error = png.message;
+    png_image_free(&png);
+    return std::nullopt;
   }
   return image;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,13 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
 // a picture.
 std::optional<IndexedImage> read_indexed_png(const std::string& path, std::string& error,
                                              const Palette& palette = vga_palette);
+
+struct RgbaImage {
+  int width_px = 0;
+  int height_px = 0;
+  std::vector<std::uint8_t> pixels;   // red, green, blue, alpha per pixel, row by row
+};
+
+// Decodes a PNG of any colour type held in memory (the window's built-in
+// icon) into 8-bit RGBA; nullopt with a reason in `error` if it is not a PNG.
+std::optional<RgbaImage> decode_rgba_png(std::span<const std::uint8_t> bytes, std::string& error);

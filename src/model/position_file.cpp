@@ -2,15 +2,23 @@
 // reader takes each character's value minus 48 as the type code, in text
 // mode (carriage returns skipped, Ctrl-Z ends the file). The writer is its
 // exact inverse, so any file it saves reads back into the same codes, and it
-// replaces the output only once every byte is safely on disk.
+// replaces the output only once every byte is safely on disk, never when the
+// output's own codes were not read or were changed by someone else meanwhile.
+// Each message of a failed open, read or save is followed by a line on
+// standard error that says why.
 #include "model/position_file.h"
 
+#include <array>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <string_view>
 
+#include "graphics/graphics.h"
 #include "model/shared_state.h"
 #include "os/readers.h"
 #include "os/save.h"
+#include "os/streams.h"
 
 namespace {
 
@@ -45,47 +53,105 @@ class TextModeReader {
   bool ended_ = false;
 };
 
-}  // namespace
+// The bytes of a save, in a fixed buffer: encoding them allocates nothing.
+struct CodeBytes {
+  std::array<char, position_count> bytes = {};
+  std::size_t count = 0;
+  [[nodiscard]] std::string_view view() const { return {bytes.data(), count}; }
+};
 
-std::string position_file_bytes() {
+CodeBytes encode_codes() {
   int written_count = position_count;
   while (written_count > 0 && rec[static_cast<std::size_t>(written_count - 1)] == past_end_code) {
     --written_count;
   }
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(written_count));
+  CodeBytes encoded;
   for (int record = 0; record < written_count; ++record) {
     const int code = rec[static_cast<std::size_t>(record)];
-    bytes.push_back(code == past_end_code ? missing_character
-                                          : static_cast<char>(static_cast<unsigned char>(code + digit_zero)));
+    encoded.bytes.at(encoded.count++) =
+        code == past_end_code ? missing_character : static_cast<char>(static_cast<unsigned char>(code + digit_zero));
   }
-  return bytes;
+  return encoded;
 }
 
+// Records that the input was not read to its end and says so: the input
+// message, then the reason on standard error.
+std::int16_t input_failed(std::string_view what, int error_number) {
+  input_state.read_completely = false;
+  os::say("Error in QEV-position file " + ifile + "!\n");
+  os::explain(std::string(what) + ifile + ": " + os::reason_of(error_number));
+  return -1;
+}
+
+// The save's way out when memory ran out: every step here works without allocating.
+std::int16_t rescue_without_memory(std::string_view bytes) {
+  os::say("Error in output file ");
+  os::say(ofile);
+  os::say("!\n");
+  std::array<char, 4096> rescue_path = {};
+  if (os::write_rescue_file("morvilka-rescue-", bytes, rescue_path)) {
+    std::fprintf(stderr, "The codes were saved to %s instead (out of memory).\n", rescue_path.data());
+  } else {
+    std::fputs("The codes could not be saved anywhere (out of memory); they are lost.\n", stderr);
+  }
+  return -1;
+}
+
+std::string reason_for(os::SaveResult result, const std::string& error) {
+  switch (result) {
+    case os::SaveResult::kept_not_empty:
+      return ofile + " was not replaced, because " + ifile + " could not be read";
+    case os::SaveResult::kept_changed:
+      return ofile + " was not replaced, because another program changed it after it was read";
+    case os::SaveResult::saved:
+    case os::SaveResult::failed:
+      break;
+  }
+  return error;
+}
+
+}  // namespace
+
 std::int16_t read_position_file() {
+  input_state = InputState{};
   os::ByteReader bytes(ifile);
-  if (!bytes.is_open()) {
-    std::printf("Error in QEV-position file %s!\n", ifile.c_str());
-    return -1;
+  if (!bytes.is_open()) return input_failed("cannot open ", bytes.error_number());
+  // Taken before reading, so that a change made while the editor runs shows at the save.
+  const std::optional<os::FileIdentity> input = os::identify_file(ifile);
+  const std::optional<os::FileIdentity> output = os::identify_file(ofile);
+  if (input && output && input->device == output->device && input->inode == output->inode) {
+    input_state.output_as_read = output;
   }
   TextModeReader text(bytes);
   for (int record = 0; record < position_count; ++record) {
     rec[static_cast<std::size_t>(record)] = static_cast<std::int16_t>(text.next_character() - digit_zero);
   }
+  if (bytes.error_number() != 0) return input_failed("cannot read ", bytes.error_number());
   return 0;
 }
 
-std::int16_t write_position_file() {
-  const std::string bytes = position_file_bytes();
-  std::string reason;
-  if (os::replace_file(ofile, bytes, reason)) return 0;
+std::string position_file_bytes() { return std::string(encode_codes().view()); }
 
-  std::printf("Error in output file %s!\n", ofile.c_str());
-  const std::string rescue_path = os::write_rescue_file("morvilka-rescue", bytes);
-  if (rescue_path.empty()) {
-    std::printf("The codes could not be saved anywhere (%s); they are lost.\n", reason.c_str());
-  } else {
-    std::printf("The codes were saved to %s instead (%s).\n", rescue_path.c_str(), reason.c_str());
+std::int16_t write_position_file() {
+  const CodeBytes encoded = encode_codes();
+  os::SaveRules rules;
+  rules.keep_a_file_that_is_not_empty = !input_state.read_completely;
+  rules.must_still_be = input_state.output_as_read;
+  std::string error;
+  try {
+    const os::SaveResult result = os::save_file(ofile, encoded.view(), rules, error);
+    if (result == os::SaveResult::saved) return 0;
+    // The line after the message names the reason, on standard error.
+    const std::string reason = reason_for(result, error);
+    tell_user(stdout, "Error in output file " + ofile + "!\n");
+    const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", encoded.view());
+    if (rescue_path.empty()) {
+      tell_user(stderr, "The codes could not be saved anywhere (" + reason + "); they are lost.\n");
+    } else {
+      tell_user(stderr, "The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
+    }
+  } catch (const std::bad_alloc&) {
+    return rescue_without_memory(encoded.view());
   }
   return -1;
 }

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "os/save.h"
 
 inline constexpr int position_count = 190;
 
@@ -28,6 +31,17 @@ extern PositionTable pos;
 extern TypeCodes rec;
 extern std::string ifile;  // input name, or "new" when only the output is named
 extern std::string ofile;  // output name
+
+// What the save must know of the input; read_position_file fills it.
+struct InputState {
+  // False when the input could not be opened or read to its end: an output
+  // that holds something is then not replaced, since its codes were never read.
+  bool read_completely = true;
+  // When the input and the output are one file: that file as it was read.
+  // The save does not replace it once another program has changed it.
+  std::optional<os::FileIdentity> output_as_read;
+};
+extern InputState input_state;
 
 // Allocates pos, its 190 records and rec, in that order, then sets every code
 // to 0. On the first allocation that fails it prints that allocation's

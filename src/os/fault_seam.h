@@ -2,8 +2,9 @@
 // step of a save asks it first. The program links fault_seam_none.cpp, which
 // never fails anything; the fault tests link their own version instead
 // (tests/support/fault_seam_env.cpp), which fails the steps they name.
-// Steps: "pos", "rec", "record" (with the record number), and the save steps
-// "tempfile", "write", "fsync", "close", "rename", "rescue".
+// Steps: "start" (memory runs out at start-up), "pos", "rec", "record" (with
+// the record number), and the save steps "memory" (the save runs out of
+// memory), "tempfile", "write", "truncate", "fsync", "close", "rename", "rescue".
 #pragma once
 
 #include <string_view>

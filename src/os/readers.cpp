@@ -1,5 +1,7 @@
 // The buffered reader behind the input file and the key script. Start at
-// BufferedReader::refill: the one place where either of them reads.
+// BufferedReader::refill: the one place where either of them reads. A read
+// error ends the input as the end of file does, but is kept, so that the
+// caller can tell a short file from a failed one.
 #include "os/readers.h"
 
 #include <fcntl.h>
@@ -29,8 +31,6 @@ int open_for_reading(const std::string& path) {
   return fd;
 }
 
-std::string reason_of(int error_number) { return std::generic_category().message(error_number); }
-
 }  // namespace
 
 BufferedReader::~BufferedReader() { close_for_good(); }
@@ -54,6 +54,7 @@ bool BufferedReader::refill() {
     // A signal: try again; a quit signal is seen by wait_for_input.
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
+      if (count < 0) error_number_ = errno;
       close_for_good();
       return false;
     }
@@ -63,17 +64,14 @@ bool BufferedReader::refill() {
   }
 }
 
-ByteReader::ByteReader(const std::string& path) : BufferedReader(open_for_reading(path), true, Waiting::none) {}
+ByteReader::ByteReader(const std::string& path) : BufferedReader(open_for_reading(path), true, Waiting::none) {
+  if (!is_open()) set_open_error(errno);
+}
+
+std::string reason_of(int error_number) { return std::generic_category().message(error_number); }
 
 KeySource::KeySource(const std::string& path)
     : BufferedReader(path == "-" ? STDIN_FILENO : open_for_reading(path), path != "-", Waiting::for_input_or_quit) {}
-
-std::string open_failure_reason(const std::string& path) {
-  const int fd = open_for_reading(path);
-  if (fd < 0) return reason_of(errno);
-  ::close(fd);
-  return {};
-}
 
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
   const int fd = open_for_reading(path);

@@ -27,6 +27,11 @@ class BufferedReader {
   // Next byte 0..255, or -1. At the end of the input or after a read error
   // every later call returns -1 too; a quit signal ends only this wait.
   int next_byte();
+  // The errno of a failed open or of the read that failed; 0 when neither failed.
+  [[nodiscard]] int error_number() const { return error_number_; }
+
+ protected:
+  void set_open_error(int error_number) { error_number_ = error_number; }
 
  private:
   bool refill();
@@ -35,20 +40,21 @@ class BufferedReader {
   int fd_ = -1;
   bool owns_fd_ = false;
   Waiting waiting_ = Waiting::none;
+  int error_number_ = 0;
   std::size_t buffered_ = 0;
   std::size_t next_ = 0;
   std::array<unsigned char, 4096> buffer_ = {};
 };
 
-// A file opened for reading raw bytes. Directories and unreadable names fail to open.
+// A file opened for reading raw bytes. Directories and unreadable names fail
+// to open (error_number says why: EISDIR for a directory).
 class ByteReader : public BufferedReader {
  public:
   explicit ByteReader(const std::string& path);
 };
 
-// Why ByteReader cannot open `path`, in the system's words ("Is a directory"
-// for a folder); empty when it can.
-std::string open_failure_reason(const std::string& path);
+// The text of an errno value, as "No such file or directory".
+std::string reason_of(int error_number);
 
 // Every byte of the file `path`; false, with the reason in `error`, when it
 // cannot be opened or a read fails.

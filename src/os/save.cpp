@@ -1,8 +1,8 @@
-// Saving: replace_file and the rescue file (POSIX). Start reading at
-// replace_file: how a save picks its path (device, temporary file and rename,
-// or rewriting in place) so that no failure ever loses the old file or is
-// reported as success. Every save step asks fault_injected first, so the
-// fault tests can fail it on purpose.
+// Saving: save_file and the rescue file (POSIX). Start reading at save_file:
+// how a save picks its way (the program's own output, a device, a temporary
+// file and rename, or rewriting in place) so that no failure ever loses the
+// old file or is reported as success. Every save step asks fault_injected
+// first, so the fault tests can fail it on purpose.
 #include "os/save.h"
 
 #include <fcntl.h>
@@ -11,9 +11,16 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -22,8 +29,9 @@
 
 namespace {
 
-// Whether a step consults the fault seam: the save does, the rescue file after
-// a failed save must not fail for the same injected reason.
+// Whether a step consults the fault seam: the save does; the rescue file after
+// a failed save, and putting back the old bytes, must not fail for the same
+// injected reason.
 enum class Seam { on, off };
 
 // True, with errno set as the failing call would have set it, when the fault
@@ -72,22 +80,26 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// A file that is removed again unless kept: the temporary file of a save.
+// A file that is removed again unless kept: a temporary file or a backup copy.
+// It holds its name in a fixed buffer, so that making one allocates nothing.
 class RemovedUnlessKept {
  public:
-  explicit RemovedUnlessKept(std::string path) : path_(std::move(path)) {}
+  explicit RemovedUnlessKept(const char* path) {
+    const std::size_t length = std::strlen(path);
+    if (length < path_.size()) std::memcpy(path_.data(), path, length + 1);
+  }
   RemovedUnlessKept(const RemovedUnlessKept&) = delete;
   RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
   RemovedUnlessKept(RemovedUnlessKept&&) = delete;
   RemovedUnlessKept& operator=(RemovedUnlessKept&&) = delete;
   ~RemovedUnlessKept() {
-    if (!kept_) ::unlink(path_.c_str());
+    if (!kept_ && path_[0] != '\0') ::unlink(path_.data());
   }
-  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] const char* path() const { return path_.data(); }
   void keep() { kept_ = true; }
 
  private:
-  std::string path_;
+  std::array<char, 4096> path_ = {};
   bool kept_ = false;
 };
 
@@ -111,16 +123,19 @@ class SigpipeIgnored {
   struct sigaction previous_ {};
 };
 
-bool write_all(int fd, std::string_view bytes, Seam seam) {
+// Writes all of `bytes` at the descriptor's offset, or at `offset` when it is not negative.
+bool write_all(int fd, std::string_view bytes, Seam seam, off_t offset = -1) {
   if (fault(seam, "write", ENOSPC)) return false;
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                                       : ::pwrite(fd, bytes.data(), bytes.size(), offset);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (offset >= 0) offset += written;
   }
   return true;
 }
@@ -132,6 +147,31 @@ bool sync_file(int fd, Seam seam) {
     result = ::fsync(fd);
   } while (result != 0 && errno == EINTR);
   return result == 0;
+}
+
+bool truncate_file(int fd, std::size_t size_bytes, Seam seam) {
+  if (fault(seam, "truncate", EIO)) return false;
+  int result = -1;
+  do {
+    result = ::ftruncate(fd, static_cast<off_t>(size_bytes));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// Copies all of `from` (read from offset 0) to `to` at offset 0 and cuts `to`
+// to that length.
+bool copy_contents(int from, int to, Seam seam) {
+  std::array<char, 65536> chunk = {};
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t count = ::pread(from, chunk.data(), chunk.size(), offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) break;
+    if (!write_all(to, std::string_view(chunk.data(), static_cast<std::size_t>(count)), seam, offset)) return false;
+    offset += count;
+  }
+  return truncate_file(to, static_cast<std::size_t>(offset), seam);
 }
 
 // Makes a finished rename survive a power cut. Best effort: some file systems
@@ -155,11 +195,6 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string name_in_directory(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool read_link(const std::string& path, std::string& target) {
   std::vector<char> buffer(256);
   for (;;) {
@@ -173,10 +208,29 @@ bool read_link(const std::string& path, std::string& target) {
   }
 }
 
+// Whether the kernel protects links in sticky folders (fs.protected_symlinks).
+bool links_are_protected() {
+  const UniqueFd setting(::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC));
+  char value = '0';
+  return setting.valid() && ::read(setting.get(), &value, 1) == 1 && value != '0';
+}
+
+// Whether the kernel would follow the link `link` (lstat in `status`) for us:
+// with the protection on, a link in a sticky, world-writable folder is
+// followed only by its owner, or when the folder's owner owns it too.
+bool kernel_follows(const std::string& link, const struct stat& status) {
+  if (status.st_uid == ::geteuid() || !links_are_protected()) return true;
+  struct stat folder {};
+  if (::stat(directory_of(link).c_str(), &folder) != 0) return true;
+  const bool sticky_and_open = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !sticky_and_open || status.st_uid == folder.st_uid;
+}
+
 // The file at the end of a chain of symbolic links, so that the temporary file
 // is made next to it and the rename replaces it rather than the link. A
 // relative link is relative to the folder the link is in. A missing file at
 // the end is fine: the save creates it, as opening the link for writing would.
+// A link the kernel would refuse to follow is refused here too.
 bool resolve_links(const std::string& path, std::string& target, std::string& error) {
   constexpr int max_links = 40;  // as many as Linux follows before ELOOP
   std::string current = path;
@@ -185,6 +239,10 @@ bool resolve_links(const std::string& path, std::string& target, std::string& er
     if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
       target = current;
       return true;
+    }
+    if (!kernel_follows(current, status)) {
+      errno = EACCES;
+      return fail(error, "will not follow ", current, ", a link in a sticky folder that someone else owns");
     }
     std::string link;
     if (!read_link(current, link)) return fail(error, "cannot read the link ", current);
@@ -202,7 +260,36 @@ mode_t current_umask() {
   return mask;
 }
 
-// Devices and pipes (/dev/stdout, a FIFO) cannot be replaced by a rename; the
+bool same_file(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+os::FileIdentity identity_of(const struct stat& status) {
+  return os::FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                          static_cast<std::int64_t>(status.st_size),
+                          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// The program's own standard output or error, when `status` is the file they
+// are open on; -1 otherwise.
+int own_stream_of(const struct stat& status) {
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && same_file(stream, status)) return fd;
+  }
+  return -1;
+}
+
+// Our own standard output or error is written at its current offset, so that
+// what came before and what comes after it stays.
+bool write_to_own_stream(int fd, const std::string& path, std::string_view bytes, std::string& error) {
+  const SigpipeIgnored sigpipe_ignored;
+  std::fflush(fd == STDOUT_FILENO ? stdout : stderr);
+  if (!write_all(fd, bytes, Seam::on)) return fail(error, "cannot write ", path);
+  return true;
+}
+
+// Devices and pipes (a FIFO, a terminal) cannot be replaced by a rename; the
 // bytes go straight to them.
 bool write_directly(const std::string& path, std::string_view bytes, std::string& error) {
   const SigpipeIgnored sigpipe_ignored;
@@ -213,105 +300,223 @@ bool write_directly(const std::string& path, std::string_view bytes, std::string
   return true;
 }
 
-// Taken only when no temporary file can be made next to the file (typically a
-// folder the user may not write to, holding a file they may write). This is
-// the one path where a failure mid-write can damage the old contents, as there
-// is no complete copy to fall back to. It is still taken because the
-// alternative is not saving at all, and on any failure the caller still keeps
-// the codes in a rescue file.
-bool rewrite_in_place(UniqueFd out, const std::string& path, std::string_view bytes,
+// Makes a new file in the temporary directory (TMPDIR, else /tmp) named
+// STEM + six random characters + ".dat"; its name goes to `path`. Allocates
+// nothing, so that it also serves a save that ran out of memory.
+UniqueFd make_temp_file(std::string_view stem, std::span<char> path) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  for (const char* dir : {tmpdir, "/tmp"}) {
+    if (dir == nullptr || *dir == '\0') continue;
+    std::size_t dir_length = std::strlen(dir);
+    while (dir_length > 1 && dir[dir_length - 1] == '/') --dir_length;
+    const int length = std::snprintf(path.data(), path.size(), "%.*s/%.*sXXXXXX.dat", static_cast<int>(dir_length),
+                                     dir, static_cast<int>(stem.size()), stem.data());
+    if (length < 0 || static_cast<std::size_t>(length) >= path.size()) continue;
+    constexpr int suffix_length = 4;  // ".dat"
+    UniqueFd made(::mkostemps(path.data(), suffix_length, O_CLOEXEC));
+    if (made.valid()) return made;
+  }
+  if (!path.empty()) path[0] = '\0';
+  return UniqueFd();
+}
+
+// Copies the extended attributes, the ACLs among them, of `from` to `to`, and
+// drops an access ACL that `to` got from its folder but `from` does not have.
+// False when any of them cannot be carried over.
+bool copy_extended_attributes(int from, int to) {
+#if defined(__linux__)
+  const ssize_t list_bytes = ::flistxattr(from, nullptr, 0);
+  if (list_bytes < 0) return errno == ENOTSUP;
+  std::vector<char> names(static_cast<std::size_t>(list_bytes) + 1, '\0');
+  if (::flistxattr(from, names.data(), names.size() - 1) != list_bytes) return false;
+  bool has_access_acl = false;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(list_bytes); at += std::strlen(&names[at]) + 1) {
+    const char* name = &names[at];
+    has_access_acl = has_access_acl || std::strcmp(name, "system.posix_acl_access") == 0;
+    const ssize_t value_bytes = ::fgetxattr(from, name, nullptr, 0);
+    if (value_bytes < 0) return false;
+    std::vector<char> value(static_cast<std::size_t>(value_bytes) + 1);
+    const ssize_t got = ::fgetxattr(from, name, value.data(), value.size() - 1);
+    if (got < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return false;
+  }
+  return has_access_acl || ::fremovexattr(to, "system.posix_acl_access") == 0 || errno == ENODATA ||
+         errno == ENOTSUP;
+#else
+  static_cast<void>(from);
+  static_cast<void>(to);
+  return true;
+#endif
+}
+
+// Whether the new file `temp` can take the place of `old` with nothing lost:
+// one name only, and the same owner, group, mode, ACLs and extended
+// attributes, which it is given here.
+bool takes_the_place_of(int old_fd, const struct stat& old, int temp) {
+  if (old.st_nlink != 1 || !copy_extended_attributes(old_fd, temp)) return false;
+  if (::fchown(temp, old.st_uid, old.st_gid) != 0) return false;
+  // After the owner, which clears the set-id bits; an ACL's mask is the group bits.
+  const auto mode = static_cast<mode_t>(old.st_mode & 07777U);
+  if (::fchmod(temp, mode) != 0) return false;
+  struct stat made {};
+  return ::fstat(temp, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid &&
+         (made.st_mode & 07777U) == mode;
+}
+
+// The old file rewritten through its own descriptor: taken when a rename could
+// not keep all that the file has, or is refused. A copy of the old bytes is
+// kept in the temporary directory until the new ones are on disk; after a
+// failure the old bytes are put back, or, if even that fails, the copy stays
+// and the message names it. `readable` is false for a file we may write but
+// not read: it gets no copy, as we could not make one.
+bool rewrite_in_place(UniqueFd old, bool readable, const std::string& path, std::string_view bytes,
                       std::string& error) {
   constexpr std::string_view in_place = " (rewriting it in place)";
-  if (!write_all(out.get(), bytes, Seam::on)) return fail(error, "cannot write ", path, in_place);
-  int result = -1;
-  do {
-    result = ::ftruncate(out.get(), static_cast<off_t>(bytes.size()));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) return fail(error, "cannot truncate ", path, in_place);
-  if (!sync_file(out.get(), Seam::on)) return fail(error, "cannot sync ", path, in_place);
-  if (!out.close_checked(Seam::on)) return fail(error, "cannot close ", path, in_place);
-  return true;
+  std::array<char, 4096> backup_name = {};
+  UniqueFd backup;
+  if (readable) {
+    backup = make_temp_file("morvilka-backup-", backup_name);
+    if (!backup.valid() || !copy_contents(old.get(), backup.get(), Seam::off) || !sync_file(backup.get(), Seam::off)) {
+      return fail(error, "cannot keep a copy of ", path, " before rewriting it in place");
+    }
+  }
+  RemovedUnlessKept backup_file(backup_name.data());
+  const bool rewritten = [&] {
+    if (!write_all(old.get(), bytes, Seam::on, 0)) return fail(error, "cannot write ", path, in_place);
+    if (!truncate_file(old.get(), bytes.size(), Seam::on)) return fail(error, "cannot truncate ", path, in_place);
+    if (!sync_file(old.get(), Seam::on)) return fail(error, "cannot sync ", path, in_place);
+    return true;
+  }();
+  if (rewritten) {
+    if (!old.close_checked(Seam::on)) return fail(error, "cannot close ", path, in_place);
+    return true;
+  }
+  if (backup.valid() && copy_contents(backup.get(), old.get(), Seam::off) && sync_file(old.get(), Seam::off)) {
+    error += "; its old contents are back";
+  } else if (backup.valid()) {
+    backup_file.keep();
+    error += std::string("; its old contents are in ") + backup_name.data();
+  }
+  return false;
+}
+
+bool may_rewrite_after_refused_rename(int reason) {
+  return reason == EACCES || reason == EPERM || reason == EBUSY || reason == EXDEV;
+}
+
+os::SaveResult result_of(bool saved) { return saved ? os::SaveResult::saved : os::SaveResult::failed; }
+
+// A regular file, existing or not, at the end of its links: the temporary
+// file and rename where they keep everything, else the in-place rewrite.
+os::SaveResult save_regular_file(const std::string& path, std::string_view bytes, const os::SaveRules& rules,
+                                 std::string& error) {
+  std::string target;
+  if (!resolve_links(path, target, error)) return os::SaveResult::failed;
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) return result_of(fail(error, "cannot look up ", target));
+  if (exists && rules.keep_a_file_that_is_not_empty && existing.st_size > 0) return os::SaveResult::kept_not_empty;
+  if (rules.must_still_be && (!exists || identity_of(existing) != *rules.must_still_be)) {
+    return os::SaveResult::kept_changed;
+  }
+
+  // Opening the old file for writing (without truncating) is the exact test
+  // of whether the user may change it; a rename alone would replace a
+  // read-only file too. The descriptor also serves the in-place rewrite.
+  UniqueFd old_file;
+  bool readable = true;
+  if (exists) {
+    old_file = UniqueFd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (!old_file.valid() && errno == EACCES) {
+      readable = false;
+      old_file = UniqueFd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    }
+    if (!old_file.valid()) return result_of(fail(error, "cannot write ", target));
+  }
+
+  // A short fixed stem, so that the temporary name fits wherever the file's own name does.
+  const std::string dir = directory_of(target);
+  std::vector<char> temp_name = c_buffer(dir + "/.morvilka-XXXXXX");
+  UniqueFd out(fault(Seam::on, "tempfile", EACCES) ? -1 : ::mkostemp(temp_name.data(), O_CLOEXEC));
+  if (!out.valid()) {
+    if (old_file.valid()) return result_of(rewrite_in_place(std::move(old_file), readable, target, bytes, error));
+    return result_of(fail(error, "cannot create a temporary file in ", dir));
+  }
+  RemovedUnlessKept temp(temp_name.data());
+  if (exists && !takes_the_place_of(old_file.get(), existing, out.get())) {
+    ::unlink(temp.path());
+    temp.keep();
+    return result_of(rewrite_in_place(std::move(old_file), readable, target, bytes, error));
+  }
+  // As a plain fopen would create it.
+  if (!exists && ::fchmod(out.get(), static_cast<mode_t>(0666U & ~static_cast<unsigned>(current_umask()))) != 0) {
+    return result_of(fail(error, "cannot set the permissions of ", target));
+  }
+  // The messages name the file the user asked for, not the temporary one.
+  if (!write_all(out.get(), bytes, Seam::on)) return result_of(fail(error, "cannot write ", target));
+  if (!sync_file(out.get(), Seam::on)) return result_of(fail(error, "cannot sync ", target));
+  if (!out.close_checked(Seam::on)) return result_of(fail(error, "cannot close ", target));
+  if (fault(Seam::on, "rename", EIO) || ::rename(temp.path(), target.c_str()) != 0) {
+    if (old_file.valid() && may_rewrite_after_refused_rename(errno)) {
+      return result_of(rewrite_in_place(std::move(old_file), readable, target, bytes, error));
+    }
+    return result_of(fail(error, "cannot replace ", target));
+  }
+  temp.keep();
+  sync_directory(dir);
+  return os::SaveResult::saved;
 }
 
 }  // namespace
 
 namespace os {
 
-bool replace_file(const std::string& path, std::string_view bytes, std::string& error) {
-  error.clear();
+std::optional<FileIdentity> identify_file(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identity_of(status);
+}
+
+std::optional<FileIdentity> identify_descriptor(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  return identity_of(status);
+}
+
+SaveResult save_file(const std::string& path, std::string_view bytes, const SaveRules& rules, std::string& error) {
+  error.clear();
+  if (fault_injected("memory")) throw std::bad_alloc();
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    const int own_stream = own_stream_of(status);
+    if (own_stream >= 0) return result_of(write_to_own_stream(own_stream, path, bytes, error));
     if (S_ISDIR(status.st_mode)) {
       errno = EISDIR;
-      return fail(error, "cannot save to ", path);
+      return result_of(fail(error, "cannot save to ", path));
     }
-    return write_directly(path, bytes, error);
+    if (!S_ISREG(status.st_mode)) return result_of(write_directly(path, bytes, error));
   }
+  return save_regular_file(path, bytes, rules, error);
+}
 
-  std::string target;
-  if (!resolve_links(path, target, error)) return false;
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (!exists && errno != ENOENT) return fail(error, "cannot look up ", target);
+bool replace_file(const std::string& path, std::string_view bytes, std::string& error) {
+  return save_file(path, bytes, SaveRules{}, error) == SaveResult::saved;
+}
 
-  // Opening the old file for writing (without truncating) is the exact test
-  // of whether the user may change it; a rename alone would replace a
-  // read-only file too. The descriptor also serves the in-place rewrite.
-  UniqueFd old_file;
-  if (exists) {
-    old_file = UniqueFd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (!old_file.valid()) return fail(error, "cannot write ", target);
+bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<char> path) {
+  if (fault(Seam::on, "rescue", ENOSPC)) return false;
+  UniqueFd out = make_temp_file(stem, path);
+  if (!out.valid()) return false;
+  RemovedUnlessKept rescue(path.data());
+  if (write_all(out.get(), bytes, Seam::off) && sync_file(out.get(), Seam::off) && out.close_checked(Seam::off)) {
+    rescue.keep();
+    return true;
   }
-
-  const std::string dir = directory_of(target);
-  std::vector<char> temp_name = c_buffer(dir + "/." + name_in_directory(target) + ".XXXXXX");
-  UniqueFd out(fault(Seam::on, "tempfile", EACCES) ? -1 : ::mkostemp(temp_name.data(), O_CLOEXEC));
-  if (!out.valid()) {
-    if (old_file.valid()) return rewrite_in_place(std::move(old_file), target, bytes, error);
-    return fail(error, "cannot create a temporary file in ", dir);
-  }
-  RemovedUnlessKept temp(temp_name.data());
-
-  if (exists) {
-    // Best effort: only root may give the file back to another owner.
-    [[maybe_unused]] const int chown_result = ::fchown(out.get(), existing.st_uid, existing.st_gid);
-  }
-  // As a plain fopen would create it, or as the old file was.
-  const auto mode = static_cast<mode_t>(
-      exists ? (existing.st_mode & 07777U) : (0666U & ~static_cast<unsigned>(current_umask())));
-  // The messages name the file the user asked for, not the temporary one.
-  if (::fchmod(out.get(), mode) != 0) return fail(error, "cannot set the permissions of ", target);
-  if (!write_all(out.get(), bytes, Seam::on)) return fail(error, "cannot write ", target);
-  if (!sync_file(out.get(), Seam::on)) return fail(error, "cannot sync ", target);
-  if (!out.close_checked(Seam::on)) return fail(error, "cannot close ", target);
-  if (fault(Seam::on, "rename", EIO) || ::rename(temp.path().c_str(), target.c_str()) != 0) {
-    return fail(error, "cannot replace ", target);
-  }
-  temp.keep();
-  sync_directory(dir);
-  return true;
+  return false;
 }
 
 std::string write_rescue_file(std::string_view stem, std::string_view bytes) {
-  if (fault(Seam::on, "rescue", ENOSPC)) return {};
-  std::vector<std::string> dirs;
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir != nullptr && *tmpdir != '\0') dirs.emplace_back(tmpdir);
-  dirs.emplace_back("/tmp");
-  for (std::string& dir : dirs) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    constexpr int suffix_length = 4;  // ".dat"
-    std::vector<char> name = c_buffer(dir + "/" + std::string(stem) + "XXXXXX.dat");
-    UniqueFd out(::mkostemps(name.data(), suffix_length, O_CLOEXEC));
-    if (!out.valid()) continue;
-    RemovedUnlessKept rescue(name.data());
-    if (write_all(out.get(), bytes, Seam::off) && sync_file(out.get(), Seam::off) &&
-        out.close_checked(Seam::off)) {
-      rescue.keep();
-      return rescue.path();
-    }
-  }
-  return {};
+  std::array<char, 4096> path = {};
+  return write_rescue_file(stem, bytes, path) ? std::string(path.data()) : std::string();
 }
 
 void use_usual_file_mask() { ::umask(S_IWGRP | S_IWOTH); }

@@ -2,21 +2,62 @@
 // and the rescue file that keeps the bytes when a save fails.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace os {
 
+// Which file a name stood for, and its size and modification time then: a
+// different identity means another program replaced or changed the file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size_bytes = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `path` names (links followed), if it exists.
+std::optional<FileIdentity> identify_file(const std::string& path);
+// The identity of the file open on `fd`.
+std::optional<FileIdentity> identify_descriptor(int fd);
+
+// What a save must leave alone.
+struct SaveRules {
+  // An existing file that is not empty is not replaced (its codes were never read).
+  bool keep_a_file_that_is_not_empty = false;
+  // An existing file must still be this one (it was read; nobody may have changed it since).
+  std::optional<FileIdentity> must_still_be;
+};
+
+enum class SaveResult {
+  saved,
+  failed,               // `error` says why
+  kept_not_empty,       // the rules kept the old file: it is not empty
+  kept_changed,         // the rules kept the old file: it is not the one that was read
+};
+
 // Replaces the contents of `path` with `bytes` so that a failure at any step
-// leaves an existing file exactly as it was (temporary file, fsync, rename;
-// see save.cpp for links, devices, and the unwritable folder where the file is
-// rewritten in place and a failure may damage it). Returns false on any
-// failure, with a reason in `error`.
+// leaves an existing file exactly as it was. The usual way is a temporary
+// file, fsync and rename; a file the rename could not reproduce exactly (its
+// owner, group, mode, ACLs, extended attributes, other hard links) or whose
+// folder refuses the rename is rewritten in place, with a copy of its old
+// bytes kept meanwhile. The program's own standard output or error, devices
+// and pipes are written directly. See save.cpp.
+SaveResult save_file(const std::string& path, std::string_view bytes, const SaveRules& rules, std::string& error);
+
+// save_file without rules; false on any failure, with a reason in `error`.
 bool replace_file(const std::string& path, std::string_view bytes, std::string& error);
 
 // Writes `bytes` to a new file in the system's temporary directory whose name
 // begins with `stem`; returns its path, or an empty string if that failed.
 std::string write_rescue_file(std::string_view stem, std::string_view bytes);
+// The same without allocating memory, for a save that ran out of it: the path
+// goes to `path`, NUL-terminated; false if no rescue file could be made.
+bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<char> path);
 
 // Sets the permissions that new files do not get (the umask) to the usual
 // 022. For a runtime that starts with another mask, such as WebAssembly's,

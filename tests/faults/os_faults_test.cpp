@@ -76,7 +76,9 @@ const std::vector<FaultCase> kFaultCases = {
     {"TempfileRewritesInPlace", Target::existing_file, "tempfile", true, 0, false},
     // In place, a write that fails before the first byte still leaves the old bytes.
     {"InPlaceWrite", Target::existing_file, "tempfile,write", false, ENOSPC, true},
-    {"InPlaceFsync", Target::existing_file, "tempfile,fsync", false, EIO, false},
+    // A failure after the first byte puts the old bytes back from their copy.
+    {"InPlaceTruncate", Target::existing_file, "tempfile,truncate", false, EIO, true},
+    {"InPlaceFsync", Target::existing_file, "tempfile,fsync", false, EIO, true},
     {"InPlaceClose", Target::existing_file, "tempfile,close", false, EIO, false},
     {"DirectWrite", Target::fifo, "write", false, ENOSPC, false},
     {"DirectClose", Target::fifo, "close", false, EIO, false},

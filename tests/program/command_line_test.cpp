@@ -35,10 +35,11 @@ TEST(CommandLine, OneNameStartsFromNewAndSavesZeros) {
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), all_zero);
 }
 
+// Each with an output that does not exist yet: an existing one is kept (saving_test.cpp).
 TEST(CommandLine, MissingOrUnreadableInputStartsFromZeros) {
-  ScratchDir dir;
-  std::filesystem::create_directory(dir.path() / "folder");
   for (const std::string input : {"missing.dat", "folder"}) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "folder");
     const RunResult run =
         run_program(MORVILKA_BINARY, {"--keys=-", input, "OUT.DAT"}, {.stdin_bytes = "+3", .working_dir = dir.path()});
     SCOPED_TRACE(input);
@@ -75,29 +76,77 @@ TEST(CommandLine, NamesOfAnyLengthAndShape) {
   }
 }
 
+// Every answer to an option, by stream: the help and the version on standard
+// output; every complaint on standard error, saying what to do, and nothing
+// else runs.
 TEST(CommandLine, Options) {
+  const std::string scale_values = " is not a zoom factor: use a whole number from 1 to 64 that fits the screen, "
+                                   "or leave --scale out for the largest that fits\n";
+  const std::string usage = "Command: morvilka [FINP] [FOUT]\n";
   const struct {
     std::vector<std::string> words;
     int exit_code;
     std::string out_starts_with;
+    std::string err;
   } cases[] = {
-      {{"--help"}, 0, "morvilka: full-screen editor"},
-      {{"-h", "A", "B", "C"}, 0, "morvilka: full-screen editor"},
-      {{"--version"}, 0, "morvilka " MORVILKA_VERSION "\n"},
-      {{"--bogus", "OUT"}, 255, "morvilka: unknown option --bogus\nCommand: morvilka [FINP] [FOUT]\n"},
-      {{"--display=tv", "OUT"}, 255, "morvilka: unknown option --display=tv\n"},
-      {{"--scale=0", "OUT"}, 255, "morvilka: unknown option --scale=0\n"},
-      {{"--keys=", "OUT"}, 255, "morvilka: unknown option --keys=\n"},
+      {{"--help"}, 0, "morvilka: full-screen editor", ""},
+      {{"-h", "A", "B", "C"}, 0, "morvilka: full-screen editor", ""},
+      {{"--version"}, 0, "morvilka " MORVILKA_VERSION "\n", ""},
+      {{"--bogus", "OUT"}, 255, "",
+       "morvilka: unknown option --bogus (morvilka --help lists the options; a file named --bogus goes after --, "
+       "as in morvilka -- --bogus)\n" + usage},
+      {{"-x", "OUT"}, 255, "",
+       "morvilka: unknown option -x (morvilka --help lists the options; a file named -x goes after --, "
+       "as in morvilka -- -x)\n" + usage},
+      {{"IN", "-", "OUT"}, 255, "",
+       "morvilka: unknown option - (morvilka --help lists the options; a file named - goes after --, "
+       "as in morvilka -- -)\n" + usage},
+      {{"--display=tv", "OUT"}, 255, "",
+       "morvilka: --display=tv is not a display: use --display=window or --display=headless\n"},
+      {{"--scale=0", "OUT"}, 255, "", "morvilka: --scale=0" + scale_values},
+      {{"--scale=abc", "OUT"}, 255, "", "morvilka: --scale=abc" + scale_values},
+      {{"--scale=65", "OUT"}, 255, "", "morvilka: --scale=65" + scale_values},
+      {{"--scale=99", "OUT"}, 255, "", "morvilka: --scale=99" + scale_values},
+      {{"--scale=-1", "OUT"}, 255, "", "morvilka: --scale=-1" + scale_values},
+      {{"--scale=2x", "OUT"}, 255, "", "morvilka: --scale=2x" + scale_values},
+      {{"--scale=99999999999999999999", "OUT"}, 255, "", "morvilka: --scale=99999999999999999999" + scale_values},
+      {{"--scale", "OUT"}, 255, "", "morvilka: --scale is written --scale=VALUE\n"},
+      {{"--help=yes"}, 255, "", "morvilka: --help takes no value\n"},
+      {{"--keys=", "OUT"}, 255, "", "morvilka: --keys= needs a file name, as in --keys=FILE (- for standard input)\n"},
+      {{"--screenshot=", "OUT"}, 255, "", "morvilka: --screenshot= needs a file name, as in --screenshot=FILE\n"},
+      {{"--render="}, 255, "", "morvilka: --render= needs a file name, as in --render=FILE\n"},
+      {{"--display=window", "--keys=-", "OUT"}, 255, "",
+       "morvilka: --keys works without a window only: leave out --display=window, or use --display=headless\n"},
+      {{"--keys=-", "--display=window", "OUT"}, 255, "",
+       "morvilka: --keys works without a window only: leave out --display=window, or use --display=headless\n"},
+      {{"--keys=-", ""}, 255, "",
+       "morvilka: a file name is empty: name the position file to edit, as in morvilka FILE.DAT\n" + usage},
+      {{"--", "", ""}, 255, "",
+       "morvilka: a file name is empty: name the position file to edit, as in morvilka FILE.DAT\n" + usage},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
     const RunResult run = run_program(MORVILKA_BINARY, c.words, {.working_dir = dir.path()});
-    SCOPED_TRACE(c.words.front());
+    SCOPED_TRACE(c.words.front() + " " + c.words.back());
     EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_TRUE(run.out.starts_with(c.out_starts_with)) << run.out;
-    EXPECT_EQ(run.err, "");
+    if (c.out_starts_with.empty()) {
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_TRUE(run.out.starts_with(c.out_starts_with)) << run.out;
+    }
+    EXPECT_EQ(run.err, c.err);
     EXPECT_TRUE(list_dir(dir.path()).empty());
   }
+}
+
+// A word that begins with "-" is a file name after "--" only.
+TEST(CommandLine, DashNamesAfterTheEndOfOptions) {
+  ScratchDir dir;
+  const RunResult run =
+      run_program(MORVILKA_BINARY, {"--keys=-", "--", "-x"}, {.stdin_bytes = "2", .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"-x"});
+  EXPECT_EQ(read_whole_file(dir.file("-x")), "2" + std::string(189, '0'));
 }
 
 TEST(CommandLine, AllocationFailuresAreReportedByName) {

@@ -102,8 +102,8 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
-      "--render=name", "--palette=vga", "--palette=colorblind", "--export=name", "--import=name", "--stats", "-h",
-      "--help", "--version", "--"};
+      "--render=name", "--export=name", "--import=name", "--palette=vga", "--palette=colorblind",
+      "--stats", "-h", "--help", "--version", "--"};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;
@@ -160,9 +160,14 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
       headings.push_back(line);
     }
   }
-  const std::vector<std::string> expected_headings = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "MOUSE",
-                                                      "EXIT STATUS", "FILES", "TABLES", "ENVIRONMENT", "EXAMPLES"};
+  const std::vector<std::string> expected_headings = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
+                                                      "KEYS",        "MOUSE",    "EXIT STATUS", "FILES",
+                                                      "TABLES",      "ENVIRONMENT", "EXAMPLES", "COPYRIGHT"};
   EXPECT_EQ(headings, expected_headings);
+  // The licence, and the rescue file's name as the program makes it (Saving tests check that).
+  EXPECT_NE(run.out.find("MIT licence"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("LICENSE"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("morvilka-rescue-XXXXXX.dat"), std::string::npos) << run.out;
 
   // The NAME line, which whatis and apropos read, says what the help's first line says.
   const std::string help_text = generated_help();

@@ -70,11 +70,13 @@ TEST(Palette, ColorblindRenderKeepsColourNumbersAndMeetsItsFigure) {
 }
 
 TEST(Palette, UnknownNameIsRefused) {
-  for (const char* word : {"--palette=", "--palette=sepia", "--palette=VGA"}) {
+  for (const std::string value : {"", "sepia", "VGA"}) {
     ScratchDir dir;
+    const std::string word = "--palette=" + value;
     const RunResult run = run_program(MORVILKA_BINARY, {word, "--keys=/dev/null", "OUT.DAT"}, {.working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 255) << word;
-    EXPECT_TRUE(run.out.starts_with(std::string("morvilka: unknown option ") + word + "\n")) << run.out;
+    EXPECT_EQ(run.out, "") << word;
+    EXPECT_EQ(run.err, "morvilka: " + word + " is not a palette: use --palette=vga or --palette=colorblind\n") << word;
     EXPECT_TRUE(list_dir(dir.path()).empty()) << word;
   }
 }

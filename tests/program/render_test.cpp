@@ -90,16 +90,16 @@ TEST(Render, FailuresSaySoAndLeaveNoPicture) {
     std::vector<std::string> words;
     int exit_code;
     std::string out;
-    bool out_is_prefix;   // the rest is the system's reason
+    std::string err_starts_with;   // the rest is the system's reason
   } cases[] = {
-      {"missing input", {"--render=chart.png", "missing.dat"}, 1, "Error in QEV-position file missing.dat!\n", false},
-      {"unreadable input", {"--render=chart.png", "folder"}, 1, "Error in QEV-position file folder!\n", false},
-      {"unwritable picture", {"--render=no-such-folder/chart.png", "IN.DAT"}, 1,
-       "morvilka: cannot save the screenshot no-such-folder/chart.png: ", true},
+      {"missing input", {"--render=chart.png", "missing.dat"}, 1, "Error in QEV-position file missing.dat!\n", ""},
+      {"unreadable input", {"--render=chart.png", "folder"}, 1, "Error in QEV-position file folder!\n", ""},
+      {"unwritable picture", {"--render=no-such-folder/chart.png", "IN.DAT"}, 1, "",
+       "morvilka: cannot save the screenshot no-such-folder/chart.png: "},
       {"no input", {"--render=chart.png"}, 255,
-       "Error in number of arguments!\nCommand: morvilka --render=FILE.png FINP\n", false},
+       "Error in number of arguments!\nCommand: morvilka --render=FILE.png FINP\n", ""},
       {"two names", {"--render=chart.png", "IN.DAT", "OUT.DAT"}, 255,
-       "Error in number of arguments!\nCommand: morvilka --render=FILE.png FINP\n", false},
+       "Error in number of arguments!\nCommand: morvilka --render=FILE.png FINP\n", ""},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -108,14 +108,49 @@ TEST(Render, FailuresSaySoAndLeaveNoPicture) {
     const RunResult run = run_program(MORVILKA_BINARY, c.words, {.working_dir = dir.path()});
     SCOPED_TRACE(c.title);
     EXPECT_EQ(run.exit_code, c.exit_code);
-    if (c.out_is_prefix) {
-      EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
-    } else {
-      EXPECT_EQ(run.out, c.out);
-    }
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_TRUE(run.err.starts_with(c.err_starts_with)) << run.err;
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT", "folder"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder"));
   }
+}
+
+// --screenshot that cannot be written fails the run, after the codes were saved.
+TEST(Render, UnwritableScreenshotFailsTheRun) {
+  ScratchDir dir;
+  const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "--screenshot=no-such-folder/shot.png", "OUT.DAT"},
+                                    {.stdin_bytes = "4", .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("morvilka: cannot save the screenshot no-such-folder/shot.png: ")) << run.err;
+  EXPECT_TRUE(run.err.ends_with("; name a file in a folder that can be written\n")) << run.err;
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), "4" + std::string(189, '0'));
+}
+
+// A name longer than 19 characters is shown as "..." and its last 16
+// characters: the screen is exactly the screen of a file named so, which
+// itself is drawn as it stands.
+TEST(Render, LongNamesShowTheirEndBehindACutMark) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "positions");
+  const std::string long_name = dir.file("positions/a-position-file-with-a-long-name.dat");
+  const std::string shown = "...-a-long-name.dat";
+  ASSERT_EQ(shown.size(), 19U);
+  const struct {
+    std::string name;
+    std::string screenshot;
+  } runs[] = {{long_name, "long.png"}, {shown, "shown.png"}};
+  for (const auto& run_case : runs) {
+    write_whole_file((dir.path() / run_case.name).string(), sample_codes());
+    const RunResult run = run_program(
+        MORVILKA_BINARY, {"--keys=/dev/null", "--screenshot=" + run_case.screenshot, run_case.name, run_case.name},
+        {.working_dir = dir.path()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  const IndexedImage long_screen = read_picture(dir.file("long.png"));
+  const IndexedImage shown_screen = read_picture(dir.file("shown.png"));
+  ASSERT_EQ(long_screen.pixels.size(), static_cast<std::size_t>(width_px) * height_px);
+  EXPECT_TRUE(long_screen.pixels == shown_screen.pixels);
 }
 
 }  // namespace

@@ -2,20 +2,20 @@
 // leaves an old output file byte for byte, leaves no temporary file, puts the
 // codes in a rescue file and ends with exit code 2. Also the quit signals and
 // hostile inputs. Permission cases run the program as "nobody" when the tests
-// run as root, since root ignores permission bits.
+// run as root, since root ignores permission bits; the old file is then
+// nobody's, so that an injected fault is what stops the save.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <stdexcept>
 #include <string>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 #include "test_support.h"
@@ -36,32 +36,28 @@ std::pair<std::string, std::vector<std::string>> as_user(const char* binary, std
   return {setpriv, wrapped};
 }
 
-// The rescue file named on the last line of the output.
-std::string rescue_path_from(const std::string& out) {
-  const std::string marker = "The codes were saved to ";
-  const auto at = out.find(marker);
-  if (at == std::string::npos) return "";
-  const auto start = at + marker.size();
-  return out.substr(start, out.find(" instead", start) - start);
-}
-
 struct FailureCase {
   const char* name;
   const char* fault;                     // MORVILKA_FAULT for morvilka-faults, or "" for the plain program
   std::function<std::string(const fs::path&)> prepare;   // returns the output name
   bool old_file_exists;
+  int reason;                            // the errno whose message the reason line names
 };
 
 void chmod_to(const fs::path& path, fs::perms perms) { fs::permissions(path, perms, fs::perm_options::replace); }
 
+// The old output, owned by the user the program runs as.
 std::string existing_output(const fs::path& dir) {
-  write_whole_file((dir / "OUT.DAT").string(), old_contents);
-  return (dir / "OUT.DAT").string();
+  const std::string out = (dir / "OUT.DAT").string();
+  write_whole_file(out, old_contents);
+  if (geteuid() == 0 && chown(out.c_str(), 65534, 65534) != 0) throw std::runtime_error("cannot give " + out + " away");
+  return out;
 }
 
 TEST(Saving, FailuresLoseNothingAndSayWhere) {
   const std::vector<FailureCase> cases = {
-      {"missing folder", "", [](const fs::path& dir) { return (dir / "no-such-folder" / "OUT.DAT").string(); }, false},
+      {"missing folder", "", [](const fs::path& dir) { return (dir / "no-such-folder" / "OUT.DAT").string(); }, false,
+       ENOENT},
       {"read-only folder", "",
        [](const fs::path& dir) {
          fs::create_directory(dir / "ro");
@@ -69,21 +65,26 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
                                   fs::perms::others_exec);
          return (dir / "ro" / "OUT.DAT").string();
        },
-       false},
+       false, EACCES},
       {"read-only existing file", "",
        [](const fs::path& dir) {
          const std::string out = existing_output(dir);
          chmod_to(out, fs::perms::owner_read | fs::perms::others_read);
          return out;
        },
-       true},
-      {"a device that is full", "", [](const fs::path&) { return std::string("/dev/full"); }, false},
-      {"name too long", "", [](const fs::path& dir) { return (dir / std::string(300, 'n')).string(); }, false},
-      {"temporary file", "tempfile", [](const fs::path& dir) { return (dir / "OUT.DAT").string(); }, false},
-      {"write", "write", existing_output, true},
-      {"fsync", "fsync", existing_output, true},
-      {"close", "close", existing_output, true},
-      {"rename", "rename", existing_output, true},
+       true, EACCES},
+      {"a device that is full", "", [](const fs::path&) { return std::string("/dev/full"); }, false, ENOSPC},
+      {"name too long", "", [](const fs::path& dir) { return (dir / std::string(300, 'n')).string(); }, false,
+       ENAMETOOLONG},
+      {"temporary file", "tempfile", [](const fs::path& dir) { return (dir / "OUT.DAT").string(); }, false, EACCES},
+      {"write", "write", existing_output, true, ENOSPC},
+      {"fsync", "fsync", existing_output, true, EIO},
+      {"close", "close", existing_output, true, EIO},
+      {"rename", "rename", existing_output, true, EIO},
+      // No temporary file: rewritten in place, where the old bytes are put back after the failure.
+      {"truncate in place", "tempfile,truncate", existing_output, true, EIO},
+      {"write in place", "tempfile,write", existing_output, true, ENOSPC},
+      {"fsync in place", "tempfile,fsync", existing_output, true, EIO},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,8 +101,14 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
                                        .working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.starts_with("Error in output file " + output + "!\n")) << run.out;
-    const std::string rescue = rescue_path_from(run.out);
-    ASSERT_FALSE(rescue.empty()) << run.out;
+    EXPECT_NE(run.err.find(std::generic_category().message(c.reason)), std::string::npos) << run.err;
+    const std::string rescue = rescue_path_from(run.err);
+    ASSERT_FALSE(rescue.empty()) << run.err;
+    // The name the manual gives: morvilka-rescue-XXXXXX.dat.
+    const std::string rescue_name = fs::path(rescue).filename().string();
+    EXPECT_TRUE(rescue_name.starts_with("morvilka-rescue-") && rescue_name.ends_with(".dat") &&
+                rescue_name.size() == std::string("morvilka-rescue-XXXXXX.dat").size())
+        << rescue_name;
     EXPECT_EQ(fs::path(rescue).parent_path(), dir.path() / "tmp");
     EXPECT_EQ(read_whole_file(rescue), edited_codes);
     if (c.old_file_exists) {
@@ -116,7 +123,8 @@ TEST(Saving, WhenEvenTheRescueFailsItSaysSo) {
   const RunResult run = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT"},
                                     {.stdin_bytes = "1", .env = {{"MORVILKA_FAULT", "write,rescue"}}, .working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_TRUE(run.out.starts_with("Error in output file OUT.DAT!\nThe codes could not be saved anywhere")) << run.out;
+  EXPECT_EQ(run.out, "Error in output file OUT.DAT!\n");
+  EXPECT_TRUE(run.err.starts_with("The codes could not be saved anywhere")) << run.err;
   EXPECT_TRUE(list_dir(dir.path()).empty());
 }
 
@@ -136,36 +144,8 @@ TEST(Saving, PermissionsAndLinksAreKept) {
 
 // A session whose keys come from a pipe that stays open, ended by a signal.
 int edit_then_signal(const fs::path& dir, const std::string& keys, int signal_number) {
-  int to_child[2] = {-1, -1};
-  if (pipe(to_child) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(to_child[0], 0);
-    close(to_child[0]);
-    close(to_child[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(MORVILKA_BINARY, MORVILKA_BINARY, "--keys=-", "OUT.DAT", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(to_child[0]);
-  EXPECT_EQ(write(to_child[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  // Wait until the program has taken the keys and sleeps waiting for more.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    int unread = 0;
-    ioctl(to_child[1], FIONREAD, &unread);
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string pid_field, name_field, state;
-    stat >> pid_field >> name_field >> state;
-    if (unread == 0 && state == "S") break;
-    if (std::chrono::steady_clock::now() > give_up) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(child, signal_number);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(to_child[1]);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run_with_open_keys(MORVILKA_BINARY, {"--keys=-", "OUT.DAT"}, dir, keys,
+                            [&](int pid, const std::function<void()>&) { kill(pid, signal_number); });
 }
 
 TEST(Saving, QuitSignalsSaveTheCodesEditedSoFar) {

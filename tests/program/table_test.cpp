@@ -400,7 +400,7 @@ TEST_F(Table, ExportOfAMissingFileSaysWhyAndWritesNoTable) {
   const RunResult run = run_program(MORVILKA_BINARY, {"--export=T.csv", "IN.DAT"}, {.working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "Error in QEV-position file IN.DAT!\n");
-  EXPECT_EQ(run.err, "morvilka: IN.DAT: No such file or directory; no table written.\n");
+  EXPECT_EQ(run.err, "morvilka: cannot open IN.DAT: No such file or directory\nmorvilka: no table written.\n");
   EXPECT_TRUE(list_dir(dir.path()).empty());
 }
 

@@ -2,19 +2,26 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -153,6 +160,117 @@ ChildOutcome run_in_child(const std::function<int(std::string& text)>& action) {
   return outcome;
 }
 
+namespace {
+
+// Runs a user or group tool until `made` holds: tests running in parallel may
+// hold the lock on /etc/passwd for a moment.
+void make_until(const std::vector<std::string>& command, const std::function<bool()>& made) {
+  for (int attempt = 0; attempt < 100 && !made(); ++attempt) {
+    run_program(command.front(), {command.begin() + 1, command.end()});
+    if (!made()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!made()) throw std::runtime_error(command.back() + " could not be made (run the tests as root)");
+}
+
+}  // namespace
+
+unsigned test_group(const std::string& name) {
+  make_until({"/usr/sbin/groupadd", "-f", name}, [&] { return getgrnam(name.c_str()) != nullptr; });
+  return getgrnam(name.c_str())->gr_gid;
+}
+
+TestUser test_user(const std::string& name, const std::string& extra_group) {
+  if (!extra_group.empty()) test_group(extra_group);
+  std::vector<std::string> command = {"/usr/sbin/useradd", "-M", "-U", "-s", "/usr/sbin/nologin"};
+  if (!extra_group.empty()) command.insert(command.end(), {"-G", extra_group});
+  command.push_back(name);
+  make_until(command, [&] { return getpwnam(name.c_str()) != nullptr; });
+  const passwd* entry = getpwnam(name.c_str());
+  TestUser user{name, entry->pw_uid, entry->pw_gid};
+  if (!extra_group.empty()) {
+    const unsigned extra = test_group(extra_group);
+    int count = 0;
+    getgrouplist(name.c_str(), user.gid, nullptr, &count);
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    getgrouplist(name.c_str(), user.gid, groups.data(), &count);
+    if (std::find(groups.begin(), groups.end(), extra) == groups.end()) {
+      throw std::runtime_error(name + " is not in " + extra_group);
+    }
+  }
+  return user;
+}
+
+std::pair<std::string, std::vector<std::string>> run_as(const TestUser& user, const std::string& binary,
+                                                        const std::vector<std::string>& args) {
+  std::vector<std::string> wrapped = {"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
+                                      "--init-groups", "--", binary};
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  return {"/usr/bin/setpriv", wrapped};
+}
+
+namespace {
+
+// Returns once the process `child` has read everything written to the pipe
+// `keys_fd` and sleeps waiting for more (or after 20 s).
+void wait_until_keys_taken(int child, int keys_fd) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    int unread = 0;
+    ioctl(keys_fd, FIONREAD, &unread);
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid_field;
+    std::string name_field;
+    std::string state;
+    stat >> pid_field >> name_field >> state;
+    if (unread == 0 && state == "S") return;
+    if (std::chrono::steady_clock::now() > give_up) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+int run_with_open_keys(const std::string& binary, const std::vector<std::string>& args,
+                       const std::filesystem::path& dir, const std::string& keys,
+                       const std::function<void(int pid, const std::function<void()>& end_keys)>& meanwhile,
+                       const std::string& output_path, const std::vector<std::pair<std::string, std::string>>& env) {
+  std::array<int, 2> to_child = {-1, -1};
+  if (pipe(to_child.data()) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> argv_strings{binary};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : argv_strings) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(to_child[0], 0);
+    close(to_child[0]);
+    close(to_child[1]);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (!output_path.empty() &&
+        (freopen(output_path.c_str(), "w", stdout) == nullptr || dup2(STDOUT_FILENO, STDERR_FILENO) < 0)) {
+      _exit(126);
+    }
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(to_child[0]);
+  if (write(to_child[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("cannot write the keys");
+  }
+  wait_until_keys_taken(child, to_child[1]);
+  const auto end_keys = [&] {
+    if (to_child[1] >= 0) close(to_child[1]);
+    to_child[1] = -1;
+  };
+  meanwhile(child, end_keys);
+  int status = 0;
+  waitpid(child, &status, 0);
+  end_keys();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 ScratchDir::ScratchDir() {
   std::random_device seed;
   std::mt19937_64 generator(seed());
@@ -168,6 +286,14 @@ ScratchDir::~ScratchDir() {
                                  std::filesystem::perm_options::add, ignored);
   }
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::string rescue_path_from(const std::string& out) {
+  const std::string marker = "The codes were saved to ";
+  const auto at = out.find(marker);
+  if (at == std::string::npos) return "";
+  const auto start = at + marker.size();
+  return out.substr(start, out.find(" instead", start) - start);
 }
 
 std::string sample_codes_of_every_byte() {

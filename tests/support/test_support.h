@@ -34,6 +34,17 @@ struct ChildOutcome {
 // child did not exit normally.
 ChildOutcome run_in_child(const std::function<int(std::string& text)>& action);
 
+// Runs the program at `binary` with `args` in `dir`, its keys from a pipe that
+// stays open: writes `keys`, waits until the program has taken them and sleeps
+// waiting for more, then calls `meanwhile` with its process id and a function
+// that ends the keys. Returns the exit code (128 + signal number). Standard
+// output and error go to `output_path` unless it is empty; `env` is added.
+int run_with_open_keys(const std::string& binary, const std::vector<std::string>& args,
+                       const std::filesystem::path& dir, const std::string& keys,
+                       const std::function<void(int pid, const std::function<void()>& end_keys)>& meanwhile,
+                       const std::string& output_path = "",
+                       const std::vector<std::pair<std::string, std::string>>& env = {});
+
 // A fresh folder under the system's temporary directory, removed with its contents at the end.
 class ScratchDir {
  public:
@@ -47,6 +58,24 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// A user of this system made for the tests (useradd), with its own group and,
+// if `extra_group` is not empty, also in that group (groupadd). Made once and
+// kept. Throws when it cannot be made: the tests that need one need root.
+struct TestUser {
+  std::string name;
+  unsigned uid = 0;
+  unsigned gid = 0;
+};
+TestUser test_user(const std::string& name, const std::string& extra_group = "");
+// The group id of a group made by test_user.
+unsigned test_group(const std::string& name);
+// `binary` with `args` as run by `user` (setpriv, with the user's groups).
+std::pair<std::string, std::vector<std::string>> run_as(const TestUser& user, const std::string& binary,
+                                                        const std::vector<std::string>& args);
+
+// The rescue file that the program's report in `out` names, or "".
+std::string rescue_path_from(const std::string& out);
 
 // 190 codes with every kind of byte a position file may hold, NUL and 0xff included.
 std::string sample_codes_of_every_byte();

@@ -409,11 +409,14 @@ TEST_F(LabelsAndLegend, LongFileNamesGoOnAtColumn1OfTheNextRow) {
     std::vector<std::pair<std::pair<int, int>, std::string>> cells;
   };
   const std::vector<Case> cases = {
-      {"ABCDEFGHIJKLMNOPQRST", "OUT.DAT",
-       {{{60, 1}, "IFile: ABCDEFGHIJKLMN"}, {{1, 2}, "OPQRST"}, {{60, 2}, "OFile: OUT.DAT"}}},
-      {"new", "abcdefghijklmnopqrst",
-       {{{60, 1}, "IFile: new"}, {{60, 2}, "OFile: abcdefghijklmn"}, {{1, 3}, "opqrst"}}},
+      {"ABCDEFGHIJKLMNOPQRS", "OUT.DAT",
+       {{{60, 1}, "IFile: ABCDEFGHIJKLMN"}, {{1, 2}, "OPQRS"}, {{60, 2}, "OFile: OUT.DAT"}}},
+      {"new", "abcdefghijklmnopqrs",
+       {{{60, 1}, "IFile: new"}, {{60, 2}, "OFile: abcdefghijklmn"}, {{1, 3}, "opqrs"}}},
       {"ABCDEFGHIJKLMN", "OUT.DAT", {{{60, 1}, "IFile: ABCDEFGHIJKLMN"}, {{60, 2}, "OFile: OUT.DAT"}}},
+      // Longer than 19: the end of the name behind "...", in the same 19 cells.
+      {"ABCDEFGHIJKLMNOPQRST", "/home/user/positions/abcdefghijklmnopqrs",
+       {{{60, 1}, "IFile: ...EFGHIJKLMNO"}, {{1, 2}, "PQRST"}, {{60, 2}, "OFile: ...defghijklmn"}, {{1, 3}, "opqrs"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in + " " + c.out);

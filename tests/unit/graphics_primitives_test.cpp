@@ -172,6 +172,12 @@ TEST(Rectangle, OutlineOnlyAndClipped) {
       {"one row", 40, 5, 45, 5},          {"one pixel", 50, 5, 50, 5},          {"screen border", 0, 0, 639, 479},
       {"off the top left", -5, -5, 5, 5}, {"off the bottom right", 630, 470, 700, 500},
       {"sides off screen", -10, 100, 700, 110}, {"wholly off", -20, -20, -10, -10},
+      // One past the last row or column: the edges of the wholly-on-screen
+      // test and of the row clipping, where a slip writes past the buffer or
+      // into the next row.
+      {"ending on row 480", 100, 470, 200, 480}, {"ending on column 640", 630, 100, 640, 200},
+      {"ending on both", 630, 470, 640, 480},    {"off the top, ending on column 640", 600, -5, 640, 50},
+      {"off the left, ending on row 480", -5, 400, 50, 480}, {"last row and column exactly", 600, 400, 639, 479},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,18 @@
 #            pixel for pixel at zoom 2, in both palettes
 #   close    a close request (WM_DELETE_WINDOW, what a window manager sends)
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
+#   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
+#   title    an input that could not be read is named in the title
+#   box      a failed save is shown in a message box after the window closed
+#   sizes    the default zoom and the refused ones, on screens of several sizes
+#   screen   the window opens on the screen that DISPLAY names
+#   frame    with a window manager (openbox) on a 640x480 screen, the window
+#            and its frame fit the screen
+#   display  no display, or one that does not answer: what the program says
+#   destroyed the window destroyed by another client
+#   lost     the X server killed mid-edit (an Xvfb of its own)
+# The last two are a lost display: the codes are saved as on a close request,
+# exit code 0 within 10 s, and standard error holds the one line that says so.
 set -u -o pipefail
 
 fail() {
@@ -27,27 +39,51 @@ command -v Xvfb >/dev/null || fail "Xvfb is missing: apt-get install xvfb"
 command -v xdotool >/dev/null || fail "xdotool is missing: apt-get install xdotool"
 # The close request goes through libX11 by ctypes: xdotool 3.2016 has no windowquit.
 command -v python3 >/dev/null || fail "python3 is missing: apt-get install python3"
+command -v xprop >/dev/null || fail "xprop is missing: apt-get install x11-utils"
+command -v xwininfo >/dev/null || fail "xwininfo is missing: apt-get install x11-utils"
+command -v openbox >/dev/null || fail "openbox is missing: apt-get install openbox"
+icon_png="$(dirname "$(realpath -- "$0")")/../../docs/icons/morvilka-64.png"
+[ -f "$icon_png" ] || fail "no icon at $icon_png"
 command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get install imagemagick"
 same_picture="$(dirname "$(realpath -- "${BASH_SOURCE[0]}")")/same_picture.py"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-test.XXXXXX") || fail "cannot make a scratch folder"
-xvfb_pid=""
+xvfb_pids=()
 program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  local pid
+  for pid in "${xvfb_pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
   rm -rf -- "$scratch"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the fifo once it accepts clients.
-mkfifo "$scratch/displayfd" || fail "cannot make a fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t 30 display_number <"$scratch/displayfd"
-[ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$display_number"
+# Starts an Xvfb with one screen of each given size and sets $started_display
+# to its name. Xvfb picks a free display number and writes it to the fifo
+# once it accepts clients.
+xvfb_count=0
+start_xvfb() {
+  local size="" screen_number=0
+  local -a screens=()
+  for size in "$@"; do
+    screens+=(-screen "$screen_number" "${size}x24")
+    screen_number=$((screen_number + 1))
+  done
+  xvfb_count=$((xvfb_count + 1))
+  local fifo="$scratch/displayfd-$xvfb_count" log="$scratch/xvfb-$xvfb_count.log"
+  mkfifo "$fifo" || fail "cannot make a fifo"
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  xvfb_pids+=($!)
+  local display_number=""
+  read -r -t 30 display_number <"$fifo"
+  [ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$log")"
+  started_display=":$display_number"
+}
+
+start_xvfb 1280x1024
+export DISPLAY="$started_display"
 # In a sanitizer build, address errors and undefined behaviour still end the
 # program, but leak checking is off: SDL's system libraries leave blocks at
 # exit that LeakSanitizer cannot be told to ignore. libdbus keeps its global
@@ -64,32 +100,48 @@ case "$(uname -m)" in
 esac
 
 case_dir=""
-# Starts the program in a fresh folder and waits until its window shows; sets
-# $program_pid and $window.
-start_program() {
+# Starts the program in a fresh folder with exactly the given words and waits
+# until its window shows; sets $program_pid and $window.
+start_program_with() {
+  local name=$1
   case_dir="$scratch/$1"
   shift
   mkdir -p "$case_dir/work"
-  (cd "$case_dir/work" && exec "$program" --scale=1 "$@" >"$case_dir/stdout" 2>"$case_dir/stderr") &
+  (cd "$case_dir/work" && exec "$program" "$@" >"$case_dir/stdout" 2>"$case_dir/stderr") &
   program_pid=$!
   # The window is shown with the first frame, when the program waits for its first key.
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^morvilka' | head -n 1)
-  [ -n "$window" ] || fail "$1: no window appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
-  xdotool windowfocus --sync "$window" || fail "$1: cannot focus the window"
+  [ -n "$window" ] || fail "$name: no window appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
+  xdotool windowfocus --sync "$window" || fail "$name: cannot focus the window"
 }
 
-# Waits for the program to end and checks that it exited with code 0.
+# The same, at zoom 1.
+start_program() {
+  local name=$1
+  shift
+  start_program_with "$name" --scale=1 "$@"
+}
+
+# Waits for the program to end (within ${3:-60} s) and checks its exit code (0 unless given).
 expect_exit_0() {
-  local name=$1 waited=0 status=0
+  local name=$1 expected=${2:-0} limit_tenths=$((${3:-60} * 10)) waited=0 status=0
   while kill -0 "$program_pid" 2>/dev/null; do
-    [ "$waited" -lt 600 ] || fail "$name: the program did not end"
+    [ "$waited" -lt "$limit_tenths" ] || fail "$name: the program did not end"
     sleep 0.1
     waited=$((waited + 1))
   done
   wait "$program_pid"
   status=$?
   program_pid=""
-  [ "$status" -eq 0 ] || fail "$name: exit code $status, expected 0; it said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
+  [ "$status" -eq "$expected" ] ||
+    fail "$name: exit code $status, expected $expected; it said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
+}
+
+# The one line a lost display leaves on standard error.
+expect_display_lost_line() {
+  local name=$1
+  [ "$(cat "$case_dir/stderr")" = "morvilka: the display was lost; the codes are saved as on closing the window" ] ||
+    fail "$name: standard error holds [$(cat "$case_dir/stderr")], expected the one display-lost line"
 }
 
 # Checks that the folder holds only the position file, with exactly these codes:
@@ -165,7 +217,7 @@ screenshot_of_keys() {
 #   left on the current record 2: nothing     right and middle on record 50: nothing
 #   twelve -, to record 180                   left on (347, 239), nearer 181: +
 #   key 6: 6 (record 181 = 6)
-start_program pointer --scale=2 --screenshot=shot.png OUT.DAT
+start_program_with pointer --scale=2 --screenshot=shot.png OUT.DAT
 click_at 1 347 238
 xdotool key 3 || fail "pointer: xdotool failed"
 click_at 5 300 300
@@ -195,7 +247,7 @@ result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.pn
 # screen, in the colorblind palette too; the window must show exactly the
 # screen after every kind of change.
 for palette in vga colorblind; do
-  start_program "capture-$palette" --scale=2 --palette="$palette" --screenshot=shot.png OUT.DAT
+  start_program_with "capture-$palette" --scale=2 --palette="$palette" --screenshot=shot.png OUT.DAT
   xdotool key 1 2 3 4 5 6 0 minus minus minus 4 plus plus 2 || fail "capture-$palette: xdotool failed"
   capture_window "capture-$palette"
   xdotool key Escape || fail "capture-$palette: xdotool failed"
@@ -255,5 +307,222 @@ for signal_name in TERM INT HUP; do
   expect_exit_0 "signal-$signal_name"
   expect_saved "signal-$signal_name" 6 5
 done
+
+# Case icon: the window carries the 64-pixel icon, pixel for pixel (as
+# _NET_WM_ICON: width, height, then one ARGB value per pixel, row by row).
+start_program icon OUT.DAT
+xprop -id "$window" -notype 32c _NET_WM_ICON >"$case_dir/icon" || fail "icon: xprop failed"
+python3 - "$icon_png" "$case_dir/icon" <<'EOF' || fail "icon: the window's icon is not $icon_png"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+chunks, at = {}, 8
+while at < len(data):
+    length, kind = struct.unpack(">I4s", data[at:at + 8])
+    chunks[kind] = chunks.get(kind, b"") + data[at + 8:at + 8 + length]
+    at += 12 + length
+width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
+if (depth, colour_type, interlace) != (8, 6, 0):
+    sys.exit("the test reads 8-bit RGBA PNGs only")
+raw, stride, previous, expected = zlib.decompress(chunks[b"IDAT"]), width * 4, bytes(width * 4), [width, height]
+for y in range(height):
+    kind = raw[y * (stride + 1)]
+    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for x in range(stride):
+        a = line[x - 4] if x >= 4 else 0
+        b = previous[x]
+        c = previous[x - 4] if x >= 4 else 0
+        pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+        paeth = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+        line[x] = (line[x] + [0, a, b, (a + b) // 2, paeth][kind]) & 0xFF
+    for x in range(0, stride, 4):
+        r, g, b, alpha = line[x:x + 4]
+        expected.append(alpha << 24 | r << 16 | g << 8 | b)
+    previous = line
+values = [int(v) for v in open(sys.argv[2]).read().split("=", 1)[1].replace(",", " ").split()]
+if values != expected:
+    sys.exit("%d values, first %s; expected %d, first %s" % (len(values), values[:3], len(expected), expected[:3]))
+EOF
+xdotool key Escape || fail "icon: xdotool failed"
+expect_exit_0 icon
+
+# Case title: an input that could not be read is named in the title for the
+# whole session, and the editing starts from zeros.
+start_program title missing.dat OUT.DAT
+expected_title="morvilka - OUT.DAT (could not read missing.dat; started from all codes 0)"
+[ "$(xdotool getwindowname "$window")" = "$expected_title" ] ||
+  fail "title: the title is [$(xdotool getwindowname "$window")], expected [$expected_title]"
+xdotool key 4 Escape || fail "title: xdotool failed"
+expect_exit_0 title
+expect_saved title 4
+[ "$(cat "$case_dir/stdout")" = "Error in QEV-position file missing.dat!" ] ||
+  fail "title: standard output is [$(cat "$case_dir/stdout")]"
+
+# Case box: a save that fails shows its message and the rescue file's name in
+# a message box once the window has closed, and the program waits for it.
+mkdir -p "$scratch/box-tmp"
+TMPDIR="$scratch/box-tmp" start_program box no-such-folder/OUT.DAT
+xdotool key 3 Escape || fail "box: xdotool failed"
+# xdotool does not match the UTF-8 name SDL gives the box; xwininfo lists it.
+box_title="morvilka: the codes were not saved to no-such-folder/OUT.DAT"
+box=""
+for _ in $(seq 300); do
+  box=$(xwininfo -root -tree | grep -F "\"$box_title\": (" | awk '{ print $1 }' | head -n 1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "box: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
+[ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] || fail "box: the box came before the window closed"
+kill -0 "$program_pid" 2>/dev/null || fail "box: the program did not wait for the box to be closed"
+grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
+  fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
+xdotool windowfocus --sync "$box" key Return || fail "box: cannot close the box"
+expect_exit_0 box 2
+[ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+  fail "box: the rescue file does not hold the codes typed"
+
+# Case sizes: without --scale the window takes the largest whole zoom that
+# fits the screen or, where even zoom 1 does not, the largest size with the
+# picture's shape; a --scale that does not fit is refused, naming the
+# largest that does.
+expect_window_size() {
+  local name=$1 expected=$2 geometry=""
+  geometry=$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' ')
+  [ "$geometry" = "$expected " ] || fail "$name: the window is [$geometry], expected [$expected]"
+  xdotool key Escape || fail "$name: xdotool failed"
+  expect_exit_0 "$name"
+}
+# Runs the program with the given words and OUT.DAT, and checks that it
+# refused with exit code 1 and exactly the given line on standard error.
+expect_refused() {
+  local name=$1 expected=$2 status=0
+  shift 2
+  case_dir="$scratch/$name"
+  mkdir -p "$case_dir/work"
+  (cd "$case_dir/work" && exec "$program" "$@" OUT.DAT >"$case_dir/stdout" 2>"$case_dir/stderr")
+  status=$?
+  [ "$status" -eq 1 ] || fail "$name: exit code $status, expected 1; it said: $(cat "$case_dir/stderr")"
+  [ ! -s "$case_dir/stdout" ] || fail "$name: standard output is [$(cat "$case_dir/stdout")]"
+  [ "$(cat "$case_dir/stderr")" = "$expected" ] ||
+    fail "$name: standard error is [$(cat "$case_dir/stderr")], expected [$expected]"
+  [ -z "$(ls -A "$case_dir/work")" ] || fail "$name: the run left files: $(ls -A "$case_dir/work")"
+}
+start_program_with size-default OUT.DAT
+expect_window_size size-default "WIDTH=1280 HEIGHT=960"
+start_program_with size-2 --scale=2 OUT.DAT
+expect_window_size size-2 "WIDTH=1280 HEIGHT=960"
+for scale in 3 64; do
+  expect_refused "size-$scale" "morvilka: cannot open a window: --scale=$scale needs $((640 * scale))x$((480 * scale)) pixels, and the screen has 1280x1024 free; the largest that fits is --scale=2, which leaving --scale out also picks" "--scale=$scale"
+done
+main_display=$DISPLAY
+start_xvfb 640x480
+export DISPLAY="$started_display"
+start_program_with size-640 OUT.DAT
+expect_window_size size-640 "WIDTH=640 HEIGHT=480"
+start_xvfb 600x400
+export DISPLAY="$started_display"
+start_program_with size-600 OUT.DAT
+expect_window_size size-600 "WIDTH=533 HEIGHT=400"
+expect_refused size-600-scale-1 "morvilka: cannot open a window: --scale=1 needs 640x480 pixels, and the screen has 600x400 free; no zoom fits, and leaving --scale out gives a smaller window that does" --scale=1
+export DISPLAY="$main_display"
+
+# Case frame: with a window manager on a 640x480 screen, the window and the
+# frame around it fit the screen, so the whole chart is visible.
+start_xvfb 640x480
+export DISPLAY="$started_display"
+openbox >"$scratch/openbox.log" 2>&1 &
+xvfb_pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "frame: openbox did not start: $(cat "$scratch/openbox.log")"
+start_program_with frame OUT.DAT
+frame_fits=0
+for _ in $(seq 50); do
+  # Left, right, top and bottom, once the window manager has framed the window.
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x "," y "," w "," h }')
+  if [ -n "$extents" ]; then
+    IFS=, read -r left right top bottom <<<"$extents"
+    IFS=, read -r x y w h <<<"$geometry"
+    if [ "$((x - left))" -ge 0 ] && [ "$((y - top))" -ge 0 ] && [ "$((x + w + right))" -le 640 ] &&
+      [ "$((y + h + bottom))" -le 480 ] && [ "$top" -gt 0 ]; then
+      frame_fits=1
+      break
+    fi
+  fi
+  sleep 0.1
+done
+[ "$frame_fits" -eq 1 ] || fail "frame: the window ($geometry) with its frame ($extents) does not fit 640x480"
+xdotool windowfocus --sync "$window" key Escape || fail "frame: xdotool failed"
+expect_exit_0 frame
+export DISPLAY="$main_display"
+
+# Case screen: the window opens on the screen that DISPLAY names, and fits it.
+start_xvfb 1280x1024 800x600
+export DISPLAY="$started_display.1"
+start_program_with screen OUT.DAT
+xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' || fail "screen: the window is not on screen 1 of $started_display"
+! DISPLAY="$started_display.0" xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' ||
+  fail "screen: the window is on screen 0 of $started_display"
+expect_window_size screen "WIDTH=640 HEIGHT=480"
+export DISPLAY="$main_display"
+
+# Case destroyed: another client destroys the window; the codes typed before are saved.
+start_program destroyed OUT.DAT
+xdotool key 4 plus 2 || fail "destroyed: xdotool failed"
+wait_until_waiting_for_key destroyed
+python3 - "$window" <<'EOF' || fail "destroyed: cannot destroy the window"
+import ctypes, sys
+xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = xlib.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+xlib.XDestroyWindow(display, int(sys.argv[1]))
+xlib.XSync(display, 0)
+xlib.XCloseDisplay(display)
+EOF
+expect_exit_0 destroyed 0 10
+expect_saved destroyed 402
+expect_display_lost_line destroyed
+
+# Case lost: the X server itself goes away mid-edit; a server of its own.
+start_xvfb 1280x1024
+lost_xvfb_pid=${xvfb_pids[-1]}
+export DISPLAY="$started_display"
+start_program lost OUT.DAT
+xdotool key 5 plus 6 || fail "lost: xdotool failed"
+wait_until_waiting_for_key lost
+kill -TERM "$lost_xvfb_pid" || fail "lost: cannot end its Xvfb"
+wait "$lost_xvfb_pid" 2>/dev/null
+expect_exit_0 lost 0 10
+expect_saved lost 506
+expect_display_lost_line lost
+export DISPLAY="$main_display"
+
+# Case display: without a display, or with one that does not answer, the
+# program says so in its own words, and nothing of the libraries' own.
+unused_display=90
+while [ -e "/tmp/.X11-unix/X$unused_display" ] || [ -e "/tmp/.X$unused_display-lock" ]; do
+  unused_display=$((unused_display + 1))
+done
+advice="run it on a desktop, or with --display=headless, which needs no display"
+(
+  unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR
+  expect_refused display-none \
+    "morvilka: cannot open a window: no display found (DISPLAY is unset, WAYLAND_DISPLAY is unset); $advice"
+) || exit 1
+(
+  unset WAYLAND_DISPLAY XDG_RUNTIME_DIR
+  export DISPLAY=":$unused_display"
+  expect_refused display-silent \
+    "morvilka: cannot open a window: no display found (DISPLAY=:$unused_display, WAYLAND_DISPLAY is unset); $advice"
+) || exit 1
 
 echo "window test: all cases passed"

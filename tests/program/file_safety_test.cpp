@@ -1,0 +1,505 @@
+// Nothing lost, nobody let in, through the built program on the real file
+// system, as real users made by the test (the suite runs as root; a case that
+// needs a user fails without root, it never skips). Three tables: the input
+// (what an input that was not read completely may cost an existing output),
+// the save (what a saved file keeps: owner, group, mode, ACLs, extended
+// attributes, hard links; which links are followed), and the process (its
+// standard streams, running out of memory). Start reading at kInputCases.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kOldCodes = std::string(100, '1') + std::string(90, '2');
+// Keys "35": records 0 and 1 of a file read from kOldCodes, or of a new one.
+const std::string kEditedOld = "35" + kOldCodes.substr(2);
+const std::string kEditedNew = "35" + std::string(188, '0');
+
+std::string reason(int error_number) { return std::generic_category().message(error_number); }
+
+void run_shell(const std::string& command) {
+  const RunResult run = run_program("/bin/sh", {"-c", command});
+  if (run.exit_code != 0) throw std::runtime_error(command + " failed: " + run.err);
+}
+
+struct Stat {
+  unsigned uid = 0;
+  unsigned gid = 0;
+  unsigned mode = 0;
+  unsigned long inode = 0;
+};
+Stat stat_of(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path);
+  return {status.st_uid, status.st_gid, status.st_mode & 07777U, status.st_ino};
+}
+
+// ---- The input ----
+
+// A run whose input was not read to its end, or whose in-place file changed.
+struct InputCase {
+  const char* name;
+  // Makes the files in `dir`; returns the two names to give the program.
+  std::function<std::vector<std::string>(const fs::path& dir)> prepare;
+  bool read_error;           // the input's reads fail with EIO (strace)
+  int exit_code;
+  std::string input_reason;  // on standard error after the input message; "" for none
+  std::string kept;          // what OUT.DAT must still hold; "" when the codes were saved
+  std::string saved;         // what OUT.DAT must hold when they were
+};
+
+std::vector<std::string> with_old_output(const fs::path& dir, const std::string& input) {
+  write_whole_file((dir / "OUT.DAT").string(), kOldCodes);
+  return {input, "OUT.DAT"};
+}
+
+const std::vector<InputCase> kInputCases = {
+    {"MistypedInputKeepsTheOutput", [](const fs::path& d) { return with_old_output(d, "OUTT.DAT"); }, false, 2,
+     reason(ENOENT), kOldCodes, ""},
+    {"FolderAsInputKeepsTheOutput",
+     [](const fs::path& d) {
+       fs::create_directory(d / "folder");
+       return with_old_output(d, "folder");
+     },
+     false, 2, reason(EISDIR), kOldCodes, ""},
+    {"ReadErrorInPlaceKeepsTheFile",
+     [](const fs::path& d) {
+       write_whole_file((d / "OUT.DAT").string(), kOldCodes);
+       return std::vector<std::string>{"OUT.DAT", "OUT.DAT"};
+     },
+     true, 2, reason(EIO), kOldCodes, ""},
+    {"ReadErrorKeepsAnotherOutput",
+     [](const fs::path& d) {
+       write_whole_file((d / "IN.DAT").string(), kOldCodes);
+       return with_old_output(d, "IN.DAT");
+     },
+     true, 2, reason(EIO), kOldCodes, ""},
+    {"MissingInputWithNewOutputSaves", [](const fs::path&) { return std::vector<std::string>{"OUTT.DAT", "OUT.DAT"}; },
+     false, 0, reason(ENOENT), "", kEditedNew},
+    {"MissingInputWithEmptyOutputSaves",
+     [](const fs::path& d) {
+       write_whole_file((d / "OUT.DAT").string(), "");
+       return std::vector<std::string>{"OUTT.DAT", "OUT.DAT"};
+     },
+     false, 0, reason(ENOENT), "", kEditedNew},
+    {"CompleteInputReplacesTheOutput",
+     [](const fs::path& d) {
+       write_whole_file((d / "IN.DAT").string(), kOldCodes);
+       return with_old_output(d, "IN.DAT");
+     },
+     false, 0, "", "", kEditedOld},
+};
+
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
+
+class InputCases : public ::testing::TestWithParam<InputCase> {
+ protected:
+  ScratchDir dir_;
+  ScratchDir tmp_;
+};
+
+TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
+  const InputCase& c = GetParam();
+  const std::vector<std::string> names = c.prepare(dir_.path());
+  std::vector<std::string> args = {"--keys=-", names[0], names[1]};
+  std::string binary = MORVILKA_BINARY;
+  std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()}};
+  if (c.read_error) {
+    // Only the reads of the input file fail.
+    args.insert(args.begin(), {"-o", "/dev/null", "-P", (dir_.path() / names[0]).string(), "-e", "trace=read", "-e",
+                               "inject=read:error=EIO", "--", MORVILKA_BINARY});
+    binary = "/usr/bin/strace";
+    // LeakSanitizer cannot run under ptrace; the other sanitizers still do.
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+  }
+  const RunResult run =
+      run_program(binary, args, {.stdin_bytes = "35", .env = env, .working_dir = dir_.path()});
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+  if (!c.input_reason.empty()) {
+    EXPECT_TRUE(run.out.starts_with("Error in QEV-position file " + names[0] + "!\n")) << run.out;
+    EXPECT_NE(run.err.find("morvilka: cannot "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(names[0] + ": " + c.input_reason + "\n"), std::string::npos) << run.err;
+  }
+  const std::string out = read_whole_file(dir_.file("OUT.DAT"));
+  if (c.kept.empty()) {
+    EXPECT_EQ(out, c.saved);
+    EXPECT_EQ(list_dir(tmp_.path()), std::vector<std::string>{});
+    return;
+  }
+  EXPECT_EQ(out, c.kept);
+  EXPECT_NE(run.out.find("Error in output file OUT.DAT!\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("OUT.DAT was not replaced, because " + names[0] + " could not be read"), std::string::npos)
+      << run.err;
+  const std::string rescue = rescue_path_from(run.err);
+  ASSERT_EQ(fs::path(rescue).parent_path(), tmp_.path()) << run.err;
+  // The codes read before the error are kept, then the edits.
+  EXPECT_TRUE(read_whole_file(rescue).starts_with("35")) << read_whole_file(rescue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputCases, ::testing::ValuesIn(kInputCases),
+                         [](const ::testing::TestParamInfo<InputCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(InputFile, UnreadableToItsUserSaysPermissionDenied) {
+  const TestUser user = test_user("morvilka-reader");
+  ScratchDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  write_whole_file(dir.file("SECRET.DAT"), kOldCodes);
+  fs::permissions(dir.file("SECRET.DAT"), fs::perms::owner_read, fs::perm_options::replace);
+  const auto [binary, args] = run_as(user, MORVILKA_BINARY, {"--keys=-", "SECRET.DAT", "OUT.DAT"});
+  const RunResult run = run_program(binary, args, {.stdin_bytes = "35", .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "Error in QEV-position file SECRET.DAT!\n");
+  EXPECT_EQ(run.err, "morvilka: cannot open SECRET.DAT: " + reason(EACCES) + "\n");
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kEditedNew);
+}
+
+// Runs the program on POS.DAT POS.DAT with keys from a pipe; once it has
+// taken `keys`, runs `meanwhile`, then ends the keys. Returns the exit code.
+int edit_in_place_while(const fs::path& dir, const fs::path& tmp, const std::string& keys,
+                        const std::function<void()>& meanwhile) {
+  return run_with_open_keys(MORVILKA_BINARY, {"--keys=-", "POS.DAT", "POS.DAT"}, dir, keys,
+                            [&](int, const std::function<void()>& end_keys) {
+                              meanwhile();
+                              end_keys();
+                            },
+                            (tmp / "output").string(), {{"TMPDIR", tmp.string()}});
+}
+
+TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
+  const std::string theirs = std::string(190, '6');
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> changes = {
+      {"rewritten", [&](const std::string& path) { write_whole_file(path, theirs); }},
+      {"replaced", [&](const std::string& path) {
+         write_whole_file(path + ".new", theirs);
+         fs::rename(path + ".new", path);
+       }}};
+  for (const auto& [name, change_of_pair] : changes) {
+    SCOPED_TRACE(name);
+    const auto& change = change_of_pair;  // clang 14 cannot capture a structured binding in a lambda
+    ScratchDir dir;
+    ScratchDir tmp;
+    write_whole_file(dir.file("POS.DAT"), kOldCodes + "\n");
+    EXPECT_EQ(edit_in_place_while(dir.path(), tmp.path(), "35", [&] { change(dir.file("POS.DAT")); }), 2);
+    EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), theirs);
+    const std::string out = read_whole_file((tmp.path() / "output").string());
+    EXPECT_NE(out.find("POS.DAT was not replaced, because another program changed it after it was read"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read_whole_file(rescue_path_from(out)), kEditedOld);
+  }
+  // Unchanged, the same run saves.
+  ScratchDir dir;
+  ScratchDir tmp;
+  write_whole_file(dir.file("POS.DAT"), kOldCodes);
+  EXPECT_EQ(edit_in_place_while(dir.path(), tmp.path(), "35", [] {}), 0);
+  EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), kEditedOld);
+}
+
+// ---- The save ----
+
+// The program saving OUT.DAT in `dir` as `user` (root when empty): keys "35".
+RunResult save_as(const TestUser* user, const fs::path& dir, const std::string& output,
+                  const fs::path& tmp) {
+  std::vector<std::string> args = {"--keys=-", output};
+  std::string binary = MORVILKA_BINARY;
+  if (user != nullptr) std::tie(binary, args) = run_as(*user, MORVILKA_BINARY, args);
+  return run_program(binary, args,
+                     {.stdin_bytes = "35", .env = {{"TMPDIR", tmp.string()}}, .working_dir = dir});
+}
+
+std::string acl_of(const std::string& path) {
+  const RunResult run = run_program("/usr/bin/getfacl", {"--omit-header", "--numeric", path});
+  if (run.exit_code != 0) throw std::runtime_error("getfacl failed: " + run.err);
+  return run.out;
+}
+
+std::string xattr_of(const std::string& path) {
+  const RunResult run = run_program("/usr/bin/getfattr", {"--only-values", "-n", "user.origin", path});
+  return run.exit_code == 0 ? run.out : "";
+}
+
+TEST(SaveFile, AGroupMemberKeepsTheOwnersFileTheirs) {
+  const TestUser owner = test_user("morvilka-owner", "morvilka-team");
+  const TestUser member = test_user("morvilka-member", "morvilka-team");
+  const unsigned team = test_group("morvilka-team");
+  ScratchDir dir;
+  ScratchDir tmp;
+  fs::permissions(tmp.path(), fs::perms::all);
+  const fs::path shared = dir.path() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), owner.uid, team), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  const std::string file = (shared / "OUT.DAT").string();
+  write_whole_file(file, kOldCodes);
+  ASSERT_EQ(chown(file.c_str(), owner.uid, team), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+  const Stat before = stat_of(file);
+
+  const RunResult run = save_as(&member, shared, "OUT.DAT", tmp.path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  const Stat after = stat_of(file);
+  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  EXPECT_EQ(after.uid, owner.uid);
+  EXPECT_EQ(after.gid, team);
+  EXPECT_EQ(after.mode, 0660U);
+  EXPECT_EQ(after.inode, before.inode);  // rewritten in place: the member could not give a new file away
+  EXPECT_EQ(list_dir(shared), std::vector<std::string>{"OUT.DAT"});
+  EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});  // the copy of the old bytes is gone
+}
+
+struct KeptCase {
+  const char* name;
+  std::function<void(const std::string& file)> prepare;
+  std::function<void(const std::string& file, const Stat& before)> check;
+};
+
+const std::vector<KeptCase> kKeptCases = {
+    {"AccessControlList",
+     [](const std::string& f) {
+       run_shell("setfacl -m u:65534:rw,g::r,m::r '" + f + "'");
+     },
+     [](const std::string& f, const Stat& before) {
+       EXPECT_EQ(acl_of(f), "user::rw-\nuser:65534:rw-\t#effective:r--\ngroup::r--\nmask::r--\nother::r--\n\n");
+       EXPECT_EQ(stat_of(f).mode, before.mode);
+     }},
+    {"ExtendedAttribute", [](const std::string& f) { run_shell("setfattr -n user.origin -v survey-7 '" + f + "'"); },
+     [](const std::string& f, const Stat&) { EXPECT_EQ(xattr_of(f), "survey-7"); }},
+    {"HardLink", [](const std::string& f) { fs::create_hard_link(f, f + ".link"); },
+     [](const std::string& f, const Stat& before) {
+       EXPECT_EQ(read_whole_file(f + ".link"), kEditedNew);
+       EXPECT_EQ(stat_of(f).inode, before.inode);
+     }},
+    {"NameOf250Bytes", [](const std::string&) {},
+     [](const std::string& f, const Stat& before) {
+       EXPECT_NE(stat_of(f).inode, before.inode);  // replaced by a rename, not rewritten
+     }},
+};
+
+void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveKeeps : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(SaveKeeps, KeepsWhatTheFileHad) {
+  const KeptCase& c = GetParam();
+  ScratchDir dir;
+  ScratchDir tmp;
+  const std::string name = std::string(c.name) == "NameOf250Bytes" ? std::string(250, 'n') : "OUT.DAT";
+  const std::string file = dir.file(name);
+  write_whole_file(file, kOldCodes);
+  c.prepare(file);
+  const Stat before = stat_of(file);
+  const RunResult run = save_as(nullptr, dir.path(), name, tmp.path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  c.check(file, before);
+  EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveKeeps, ::testing::ValuesIn(kKeptCases),
+                         [](const ::testing::TestParamInfo<KeptCase>& param_info) { return std::string(param_info.param.name); });
+
+// fs.protected_symlinks set for the test's life, and put back after.
+class ProtectedSymlinks {
+ public:
+  ProtectedSymlinks() : saved_(read_whole_file(path_)) { write_whole_file(path_, "1\n"); }
+  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
+  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+  ~ProtectedSymlinks() { write_whole_file(path_, saved_); }
+
+ private:
+  const std::string path_ = "/proc/sys/fs/protected_symlinks";
+  std::string saved_;
+};
+
+TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
+  const TestUser planter = test_user("morvilka-planter");
+  const TestUser victim = test_user("morvilka-victim");
+  const ProtectedSymlinks protection;
+  ScratchDir dir;
+  ScratchDir tmp;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  fs::permissions(tmp.path(), fs::perms::all);
+  const fs::path sticky = dir.path() / "sticky";
+  fs::create_directory(sticky);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  const fs::path own = dir.path() / "victims";
+  fs::create_directory(own);
+  ASSERT_EQ(chown(own.c_str(), victim.uid, victim.gid), 0);
+  const std::string precious = (own / "precious.dat").string();
+  write_whole_file(precious, kOldCodes);
+  ASSERT_EQ(chown(precious.c_str(), victim.uid, victim.gid), 0);
+  for (const auto& [link, target] : {std::pair{"to-file.dat", precious}, {"to-new.dat", (own / "new.dat").string()}}) {
+    SCOPED_TRACE(link);
+    const fs::path planted = sticky / link;
+    fs::create_symlink(target, planted);
+    ASSERT_EQ(lchown(planted.c_str(), planter.uid, planter.gid), 0);
+    const RunResult run = save_as(&victim, sticky, link, tmp.path());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.out.starts_with(std::string("Error in output file ") + link + "!\n")) << run.out;
+    EXPECT_NE(run.err.find(reason(EACCES)), std::string::npos) << run.err;
+    EXPECT_EQ(read_whole_file(rescue_path_from(run.err)), kEditedNew);
+    EXPECT_EQ(read_whole_file(precious), kOldCodes);
+    EXPECT_EQ(list_dir(own), std::vector<std::string>{"precious.dat"});
+    EXPECT_TRUE(fs::is_symlink(planted));
+  }
+  // The planter's own link is followed, as the kernel would.
+  const std::string theirs = (sticky / "theirs.dat").string();
+  write_whole_file(theirs, "");
+  ASSERT_EQ(chown(theirs.c_str(), planter.uid, planter.gid), 0);
+  fs::create_symlink("theirs.dat", sticky / "own-link.dat");
+  ASSERT_EQ(lchown((sticky / "own-link.dat").c_str(), planter.uid, planter.gid), 0);
+  const RunResult run = save_as(&planter, sticky, "own-link.dat", tmp.path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(read_whole_file(theirs), kEditedNew);
+}
+
+TEST(SaveFile, AWritableFileInSomeoneElsesStickyFolderIsRewrittenInPlace) {
+  const TestUser user = test_user("morvilka-tenant");
+  ScratchDir dir;
+  ScratchDir tmp;
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(tmp.path(), fs::perms::all);
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  // Root's file in root's sticky folder, writable by all: the rename is refused, the file is not.
+  const std::string file = dir.file("OUT.DAT");
+  write_whole_file(file, kOldCodes);
+  ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+  const RunResult run = save_as(&user, dir.path(), "OUT.DAT", tmp.path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  EXPECT_EQ(stat_of(file).uid, 0U);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"OUT.DAT"});
+}
+
+// A file mounted over another for the test's life (mount --bind; root only).
+class BindMount {
+ public:
+  BindMount(const std::string& source, std::string target) : target_(std::move(target)) {
+    run_shell("mount --bind '" + source + "' '" + target_ + "'");
+  }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  ~BindMount() { run_program("/bin/umount", {target_}); }
+
+ private:
+  std::string target_;
+};
+
+TEST(SaveFile, AFileTheRenameCannotReplaceIsRewrittenInPlace) {
+  ScratchDir dir;
+  ScratchDir tmp;
+  write_whole_file(dir.file("REAL.DAT"), kOldCodes);
+  write_whole_file(dir.file("OUT.DAT"), "");
+  const BindMount mount(dir.file("REAL.DAT"), dir.file("OUT.DAT"));
+  // Everything else carries over (root saves), but a mount point cannot be renamed over.
+  const RunResult run = save_as(nullptr, dir.path(), "OUT.DAT", tmp.path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(read_whole_file(dir.file("REAL.DAT")), kEditedNew);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"OUT.DAT", "REAL.DAT"}));
+  EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
+}
+
+// ---- The process ----
+
+struct ShellCase {
+  const char* name;
+  const char* script;        // run by sh in a scratch folder; $M is the program
+  int exit_code;             // of the script, which ends with the program's
+  std::string report;        // what report.txt must hold, or "" when there is none
+  std::string out_dat;       // what OUT.DAT must hold, or "" when there is none
+  std::string err_part;      // a part of standard error, or ""
+  bool err_is_all = false;   // err_part is all of standard error
+  bool rescued = false;      // the report, on standard error, names a rescue file with the codes
+};
+
+const std::vector<ShellCase> kShellCases = {
+    {"StandardOutputAsAFileKeepsWhatSurroundsIt",
+     "{ echo header; printf 35 | \"$M\" --keys=- /dev/stdout; echo footer; } > report.txt", 0,
+     "header\n" + kEditedNew + "footer\n", "", ""},
+    {"ProcSelfFdToo", "{ echo header; printf 35 | \"$M\" --keys=- /proc/self/fd/1; echo footer; } > report.txt", 0,
+     "header\n" + kEditedNew + "footer\n", "", ""},
+    {"StandardErrorAsAFile", "{ echo header >&2; printf 35 | \"$M\" --keys=- /dev/fd/2; } 2> report.txt", 0,
+     "header\n" + kEditedNew, "", ""},
+    // The reader is gone before the program writes: the report moves to standard error.
+    // Printed on descriptor 3: the program's exit code.
+    {"BrokenPipe", "exec 3>&1; { sleep 0.2; printf 35 | \"$M\" --keys=- /dev/stdout; echo $? >&3; } | true", 0,
+     "", "", "Error in output file /dev/stdout!\n", false, true},
+    {"ClosedStandardInputEndsTheKeys", "\"$M\" --keys=- OUT.DAT <&-", 0, "", std::string(190, '0'), ""},
+    // The input message goes to /dev/null: no pipe or file of ours took descriptor 1.
+    {"ClosedStandardOutput", "printf 35 | \"$M\" --keys=- missing.dat OUT.DAT >&-", 0, "", kEditedNew,
+     "morvilka: cannot open missing.dat: " + reason(ENOENT) + "\n", true},
+};
+
+void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.name; }
+
+class ProcessStreams : public ::testing::TestWithParam<ShellCase> {};
+
+TEST_P(ProcessStreams, ReportsAndSaves) {
+  const ShellCase& c = GetParam();
+  ScratchDir dir;
+  ScratchDir tmp;
+  const RunResult run = run_program("/bin/sh", {"-c", c.script},
+                                    {.env = {{"M", MORVILKA_BINARY}, {"TMPDIR", tmp.path().string()}},
+                                     .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+  if (!c.report.empty()) {
+    EXPECT_EQ(read_whole_file(dir.file("report.txt")), c.report);
+  }
+  if (!c.out_dat.empty()) {
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), c.out_dat);
+  }
+  if (c.err_is_all) {
+    EXPECT_EQ(run.err, c.err_part);
+  } else {
+    EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
+  }
+  if (c.rescued) {
+    EXPECT_EQ(run.out, "2\n");
+    EXPECT_EQ(read_whole_file(rescue_path_from(run.err)), kEditedNew);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessStreams, ::testing::ValuesIn(kShellCases),
+                         [](const ::testing::TestParamInfo<ShellCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(Process, OutOfMemory) {
+  ScratchDir dir;
+  ScratchDir tmp;
+  // No keys: the program ends before it would read them.
+  const RunResult start = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT"},
+                                      {.env = {{"MORVILKA_FAULT", "start"}}, .working_dir = dir.path()});
+  EXPECT_EQ(start.exit_code, 255);
+  EXPECT_EQ(start.out, "FATAL ERROR: Error in memory allocation!\n");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
+
+  write_whole_file(dir.file("OUT.DAT"), kOldCodes);
+  const RunResult save = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT"},
+                                     {.stdin_bytes = "35",
+                                      .env = {{"MORVILKA_FAULT", "memory"}, {"TMPDIR", tmp.path().string()}},
+                                      .working_dir = dir.path()});
+  EXPECT_EQ(save.exit_code, 2);
+  EXPECT_TRUE(save.out.starts_with("Error in output file OUT.DAT!\n")) << save.out;
+  EXPECT_NE(save.err.find("(out of memory)"), std::string::npos) << save.err;
+  EXPECT_EQ(read_whole_file(rescue_path_from(save.err)), kEditedNew);
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+}
+
+}  // namespace
