@@ -54,6 +54,9 @@ endif()
 # copyright file in the machine-readable format, made from LICENSE and the
 # font's licence.
 find_program(MORVILKA_GZIP gzip REQUIRED)
+# Set before the changelog is made from it, which names the maintainer too.
+set(MORVILKA_PACKAGE_MAINTAINER "morvilka maintainers <maintainers@users.noreply.c-seed-e38bc12a.example>"
+  CACHE STRING "Maintainer named in the Debian package")
 set(morvilka_changelog "${generated_dir}/changelog.Debian")
 set(morvilka_copyright "${generated_dir}/copyright")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -95,9 +98,6 @@ install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${morvilka_copyright}" "${morvi
 # The package's one-line summary is the manual page's NAME line.
 file(STRINGS "${manual_source}" name_line REGEX "^morvilka - " LIMIT_COUNT 1)
 string(REGEX REPLACE "^morvilka - " "" package_summary "${name_line}")
-
-set(MORVILKA_PACKAGE_MAINTAINER "morvilka maintainers <maintainers@users.noreply.c-seed-e38bc12a.example>"
-  CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_PACKAGE_NAME morvilka)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
