@@ -14,8 +14,10 @@ check_linker_flag(CXX "-Wl,--no-undefined" morvilka_linker_refuses_undefined)
 
 # Stops configuring when a file of src/<folder> includes a folder that is
 # neither the folder itself nor one of the given layers or the layers below them.
+# The files are every .h and .cpp of the folder, or those given after FILES.
 function(morvilka_check_includes folder)
-  set(layer_LAYERS ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 check "" "" "FILES")
+  set(layer_LAYERS ${check_UNPARSED_ARGUMENTS})
   # The folders this one may include: itself, the layers it names and theirs.
   set(may_include ${folder})
   foreach(layer IN LISTS layer_LAYERS)
@@ -24,7 +26,11 @@ function(morvilka_check_includes folder)
   endforeach()
   list(REMOVE_DUPLICATES may_include)
   set_property(GLOBAL PROPERTY morvilka_may_include_${folder} ${may_include})
-  file(GLOB layer_files "${PROJECT_SOURCE_DIR}/src/${folder}/*.h" "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
+  if(check_FILES)
+    set(layer_files ${check_FILES})
+  else()
+    file(GLOB layer_files "${PROJECT_SOURCE_DIR}/src/${folder}/*.h" "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
+  endif()
   foreach(file IN LISTS layer_files)
     file(STRINGS "${file}" includes REGEX "^#include \"[a-z_]+/")
     foreach(line IN LISTS includes)
@@ -49,10 +55,19 @@ function(morvilka_layer folder)
   target_link_libraries(${target} PUBLIC ${below} ${layer_LIBRARIES})
   morvilka_warnings(${target})
 
-  morvilka_check_includes(${folder} ${layer_LAYERS})
+  # The WebAssembly build leaves some files of a folder out (the command line,
+  # the tables, the window loader): it checks the headers and what it compiles.
+  if(EMSCRIPTEN)
+    file(GLOB headers "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
+    list(TRANSFORM layer_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/src/" OUTPUT_VARIABLE compiled)
+    morvilka_check_includes(${folder} ${layer_LAYERS} FILES ${headers} ${compiled})
+  else()
+    morvilka_check_includes(${folder} ${layer_LAYERS})
+  endif()
 
-  # Sanitizer and fuzzer builds leave their runtimes' symbols to the program.
-  if((morvilka_linker_refuses_undefined OR APPLE) AND NOT MORVILKA_SANITIZE AND NOT MORVILKA_FUZZ)
+  # Sanitizer and fuzzer builds leave their runtimes' symbols to the program;
+  # WebAssembly has no shared objects to check with.
+  if((morvilka_linker_refuses_undefined OR APPLE) AND NOT MORVILKA_SANITIZE AND NOT MORVILKA_FUZZ AND NOT EMSCRIPTEN)
     add_library(${target}_layer_check SHARED $<TARGET_OBJECTS:${target}>)
     target_link_libraries(${target}_layer_check PRIVATE ${below} ${layer_LIBRARIES})
     if(NOT APPLE)

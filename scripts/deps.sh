@@ -21,6 +21,9 @@
 #   font   regenerate the committed console font table (tools/); not a build need
 #   deb    make the Debian package with cpack (dpkg-shlibdeps finds its
 #          dependencies) and check it against Debian's policy with lintian
+#   web    build and serve the web page (scripts/web.sh): Emscripten, Node.js
+#          for its optimizer and npm, python3 for the local web server
+#   webtest  the page's tests in a real browser: Chromium, driven headless
 
 # Prints the packages for each purpose, one a line.
 deps_packages() {
@@ -33,8 +36,10 @@ deps_packages() {
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;
       deb) printf '%s\n' dpkg-dev lintian ;;
+      web) printf '%s\n' emscripten nodejs python3 ;;
+      webtest) printf '%s\n' emscripten nodejs python3 chromium ;;
       *)
-        echo "deps.sh: unknown purpose '$purpose' (build, test, gates, bench, font, deb)" >&2
+        echo "deps.sh: unknown purpose '$purpose' (build, test, gates, bench, font, deb, web, webtest)" >&2
         return 2
         ;;
     esac
@@ -94,7 +99,7 @@ deps_ensure() {
 if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   set -euo pipefail
   if (($# == 0)); then
-    echo "usage: scripts/deps.sh [--list] build|test|gates|bench|font|deb ..." >&2
+    echo "usage: scripts/deps.sh [--list] build|test|gates|bench|font|deb|web|webtest ..." >&2
     exit 2
   elif [[ "$1" == "--list" ]]; then
     shift

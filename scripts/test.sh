@@ -11,6 +11,8 @@
 #   cppcheck  cppcheck over src/, suppressions in scripts/cppcheck-suppressions.txt
 #   fuzz      build-fuzz/ with libFuzzer, each fuzz_* target for FUZZ_SECONDS
 #   package   the Debian package from build-release/, checked with lintian
+#   web       the web page built into build-web/site/ (scripts/web.sh), then
+#             its tests in headless Chromium against build/'s native program
 # Every build turns compiler warnings into errors (MORVILKA_WERROR), which a
 # plain build leaves off. --quick runs only the first stage. A summary closes the run; the exit status
 # is non-zero when any stage failed. Start reading at main at the bottom.
@@ -64,17 +66,31 @@ stage_asan() {
     run_ctest "$repo_dir/build-asan"
 }
 
-# Uses build/'s compile_commands.json, which the build stage wrote.
+# The sources of src/ that a build folder compiles, from its compile_commands.json.
+compiled_sources() {
+  grep -o '"file": "[^"]*"' "$1/compile_commands.json" | sed -e 's/^"file": "//' -e 's/"$//' |
+    grep "^$repo_dir/src/" | sort -u
+}
+
+# clang-tidy over the sources named on standard input, one a line, with build
+# folder $1's compile commands and any further arguments for clang-tidy.
+run_tidy() {
+  local build_dir="$1"
+  shift
+  # clang-tidy also prints "N warnings generated." per file, counting the ones
+  # outside src/ that the header filter hid; drop those lines.
+  tr '\n' '\0' | xargs -0 -r -n 1 -P "$jobs" clang-tidy -p "$build_dir" --quiet "$@" 2>&1 |
+    sed -e '/^[0-9]* warnings\{0,1\} generated\.$/d'
+}
+
+# Uses build/'s compile_commands.json, which the build stage wrote; the web
+# page's own sources are checked in the web stage.
 stage_tidy() {
   if [[ ! -f "$repo_dir/build/compile_commands.json" ]]; then
     echo "tidy: build/compile_commands.json is missing (the build stage did not configure)"
     return 1
   fi
-  # clang-tidy also prints "N warnings generated." per file, counting the ones
-  # outside src/ that the header filter hid; drop those lines.
-  find "$repo_dir/src" -name '*.cpp' -print0 | sort -z |
-    xargs -0 -r -n 1 -P "$jobs" clang-tidy -p "$repo_dir/build" --quiet 2>&1 |
-    sed -e '/^[0-9]* warnings\{0,1\} generated\.$/d'
+  compiled_sources "$repo_dir/build" | run_tidy "$repo_dir/build"
 }
 
 stage_cppcheck() {
@@ -144,6 +160,27 @@ stage_package() {
     --suppress-tags initial-upload-closes-no-bugs "${packages[0]}"
 }
 
+# clang-tidy over the sources that only the web build compiles, for its
+# WebAssembly target. bugprone-dynamic-static-initializers is off there: for
+# that target it takes every extern declaration in a header for a definition.
+tidy_web_only() {
+  comm -13 <(compiled_sources "$repo_dir/build") <(compiled_sources "$repo_dir/build-web") |
+    run_tidy "$repo_dir/build-web" --extra-arg=--target=wasm32-unknown-emscripten \
+      --extra-arg="--sysroot=$(em-config CACHE)/sysroot" --checks=-bugprone-dynamic-static-initializers
+}
+
+# The page's tests (tests/web/) drive Debian's Chromium with puppeteer-core,
+# installed from the committed lockfile; they compare with build/morvilka.
+stage_web() {
+  if ! command -v npm >/dev/null 2>&1; then
+    deps_install_missing npm
+  fi
+  MORVILKA_WERROR=ON "$repo_dir/scripts/web.sh" --no-serve
+  tidy_web_only
+  (cd "$repo_dir/tests/web" && npm ci --ignore-scripts --no-audit --no-fund)
+  MORVILKA_BINARY="$repo_dir/build/morvilka" node --test --test-timeout=120000 "$repo_dir/tests/web/"
+}
+
 declare -a summary=()
 failures=0
 passes=0
@@ -188,9 +225,9 @@ main() {
     deps_ensure build test
     run_stage build
   else
-    deps_ensure build test gates bench deb
+    deps_ensure build test gates bench deb webtest
     local stage=""
-    for stage in build release asan tidy cppcheck fuzz package; do
+    for stage in build release asan tidy cppcheck fuzz package web; do
       run_stage "$stage"
     done
   fi

@@ -130,6 +130,8 @@ std::int16_t read_position_file() {
   return 0;
 }
 
+std::string position_file_bytes() { return std::string(encode_codes().view()); }
+
 std::int16_t write_position_file() {
   const CodeBytes encoded = encode_codes();
   os::SaveRules rules;

@@ -519,4 +519,6 @@ std::string write_rescue_file(std::string_view stem, std::string_view bytes) {
   return write_rescue_file(stem, bytes, path) ? std::string(path.data()) : std::string();
 }
 
+void use_usual_file_mask() { ::umask(S_IWGRP | S_IWOTH); }
+
 }  // namespace os

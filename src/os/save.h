@@ -59,4 +59,9 @@ std::string write_rescue_file(std::string_view stem, std::string_view bytes);
 // goes to `path`, NUL-terminated; false if no rescue file could be made.
 bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<char> path);
 
+// Sets the permissions that new files do not get (the umask) to the usual
+// 022. For a runtime that starts with another mask, such as WebAssembly's,
+// which masks everything and would make every new file unreadable.
+void use_usual_file_mask();
+
 }  // namespace os

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "chart_fixture.h"
+#include "graphics/graphics.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
 
@@ -74,6 +75,34 @@ TEST_F(ScreenProjection, PointsSpanTheChart) {
   EXPECT_EQ(max_x, 552);
   EXPECT_EQ(min_y, 5);
   EXPECT_EQ(max_y, 472);
+}
+
+// The point of a record with every intermediate rounded to double, as on a
+// target whose long double is no wider than double.
+projection::Pixel point_in_double(int record) {
+  const PositionRecord& place = *pos[static_cast<std::size_t>(record)];
+  const double scale = static_cast<double>(getmaxy() - 10) / (std::tan(projection::pi_over_6) * 36.0);
+  const double h = place.radius * projection::pi / 180.0;
+  const double f = place.angle * projection::pi / 180.0;
+  const double distance = std::tan(h) * 18.0;
+  const double dx = distance * std::cos(f) * scale;
+  const double dy = distance * std::sin(f) * scale;
+  return {getmaxx() / 2 + static_cast<int>(std::floor(dx)), getmaxy() / 2 + static_cast<int>(std::floor(-dy))};
+}
+
+// The web build's long double is not the 80-bit format; no point may move
+// with the precision of the intermediate results.
+TEST_F(ScreenProjection, PointsAreTheSameInDoublePrecision) {
+  for (const int height_px : {480, 350}) {
+    prepare_chart_state(height_px);
+    for (int record = 0; record < position_count; ++record) {
+      SCOPED_TRACE(testing::Message() << height_px << " lines, record " << record);
+      const projection::Pixel extended = projection::point_of(record);
+      const projection::Pixel in_double = point_in_double(record);
+      EXPECT_EQ(extended.x, in_double.x);
+      EXPECT_EQ(extended.y, in_double.y);
+    }
+  }
 }
 
 TEST_F(ScreenProjection, SmallerScreen) {

@@ -1,0 +1,92 @@
+// The web page as the window: in the WebAssembly build, make_window_backend
+// shows the screen on the page's canvas and takes the keys and pointer input
+// the page collected. The page's script (web/page.js, the object Module.page)
+// does the browser's part: colours, scaling, translating events, files.
+// Waiting for input suspends the program with Asyncify until the page has
+// some, so the editing loop blocks in its read exactly as it does natively.
+// Also here: the desktop message, and the hand-over between two runs of the
+// editor (page.h).
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "backend/page.h"
+
+// NOLINTBEGIN: the JavaScript bodies are not C++.
+EM_JS(void, page_open, (const char* title), { Module.page.open(UTF8ToString(title)); });
+
+EM_JS(void, page_present,
+      (const std::uint8_t* pixels, int width_px, int height_px, int left_px, int top_px, int right_px,
+       int bottom_px),
+      { Module.page.present(HEAPU8, pixels, width_px, height_px, left_px, top_px, right_px, bottom_px); });
+
+EM_ASYNC_JS(int, page_next_input, (), { return await Module.page.nextInput(); });
+
+EM_ASYNC_JS(int, page_wait_for_run, (int exit_code), { return await Module.page.nextRun(exit_code); });
+
+EM_JS(void, page_show_title, (const char* title), { Module.page.showTitle(UTF8ToString(title)); });
+
+EM_JS(int, page_run_name_size, (), { return lengthBytesUTF8(Module.page.runName()); });
+
+EM_JS(void, page_copy_run_name, (char* name, int size), { stringToUTF8(Module.page.runName(), name, size); });
+// NOLINTEND
+
+namespace {
+
+// How page.js packs an input into one number: a key code 0..255 as it is; a
+// pointer input as pointer_flag + kind * kind_unit + y_px * row_unit + x_px.
+constexpr int pointer_flag = 1 << 30;
+constexpr int kind_unit = 1 << 20;
+constexpr int row_unit = 1 << 10;
+
+constexpr std::array<PointerKind, 4> pointer_kinds = {
+    PointerKind::left_button, PointerKind::other_button, PointerKind::wheel_up, PointerKind::wheel_down};
+
+Input unpack_input(int packed) {
+  if ((packed & pointer_flag) == 0) return Input::key(packed);
+  const int fields = packed & ~pointer_flag;
+  const auto kind = static_cast<std::size_t>(fields / kind_unit);
+  if (kind >= pointer_kinds.size()) return Input::pointer_at(PointerKind::other_button, 0, 0);
+  return Input::pointer_at(pointer_kinds.at(kind), fields % kind_unit % row_unit, fields % kind_unit / row_unit);
+}
+
+class PageBackend final : public Backend {
+ public:
+  Input next_input(const Frame& frame) override {
+    for (const PixelRect& rect : frame.changed) {
+      page_present(frame.pixels.data(), frame.width_px, frame.height_px, rect.left_px, rect.top_px, rect.right_px,
+                   rect.bottom_px);
+    }
+    return unpack_input(page_next_input());
+  }
+};
+
+}  // namespace
+
+// The page chooses the palette itself, among named_palettes (see
+// driver/main_page.cpp), so that a new choice recolours the screen at once.
+std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings) {
+  page_open(settings.title.c_str());
+  return std::make_unique<PageBackend>();
+}
+
+// The page shows every line the program writes as it comes, so the box's
+// text is already there: the page adds its title, and nothing waits.
+bool show_desktop_message(const std::string& title, const std::string& /*text*/) {
+  page_show_title(title.c_str());
+  return true;
+}
+
+std::vector<std::string> page_next_run(int exit_code) {
+  const int word_count = page_wait_for_run(exit_code);
+  const int size = page_run_name_size();
+  std::string name(static_cast<std::size_t>(size), '\0');
+  page_copy_run_name(name.data(), size + 1);
+  return std::vector<std::string>(static_cast<std::size_t>(word_count), name);
+}

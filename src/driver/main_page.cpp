@@ -1,0 +1,51 @@
+// Entry of the WebAssembly build: the web page runs the editor again and
+// again, as `morvilka NAME` or `morvilka NAME NAME` on the file it was given,
+// each run the native run sequence with the page as its window (see
+// backend/backend_page.cpp and web/page.js). Also the calls the page makes
+// into the program: the bytes a save would write now, and the palettes.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "backend/page.h"
+#include "driver/run_sequence.h"
+#include "image/palette.h"
+#include "model/position_file.h"
+#include "model/shared_state.h"
+#include "os/save.h"
+
+// Copies the bytes that Esc would save into `out`, at most `capacity`;
+// returns their count, or -1 between runs, when there are no codes.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_codes(char* out, int capacity) {
+  if (!rec) return -1;
+  const std::string bytes = position_file_bytes();
+  const auto count = std::min(bytes.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+  std::copy_n(bytes.begin(), count, out);
+  return static_cast<int>(count);
+}
+
+// Copies the name of palette `index` (at most `name_capacity` bytes) and its
+// 16 colours as RGB bytes into `rgb_out`; returns the name's length, or -1
+// past the last palette. The first is the default.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_palette(int index, char* name_out, int name_capacity,
+                                                         std::uint8_t* rgb_out) {
+  if (index < 0 || static_cast<std::size_t>(index) >= named_palettes.size()) return -1;
+  const NamedPalette& named = named_palettes.at(static_cast<std::size_t>(index));
+  const auto count = std::min(named.name.size(), static_cast<std::size_t>(std::max(name_capacity, 0)));
+  std::copy_n(named.name.begin(), count, name_out);
+  for (const Rgb& rgb : *named.palette) {
+    *rgb_out++ = rgb.r;
+    *rgb_out++ = rgb.g;
+    *rgb_out++ = rgb.b;
+  }
+  return static_cast<int>(count);
+}
+
+int main() {
+  os::use_usual_file_mask();
+  int exit_code = -1;
+  for (;;) exit_code = run_sequence(page_next_run(exit_code));
+}

@@ -1,0 +1,328 @@
+// The web page in headless Chromium against the native program: for the same
+// file and keys the canvas must equal the native headless screenshot pixel
+// for pixel, and the download the native save byte for byte. Also the reload
+// prompt and the restore from local storage, an empty and an unreadable
+// file, and that the page loads nothing from anywhere else. Run by
+// scripts/test.sh (stage web) after `scripts/web.sh --no-serve` and the
+// native build; `npm test` here runs it by hand.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  canvasRgb, downloaded, firstDifference, launchBrowser, nativeRun, openPage, pagePoint, repoDir, scratchDir,
+  serveSite, waitForKeyWait,
+} from './support.mjs';
+
+let browser = null;
+let site = null;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  site?.server.close();
+});
+
+const esc = 27;
+const plus = 43;
+const minus = 45;
+const digit = (d) => 48 + d;
+
+// A file with every type, codes no type has, and a short tail.
+const sampleBytes = Buffer.from('0123456' + '6543210' + '7?/' + '1'.repeat(150));
+
+// Puppeteer key names and the codes the window sends for them.
+const typedKeys = [
+  ['3', [digit(3)]], ['5', [digit(5)]], ['-', [minus]], ['-', [minus]], ['0', [digit(0)]],
+  ['NumpadAdd', [plus]], ['NumpadSubtract', [minus]], ['6', [digit(6)]], ['ArrowUp', [0, 72]],
+  ['a', ['a'.charCodeAt(0)]], ['+', [plus]], ['+', [plus]], ['1', [digit(1)]], ['4', [digit(4)]],
+];
+
+async function typeKeys(page, keys) {
+  for (const [key] of keys) await page.keyboard.press(key);
+  await waitForKeyWait(page);
+}
+
+async function assertCanvasIs(page, expected, what) {
+  const difference = firstDifference(await canvasRgb(page), expected.picture.rgb);
+  assert.equal(difference, null, `${what}: the canvas differs from the native screenshot at ${difference}`);
+}
+
+async function openThroughChooser(page, file) {
+  const chooser = await page.$('#open');
+  await chooser.uploadFile(file);
+  const name = path.basename(file);
+  await page.waitForFunction((wanted) => window.Module.page.run.name === wanted, {}, name);
+  await waitForKeyWait(page);
+}
+
+test('the start screen of a new file, and nothing loaded from elsewhere', async () => {
+  const dir = scratchDir('new');
+  const page = await openPage(browser, site.origin, dir);
+  const native = nativeRun(dir, ['new.dat'], []);
+  await assertCanvasIs(page, native, 'new file');
+  assert.equal(await page.title(), 'morvilka - new.dat');
+  // 1300x1040 less the bar fits zoom 2, not 3; shown without smoothing.
+  const shown = await page.$eval('#screen', (element) => [element.style.width, element.style.height,
+    getComputedStyle(element).imageRendering]);
+  assert.deepEqual(shown, ['1280px', '960px', 'pixelated']);
+  for (const address of page.loaded) assert.ok(address.startsWith(`${site.origin}/`), `loaded ${address}`);
+  fs.mkdirSync(path.join(repoDir, 'build-web'), { recursive: true });
+  await page.setViewport({ width: 900, height: 580 });
+  await page.screenshot({ path: path.join(repoDir, 'build-web/web-page.png') });
+  await page.close();
+});
+
+test('a file opened with the chooser, keys typed, Esc: screen and download as the native program', async () => {
+  const dir = scratchDir('chooser');
+  const pageDir = scratchDir('chooser-page');
+  const input = path.join(pageDir, 'SAMPLE.DAT');
+  fs.writeFileSync(input, sampleBytes);
+  fs.writeFileSync(path.join(dir, 'SAMPLE.DAT'), sampleBytes);
+  const page = await openPage(browser, site.origin, dir);
+
+  await openThroughChooser(page, input);
+  await assertCanvasIs(page, nativeRun(scratchCopy(dir, 'start'), ['SAMPLE.DAT', 'SAMPLE.DAT'], []), 'opened');
+
+  await typeKeys(page, typedKeys);
+  const keyCodes = typedKeys.flatMap(([, codes]) => codes);
+  const native = nativeRun(dir, ['SAMPLE.DAT', 'SAMPLE.DAT'], keyCodes);
+  await assertCanvasIs(page, native, 'after the keys');
+
+  fs.renameSync(path.join(dir, 'SAMPLE.DAT'), path.join(dir, 'native-save.dat'));
+  await page.keyboard.press('Escape');
+  const saved = await downloaded(dir, 'SAMPLE.DAT');
+  assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
+
+  // The editor goes on with the saved file, and a second save works too.
+  await waitForKeyWait(page);
+  const again = scratchDir('chooser-again');
+  fs.writeFileSync(path.join(again, 'SAMPLE.DAT'), saved);
+  await assertCanvasIs(page, nativeRun(again, ['SAMPLE.DAT', 'SAMPLE.DAT'], []), 'after the save');
+  await typeKeys(page, [['2', [digit(2)]]]);
+  fs.unlinkSync(path.join(dir, 'SAMPLE.DAT'));
+  await page.click('#save');
+  const second = await downloaded(dir, 'SAMPLE.DAT');
+  assert.equal(second.toString('latin1'), `2${saved.toString('latin1').slice(1)}`);
+  await page.close();
+});
+
+// A folder holding a copy of `dir`'s files, for a second native run.
+function scratchCopy(dir, stem) {
+  const copy = scratchDir(stem);
+  for (const name of fs.readdirSync(dir)) fs.copyFileSync(path.join(dir, name), path.join(copy, name));
+  return copy;
+}
+
+test('the mouse: a marker, a legend row, the wheel, as the keys they stand for', async () => {
+  const dir = scratchDir('mouse');
+  const page = await openPage(browser, site.origin, dir);
+  const click = async (x, y, button = 'left') => {
+    const point = await pagePoint(page, x, y);
+    await page.mouse.click(point.x, point.y, { button });
+    await waitForKeyWait(page);
+  };
+  const wheel = async (deltaY) => {
+    await page.mouse.wheel({ deltaY });
+    await waitForKeyWait(page);
+  };
+  await click(347, 236);              // record 1's point, next to the current record 0: as +
+  await click(20, 407);               // the legend row of type 3: as 3
+  await wheel(100);                   // towards the user: as +
+  await wheel(100);
+  await wheel(-100);                  // away: as -
+  await click(427, 239, 'right');     // another button on record 0: nothing
+  await click(20, 420);               // the legend row of type 4: as 4
+  await click(600, 100);              // nowhere: nothing
+  const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4)]);
+  await assertCanvasIs(page, native, 'after the mouse');
+  // A new file saved for the first time.
+  fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+  await page.close();
+});
+
+test('the palette chosen on the page: the native --palette picture, kept for the next visit', async () => {
+  const dir = scratchDir('palette');
+  const page = await openPage(browser, site.origin, dir);
+  const options = await page.$$eval('#palette option', (elements) => elements.map((element) => element.value));
+  assert.deepEqual(options, ['vga', 'colorblind']);
+  await typeKeys(page, [['1', [digit(1)]], ['2', [digit(2)]], ['5', [digit(5)]]]);
+  await page.select('#palette', 'colorblind');
+  const keys = [digit(1), digit(2), digit(5)];
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys, ['--palette=colorblind']), 'colorblind');
+  await page.select('#palette', 'vga');
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys), 'back to vga');
+  await page.select('#palette', 'colorblind');
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.reload();
+  await waitForKeyWait(page);
+  assert.equal(await page.$eval('#palette', (element) => element.value), 'colorblind');
+  fs.unlinkSync(path.join(dir, 'new.dat'));
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [], ['--palette=colorblind']), 'after the reload');
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+});
+
+test('F11 and Alt+Enter toggle full screen and give the editor no key', async () => {
+  const dir = scratchDir('fullscreen');
+  const page = await openPage(browser, site.origin, dir);
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.equal(await page.$eval('#bar', (element) => getComputedStyle(element).display), 'none');
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await fullscreen(), false);
+  await waitForKeyWait(page);
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'after full screen');
+  await page.close();
+});
+
+test('opening another file with unsaved edits asks first', async () => {
+  const dir = scratchDir('ask');
+  const pageDir = scratchDir('ask-page');
+  fs.writeFileSync(path.join(pageDir, 'OTHER.DAT'), sampleBytes);
+  const page = await openPage(browser, site.origin, dir);
+  await typeKeys(page, [['5', [digit(5)]]]);
+  const answers = [false, true];
+  const asked = [];
+  page.on('dialog', async (dialog) => {
+    asked.push(dialog.message());
+    await (answers.shift() ? dialog.accept() : dialog.dismiss());
+  });
+  const chooser = await page.$('#open');
+  await chooser.uploadFile(path.join(pageDir, 'OTHER.DAT'));
+  for (let waited = 0; asked.length === 0 && waited < 5000; waited += 20) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.equal(asked.length, 1, 'no question before opening another file');
+  await waitForKeyWait(page);
+  assert.equal(await page.evaluate(() => window.Module.page.run.name), 'new.dat', 'kept after "no"');
+  await assertCanvasIs(page, nativeRun(scratchDir('ask-kept'), ['new.dat'], [digit(5)]), 'kept');
+  await openThroughChooser(page, path.join(pageDir, 'OTHER.DAT'));
+  assert.deepEqual(asked, Array(2).fill('new.dat has edits that were not saved. Open OTHER.DAT anyway?'));
+  fs.writeFileSync(path.join(dir, 'OTHER.DAT'), sampleBytes);
+  await assertCanvasIs(page, nativeRun(dir, ['OTHER.DAT', 'OTHER.DAT'], []), 'opened after "yes"');
+  await page.close();
+});
+
+test('the offer of unsaved codes stays while another file is edited and saved', async () => {
+  const dir = scratchDir('offer');
+  const page = await openPage(browser, site.origin, dir);
+  page.on('dialog', (dialog) => dialog.accept());
+  await typeKeys(page, [['2', [digit(2)]], ['2', [digit(2)]]]);
+  await page.reload();
+  await waitForKeyWait(page);
+  await typeKeys(page, [['6', [digit(6)]]]);
+  await page.keyboard.press('Escape');
+  await downloaded(dir, 'new.dat');
+  await waitForKeyWait(page);
+  assert.equal(await page.$eval('#restore', (element) => element.hidden), false);
+  await page.reload();
+  await waitForKeyWait(page);
+  await page.click('#restore-yes');
+  await page.waitForFunction(() => window.Module.page.run.words === 2);
+  await waitForKeyWait(page);
+  const offered = scratchDir('offer-native');
+  fs.writeFileSync(path.join(offered, 'new.dat'), `22${'0'.repeat(188)}`);
+  await assertCanvasIs(page, nativeRun(offered, ['new.dat', 'new.dat'], []), 'the codes of the first visit');
+  await page.close();
+});
+
+test('a file dropped on the page opens like one chosen', async () => {
+  const dir = scratchDir('drop');
+  const page = await openPage(browser, site.origin, dir);
+  await page.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], 'DROPPED.DAT'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+  }, sampleBytes.toString('latin1'));
+  await page.waitForFunction(() => window.Module.page.run.name === 'DROPPED.DAT');
+  await waitForKeyWait(page);
+  fs.writeFileSync(path.join(dir, 'DROPPED.DAT'), sampleBytes);
+  await assertCanvasIs(page, nativeRun(dir, ['DROPPED.DAT', 'DROPPED.DAT'], []), 'dropped');
+  await page.close();
+});
+
+test('an empty file: the same chart and the same (empty) save', async () => {
+  const dir = scratchDir('empty');
+  const pageDir = scratchDir('empty-page');
+  fs.writeFileSync(path.join(pageDir, 'EMPTY.DAT'), '');
+  fs.writeFileSync(path.join(dir, 'EMPTY.DAT'), '');
+  const page = await openPage(browser, site.origin, dir);
+  await openThroughChooser(page, path.join(pageDir, 'EMPTY.DAT'));
+  const keys = [['+', [plus]], ['+', [plus]], ['4', [digit(4)]]];
+  await typeKeys(page, keys);
+  const native = nativeRun(dir, ['EMPTY.DAT', 'EMPTY.DAT'], keys.flatMap(([, codes]) => codes));
+  await assertCanvasIs(page, native, 'empty file');
+  fs.renameSync(path.join(dir, 'EMPTY.DAT'), path.join(dir, 'native-save.dat'));
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await downloaded(dir, 'EMPTY.DAT'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+  await page.close();
+});
+
+test('a file the browser cannot read: the message on the page, the chart from zeros', async () => {
+  const dir = scratchDir('unreadable');
+  const page = await openPage(browser, site.origin, dir);
+  const gone = path.join(scratchDir('unreadable-page'), 'GONE.DAT');
+  // The file is chosen, then taken away before the page reads it.
+  const session = await page.createCDPSession();
+  const { root } = await session.send('DOM.getDocument');
+  const { nodeId } = await session.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#open' });
+  await session.send('DOM.setFileInputFiles', { files: [gone], nodeId });
+  await page.waitForFunction(() => window.Module.page.run.name === 'GONE.DAT');
+  await waitForKeyWait(page);
+  const native = nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], []);
+  await assertCanvasIs(page, native, 'unreadable file');
+  const shown = await page.$eval('#messages', (element) => element.textContent);
+  assert.match(shown, /Error in QEV-position file GONE\.DAT!/);
+  assert.match(native.output, /Error in QEV-position file GONE\.DAT!/);
+  await page.close();
+});
+
+test('leaving with unsaved edits asks first; the reload offers the codes back', async () => {
+  const dir = scratchDir('reload');
+  const page = await openPage(browser, site.origin, dir);
+  const keys = [['3', [digit(3)]], ['+', [plus]], ['6', [digit(6)]]];
+  await typeKeys(page, keys);
+  const dialogs = [];
+  page.on('dialog', async (dialog) => {
+    dialogs.push(dialog.type());
+    await dialog.accept();
+  });
+  await page.reload();
+  assert.deepEqual(dialogs, ['beforeunload']);
+  await waitForKeyWait(page);
+  assert.equal(await page.$eval('#restore', (element) => element.hidden), false);
+  assert.equal(await page.$eval('#restore-name', (element) => element.textContent), 'new.dat');
+
+  await page.click('#restore-yes');
+  await page.waitForFunction(() => window.Module.page.run.words === 2);
+  await waitForKeyWait(page);
+  const native = nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes));
+  const restored = scratchDir('reload-restored');
+  fs.copyFileSync(path.join(dir, 'new.dat'), path.join(restored, 'new.dat'));
+  await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'restored');
+  assert.ok(native.picture);
+
+  // The restored codes are still unsaved until Esc, which saves them.
+  fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+  await waitForKeyWait(page);
+  dialogs.length = 0;
+  await page.reload();
+  assert.deepEqual(dialogs, [], 'no prompt once everything was saved');
+  await waitForKeyWait(page);
+  assert.equal(await page.$eval('#restore', (element) => element.hidden), true);
+  await page.close();
+});

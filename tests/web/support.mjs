@@ -1,0 +1,185 @@
+// What the page's tests share: a static server for build-web/site/ on
+// loopback, headless Chromium through puppeteer-core, the native program's
+// headless runs to compare with, and decoding of its PNG screenshots.
+// The tests themselves are in page.test.mjs.
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+import puppeteer from 'puppeteer-core';
+
+export const repoDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const siteDir = process.env.MORVILKA_SITE_DIR ?? path.join(repoDir, 'build-web/site');
+export const nativeBinary = process.env.MORVILKA_BINARY ?? path.join(repoDir, 'build/morvilka');
+export const screenWidthPx = 640;
+export const screenHeightPx = 480;
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+};
+
+// Serves the site folder on 127.0.0.1 at a free port; resolves to { server, origin }.
+export function serveSite() {
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+    const file = path.join(siteDir, path.normalize(name));
+    if (!file.startsWith(siteDir) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${server.address().port}` }));
+  });
+}
+
+// Chromium from the setting MORVILKA_CHROMIUM, else the first on PATH.
+function chromiumPath() {
+  if (process.env.MORVILKA_CHROMIUM) return process.env.MORVILKA_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).stdout.trim();
+    if (found) return found;
+  }
+  throw new Error('no Chromium found: install it (scripts/deps.sh webtest) or set MORVILKA_CHROMIUM');
+}
+
+export function launchBrowser() {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'];
+  // Chromium's sandbox refuses to start as root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+export function scratchDir(stem) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `morvilka-web-${stem}-`));
+}
+
+// A page on the site with downloads going to `downloadDir`, and nothing kept
+// in local storage from an earlier test; records every address it loads in
+// `page.loaded`.
+export async function openPage(browser, origin, downloadDir, viewport = { width: 1300, height: 1040 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir });
+  page.loaded = [];
+  page.on('request', (request) => page.loaded.push(request.url()));
+  await page.goto(`${origin}/`);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await waitForKeyWait(page);
+  return page;
+}
+
+// Resolves once the program waits for a key and every key typed was taken.
+export function waitForKeyWait(page) {
+  return page.waitForFunction(() => {
+    const state = window.Module?.page;
+    return state && state.running && state.inputWaiter !== null && state.inputs.length === 0;
+  }, { timeout: 10000 });
+}
+
+// Where the pixel (x, y) of the screen is on the page, in CSS pixels.
+export async function pagePoint(page, x, y) {
+  const box = await (await page.$('#screen')).boundingBox();
+  return { x: box.x + (x + 0.5) * box.width / screenWidthPx, y: box.y + (y + 0.5) * box.height / screenHeightPx };
+}
+
+// The canvas, row by row, as RGB triples.
+export async function canvasRgb(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// Decodes an 8-bit palette PNG (as the program writes them) into RGB triples.
+export function pngRgb(file) {
+  const bytes = fs.readFileSync(file);
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let palette = null;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(`${file}: not an 8-bit palette PNG`);
+    } else if (type === 'PLTE') {
+      palette = body;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const indices = Buffer.alloc(width * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; ++x) {
+      const left = x > 0 ? indices[y * width + x - 1] : 0;
+      const up = y > 0 ? indices[(y - 1) * width + x] : 0;
+      const upLeft = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
+      const paeth = [left, up, upLeft].reduce((best, candidate) => {
+        const estimate = left + up - upLeft;
+        return Math.abs(estimate - candidate) < Math.abs(estimate - best) ? candidate : best;
+      });
+      const predictors = [0, left, up, (left + up) >> 1, paeth];
+      indices[y * width + x] = (raw[y * (width + 1) + 1 + x] + predictors[filter]) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < indices.length; ++i) palette.copy(rgb, 3 * i, 3 * indices[i], 3 * indices[i] + 3);
+  return { width, height, rgb };
+}
+
+// Runs the native program headless in `dir` with the key codes `keys` (Esc is
+// added at the end), the file names `words` and any further `options`;
+// returns its screenshot decoded and its output.
+export function nativeRun(dir, words, keys, options = []) {
+  const keyFile = path.join(dir, 'keys.bin');
+  const shot = path.join(dir, 'native.png');
+  fs.writeFileSync(keyFile, Buffer.from([...keys, 27]));
+  const output = execFileSync(nativeBinary, [`--keys=${keyFile}`, `--screenshot=${shot}`, ...options, '--', ...words],
+    { cwd: dir, encoding: 'latin1' });
+  return { picture: pngRgb(shot), output };
+}
+
+// The first pixel where two RGB pictures differ, or null.
+export function firstDifference(actual, expected) {
+  if (actual.length !== expected.length) return `sizes differ: ${actual.length} and ${expected.length} bytes`;
+  for (let i = 0; i < actual.length; i += 3) {
+    if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] || actual[i + 2] !== expected[i + 2]) {
+      const pixel = i / 3;
+      return `pixel (${pixel % screenWidthPx}, ${Math.floor(pixel / screenWidthPx)}): ` +
+        `${[...actual.subarray(i, i + 3)]} instead of ${[...expected.subarray(i, i + 3)]}`;
+    }
+  }
+  return null;
+}
+
+// Waits for the download `name` in `dir` to be complete; returns its bytes.
+export async function downloaded(dir, name, timeoutMs = 10000) {
+  const file = path.join(dir, name);
+  const started = Date.now();
+  while (Date.now() - started < timeoutMs) {
+    if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return fs.readFileSync(file);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no download of ${name} in ${dir} after ${timeoutMs} ms`);
+}
