@@ -32,7 +32,7 @@ constexpr int exit_refused = 255;
 std::string window_title(bool has_input, bool input_read) {
   std::string title = "morvilka - " + ofile;
   if (!has_input) return title;
-  if (!input_read) return title + " (could not read " + ifile + "; started from all codes 0)";
+  if (!input_read) return title + " (could not read " + ifile + ")";
   return ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 

@@ -362,7 +362,7 @@ expect_exit_0 icon
 # Case title: an input that could not be read is named in the title for the
 # whole session, and the editing starts from zeros.
 start_program title missing.dat OUT.DAT
-expected_title="morvilka - OUT.DAT (could not read missing.dat; started from all codes 0)"
+expected_title="morvilka - OUT.DAT (could not read missing.dat)"
 [ "$(xdotool getwindowname "$window")" = "$expected_title" ] ||
   fail "title: the title is [$(xdotool getwindowname "$window")], expected [$expected_title]"
 xdotool key 4 Escape || fail "title: xdotool failed"
