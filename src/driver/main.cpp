@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "driver/exit_codes.h"
 #include "driver/options.h"
 #include "driver/run_sequence.h"
 #include "driver/table_sequences.h"
@@ -14,8 +15,6 @@
 #include "os/streams.h"
 
 namespace {
-
-constexpr int exit_out_of_memory = 255;
 
 // The runs that take one file name and an option's file, convert, and stop.
 struct OneFileRun {
@@ -38,22 +37,22 @@ int run(int argc, char** argv) {
   if (fault_injected("start")) throw std::bad_alloc();
   if (!options.error.empty()) {
     print_command_line_error(options);
-    return 255;
+    return exit_refused;
   }
   if (options.show_help) {
     print_help();
-    return 0;
+    return exit_ok;
   }
   if (options.show_version) {
     std::printf("morvilka %s\n", MORVILKA_VERSION);
-    return 0;
+    return exit_ok;
   }
   screen.settings = options.screen;
   const auto given = std::count_if(one_file_runs.begin(), one_file_runs.end(),
                                    [&](const OneFileRun& one_file) { return !(options.*one_file.option_path).empty(); });
   if (given > 1) {
     std::fputs("morvilka: --render, --export and --import are runs of their own; give only one of them.\n", stderr);
-    return 255;
+    return exit_refused;
   }
   for (const OneFileRun& one_file : one_file_runs) {
     const std::string& option_path = options.*one_file.option_path;
@@ -61,7 +60,7 @@ int run(int argc, char** argv) {
     if (options.words.size() != 1) {
       std::printf("Error in number of arguments!\n");
       std::fputs(one_file.synopsis, stdout);
-      return 255;
+      return exit_refused;
     }
     return one_file.run(options.words[0], option_path);
   }
@@ -79,6 +78,6 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
     os::say("FATAL ERROR: Error in memory allocation!\n");
-    return exit_out_of_memory;
+    return exit_refused;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
+#include "driver/exit_codes.h"
 #include "driver/options.h"
 #include "editor/editing_loop.h"
 #include "graphics/graphics.h"
@@ -19,13 +20,6 @@
 #include "os/streams.h"
 
 namespace {
-
-constexpr int exit_ok = 0;
-constexpr int exit_no_display = 1;
-constexpr int exit_render_failed = 1;
-constexpr int exit_save_failed = 2;
-constexpr int exit_screenshot_failed = 3;
-constexpr int exit_refused = 255;
 
 // The window's title: the whole names, which the captions may shorten, and,
 // for the whole session, an input that could not be read.
@@ -54,7 +48,7 @@ int run_sequence(const std::vector<std::string>& words) {
   screen.settings.backend.title = window_title(has_input, input_read);
   if (start_graphics() != 0) {
     release_shared_state();
-    return exit_no_display;
+    return exit_failed;
   }
   // Out of memory once the editing has begun still saves the codes set so far.
   try {
@@ -87,5 +81,5 @@ int render_sequence(const std::string& input, const std::string& picture) {
   }
   const bool saved = read && save_screenshot(picture);
   release_shared_state();
-  return saved ? exit_ok : exit_render_failed;
+  return saved ? exit_ok : exit_failed;
 }

@@ -4,19 +4,11 @@
 
 #include <cstdio>
 
+#include "driver/exit_codes.h"
 #include "interchange/position_table_stages.h"
 #include "model/position_file.h"
 #include "model/position_table.h"
 #include "model/shared_state.h"
-
-namespace {
-
-constexpr int exit_ok = 0;
-constexpr int exit_failed = 1;
-constexpr int exit_save_failed = 2;
-constexpr int exit_refused = 255;
-
-}  // namespace
 
 int export_sequence(const std::string& input, const std::string& table) {
   ifile = input;
