@@ -17,7 +17,7 @@ namespace {
 
 bool write_to_standard_output(const std::string& text, std::string& reason) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  if (!written) reason = "standard output: " + std::generic_category().message(errno);
+  if (!written) reason = "standard output: " + os::reason_of(errno);
   return written;
 }
 

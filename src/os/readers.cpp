@@ -74,24 +74,16 @@ KeySource::KeySource(const std::string& path)
     : BufferedReader(path == "-" ? STDIN_FILENO : open_for_reading(path), path != "-", Waiting::for_input_or_quit) {}
 
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = open_for_reading(path);
-  if (fd < 0) {
-    error = reason_of(errno);
+  ByteReader reader(path);
+  if (!reader.is_open()) {
+    error = reason_of(reader.error_number());
     return false;
   }
   bytes.clear();
-  std::array<char, 4096> chunk = {};
-  for (;;) {
-    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      const bool failed = count < 0;
-      if (failed) error = reason_of(errno);
-      ::close(fd);
-      return !failed;
-    }
-    bytes.append(chunk.data(), static_cast<std::size_t>(count));
-  }
+  for (int byte = reader.next_byte(); byte >= 0; byte = reader.next_byte()) bytes.push_back(static_cast<char>(byte));
+  if (reader.error_number() == 0) return true;
+  error = reason_of(reader.error_number());
+  return false;
 }
 
 }  // namespace os

@@ -476,12 +476,6 @@ std::optional<FileIdentity> identify_file(const std::string& path) {
   return identity_of(status);
 }
 
-std::optional<FileIdentity> identify_descriptor(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::nullopt;
-  return identity_of(status);
-}
-
 SaveResult save_file(const std::string& path, std::string_view bytes, const SaveRules& rules, std::string& error) {
   error.clear();
   if (fault_injected("memory")) throw std::bad_alloc();

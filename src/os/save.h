@@ -22,8 +22,6 @@ struct FileIdentity {
 
 // The identity of the file `path` names (links followed), if it exists.
 std::optional<FileIdentity> identify_file(const std::string& path);
-// The identity of the file open on `fd`.
-std::optional<FileIdentity> identify_descriptor(int fd);
 
 // What a save must leave alone.
 struct SaveRules {
