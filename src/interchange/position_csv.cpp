@@ -14,15 +14,16 @@
 #include <optional>
 #include <system_error>
 
+#include "model/position_file.h"
 #include "model/screen_projection.h"
 
 namespace interchange {
 
 namespace {
 
-constexpr int digit_zero = 48;
+using position_file::digit_zero;
 // The type of a record past the end of a short file: no character.
-constexpr int past_end_type = -1 - digit_zero;
+constexpr int past_end_type = position_file::past_end_code;
 // The types whose character the position file holds: bytes 0 to 255.
 constexpr int lowest_type = 0 - digit_zero;
 constexpr int highest_type = 255 - digit_zero;
@@ -33,8 +34,8 @@ struct RefusedType {
   std::string_view why;
 };
 constexpr std::array<RefusedType, 2> refused_types = {{
-    {13 - digit_zero, "would be written as a carriage return, which reading the file skips"},
-    {26 - digit_zero, "would be written as Ctrl-Z, which ends the file when it is read"},
+    {position_file::carriage_return - digit_zero, "would be written as a carriage return, which reading the file skips"},
+    {position_file::ctrl_z - digit_zero, "would be written as Ctrl-Z, which ends the file when it is read"},
 }};
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";

@@ -22,12 +22,11 @@
 
 namespace {
 
-constexpr int carriage_return = 13;
-constexpr int ctrl_z = 26;
-constexpr int end_of_file = -1;
-constexpr int digit_zero = 48;
-// The code of a record past the end of a short file: end of file minus 48.
-constexpr std::int16_t past_end_code = end_of_file - digit_zero;
+using position_file::carriage_return;
+using position_file::ctrl_z;
+using position_file::digit_zero;
+using position_file::end_of_file;
+using position_file::past_end_code;
 // Stands for a missing character before a record that has one.
 constexpr char missing_character = '?';
 
@@ -113,7 +112,6 @@ std::string reason_for(os::SaveResult result, const std::string& error) {
 }  // namespace
 
 std::int16_t read_position_file() {
-  input_state = InputState{};
   os::ByteReader bytes(ifile);
   if (!bytes.is_open()) return input_failed("cannot open ", bytes.error_number());
   // Taken before reading, so that a change made while the editor runs shows at the save.

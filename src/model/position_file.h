@@ -4,6 +4,17 @@
 #include <cstdint>
 #include <string>
 
+// How the file holds a code: the character code + 48, read as a DOS text
+// stream does, where a carriage return is skipped and Ctrl-Z ends the file.
+namespace position_file {
+inline constexpr int carriage_return = 13;
+inline constexpr int ctrl_z = 26;
+inline constexpr int end_of_file = -1;
+inline constexpr int digit_zero = 48;
+// The code of a record past the end of a short file: end of file minus 48.
+inline constexpr std::int16_t past_end_code = end_of_file - digit_zero;
+}  // namespace position_file
+
 // Reads the file named by ifile into rec; -1 after printing that it failed to open.
 std::int16_t read_position_file();
 // Saves rec to the file named by ofile; -1 after printing that the save failed.
