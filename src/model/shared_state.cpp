@@ -52,6 +52,7 @@ bool allocate_shared_state() {
     }
   }
   for (int record = 0; record < position_count; ++record) rec[static_cast<std::size_t>(record)] = 0;
+  input_state = InputState{};
   return true;
 }
 

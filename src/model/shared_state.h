@@ -32,7 +32,8 @@ extern TypeCodes rec;
 extern std::string ifile;  // input name, or "new" when only the output is named
 extern std::string ofile;  // output name
 
-// What the save must know of the input; read_position_file fills it.
+// What the save must know of the input; reset with the codes by
+// allocate_shared_state, filled by read_position_file.
 struct InputState {
   // False when the input could not be opened or read to its end: an output
   // that holds something is then not replaced, since its codes were never read.
