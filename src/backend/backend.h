@@ -6,6 +6,7 @@
 // above it knows what device they came from.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,6 +21,16 @@ struct PixelRect {
   int right_px = -1;
   int bottom_px = -1;
   [[nodiscard]] bool empty() const { return right_px < left_px || bottom_px < top_px; }
+  // Whether the two overlap or share an edge or a corner.
+  [[nodiscard]] bool touches(const PixelRect& other) const {
+    return left_px <= other.right_px + 1 && other.left_px <= right_px + 1 && top_px <= other.bottom_px + 1 &&
+           other.top_px <= bottom_px + 1;
+  }
+  // The smallest rectangle that holds both.
+  [[nodiscard]] PixelRect united_with(const PixelRect& other) const {
+    return PixelRect{std::min(left_px, other.left_px), std::min(top_px, other.top_px),
+                     std::max(right_px, other.right_px), std::max(bottom_px, other.bottom_px)};
+  }
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 

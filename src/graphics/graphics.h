@@ -6,7 +6,6 @@
 // primitives.cpp (drawing) and console.cpp (text).
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -57,18 +56,12 @@ struct Screen {
   // All are merged where they touch, and cut to the screen, when the frame is taken.
   void mark_dirty(int left, int top, int right, int bottom) {
     if (right < left || bottom < top) return;
-    if (!changed.empty()) {
-      PixelRect& last = changed.back();
-      if (left <= last.right_px + 1 && last.left_px <= right + 1 && top <= last.bottom_px + 1 &&
-          last.top_px <= bottom + 1) {
-        last.left_px = std::min(last.left_px, left);
-        last.top_px = std::min(last.top_px, top);
-        last.right_px = std::max(last.right_px, right);
-        last.bottom_px = std::max(last.bottom_px, bottom);
-        return;
-      }
+    const PixelRect piece{left, top, right, bottom};
+    if (!changed.empty() && changed.back().touches(piece)) {
+      changed.back() = changed.back().united_with(piece);
+      return;
     }
-    add_changed(PixelRect{left, top, right, bottom});
+    add_changed(piece);
   }
   void add_changed(const PixelRect& added);
   [[nodiscard]] Frame take_frame();

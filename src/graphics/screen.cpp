@@ -20,14 +20,9 @@ std::int64_t area_px(const PixelRect& rect) {
   return static_cast<std::int64_t>(rect.right_px - rect.left_px + 1) * (rect.bottom_px - rect.top_px + 1);
 }
 
-PixelRect union_of(const PixelRect& a, const PixelRect& b) {
-  return PixelRect{std::min(a.left_px, b.left_px), std::min(a.top_px, b.top_px), std::max(a.right_px, b.right_px),
-                   std::max(a.bottom_px, b.bottom_px)};
-}
-
 // What merging two rectangles costs: the pixels their union adds beyond the two.
 std::int64_t merge_cost_px(const PixelRect& a, const PixelRect& b) {
-  return area_px(union_of(a, b)) - area_px(a) - area_px(b);
+  return area_px(a.united_with(b)) - area_px(a) - area_px(b);
 }
 
 // Merges the pair of rectangles that costs least to merge.
@@ -45,14 +40,8 @@ void merge_cheapest_pair(std::vector<PixelRect>& rects) {
       }
     }
   }
-  rects[best_a] = union_of(rects[best_a], rects[best_b]);
+  rects[best_a] = rects[best_a].united_with(rects[best_b]);
   rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_b));
-}
-
-// Whether two rectangles overlap or share an edge or a corner.
-bool touch(const PixelRect& a, const PixelRect& b) {
-  return a.left_px <= b.right_px + 1 && b.left_px <= a.right_px + 1 && a.top_px <= b.bottom_px + 1 &&
-         b.top_px <= a.bottom_px + 1;
 }
 
 bool holds(const PixelRect& outer, const PixelRect& inner) {
@@ -64,8 +53,8 @@ bool holds(const PixelRect& outer, const PixelRect& inner) {
 void merge_touching(std::vector<PixelRect>& rects) {
   for (std::size_t a = 0; a < rects.size(); ++a) {
     for (std::size_t b = a + 1; b < rects.size(); ++b) {
-      if (!touch(rects[a], rects[b])) continue;
-      rects[a] = union_of(rects[a], rects[b]);
+      if (!rects[a].touches(rects[b])) continue;
+      rects[a] = rects[a].united_with(rects[b]);
       rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
       b = a;   // the grown one may touch those it was already compared with
     }
