@@ -75,12 +75,12 @@ std::int16_t draw_labels_and_legend() {
   gotoxy(60, 2);
   gprintf("OFile: %s\n", caption_name(ofile).c_str());
 
-  gotoxy(1, 22);
+  gotoxy(1, legend_type0_row - 1);
   gprintf("Legend:\n");
-  for (int type_code = 0; type_code <= 6; ++type_code) gprintf("%d =\n", type_code);
+  for (int type_code = 0; type_code < legend_type_count; ++type_code) gprintf("%d =\n", type_code);
 
   putpixel(sample_seed_x_px, type0_sample_y_px, colour::white);
-  for (int type_code = 1; type_code <= 6; ++type_code) {
+  for (int type_code = 1; type_code < legend_type_count; ++type_code) {
     const int colour = type_colour(type_code);
     const int top_px = type0_sample_y_px - 3 + row_h_px * type_code;
     setfillstyle(1, colour);

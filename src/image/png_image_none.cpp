@@ -14,7 +14,8 @@ bool write_indexed_png(const std::string& /*path*/, const IndexedImage& /*image*
   return false;
 }
 
-std::optional<IndexedImage> read_indexed_png(const std::string& /*path*/, std::string& error) {
+std::optional<IndexedImage> read_indexed_png(const std::string& /*path*/, std::string& error,
+                                             const Palette& /*palette*/) {
   error = no_png;
   return std::nullopt;
 }

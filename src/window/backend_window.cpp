@@ -428,10 +428,9 @@ std::string WindowBackend::scale_refusal() const {
 // The icon is built in, so that it shows even where no icon theme has it.
 void WindowBackend::set_icon() {
   std::string error;
-  const std::optional<RgbaImage> icon = decode_rgba_png(window_icon_png, error);
+  std::optional<RgbaImage> icon = decode_rgba_png(window_icon_png, error);
   if (!icon) return;
-  std::vector<std::uint8_t> pixels = icon->pixels;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon->width_px, icon->height_px, 32,
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels.data(), icon->width_px, icon->height_px, 32,
                                                             icon->width_px * 4, SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(window_.get(), surface);
