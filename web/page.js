@@ -204,6 +204,10 @@ const page = {
       this.shown.set(heap.subarray(pixels + row + leftPx, pixels + row + rightPx + 1), row + leftPx);
     }
     this.draw(leftPx, topPx, rightPx, bottomPx);
+  },
+
+  // Once a frame's rectangles are all on the canvas: its timing, and the codes kept for a restore.
+  frameShown() {
     const now = performance.now();
     if (!this.timing.firstFrameAt) this.timing.firstFrameAt = now;
     if (this.keyPressedAt) this.timing.keyToFrameMs.push(now - this.keyPressedAt);

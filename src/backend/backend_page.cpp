@@ -26,6 +26,8 @@ EM_JS(void, page_present,
        int bottom_px),
       { Module.page.present(HEAPU8, pixels, width_px, height_px, left_px, top_px, right_px, bottom_px); });
 
+EM_JS(void, page_frame_shown, (), { Module.page.frameShown(); });
+
 EM_ASYNC_JS(int, page_next_input, (), { return await Module.page.nextInput(); });
 
 EM_ASYNC_JS(int, page_wait_for_run, (int exit_code), { return await Module.page.nextRun(exit_code); });
@@ -63,6 +65,7 @@ class PageBackend final : public Backend {
       page_present(frame.pixels.data(), frame.width_px, frame.height_px, rect.left_px, rect.top_px, rect.right_px,
                    rect.bottom_px);
     }
+    if (!frame.changed.empty()) page_frame_shown();
     return unpack_input(page_next_input());
   }
 };
