@@ -77,8 +77,9 @@ class CheckingBackend final : public Backend {
   std::vector<std::uint8_t> shown_;
 };
 
-TEST(ChangedAreas, CoverEveryChangedPixelAndLittleElse) {
-  prepare_chart_state();
+using ChangedAreas = ChartState;
+
+TEST_F(ChangedAreas, CoverEveryChangedPixelAndLittleElse) {
   draw_chart();
   auto backend = std::make_unique<CheckingBackend>(3000);
   CheckingBackend& checking = *backend;
@@ -89,7 +90,6 @@ TEST(ChangedAreas, CoverEveryChangedPixelAndLittleElse) {
   // The status lines (72x32) and two 7x7 squares, or four for a pair of overlapping ones.
   EXPECT_LE(checking.most_changed_px, 72U * 32U + 4U * 49U);
   screen.backend.reset();
-  release_shared_state();
 }
 
 }  // namespace

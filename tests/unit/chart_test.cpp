@@ -185,7 +185,6 @@ TEST_F(Markers, TypeZeroKeepsTheInsideItHad) {
 
 TEST_F(Markers, OverlappingPairShowsBothColoursLaterOnTop) {
   // Records 1 and 181 sit five rows apart in one column.
-  prepare_chart_state();
   ASSERT_EQ(projection::point_of(1).x, 347);
   ASSERT_EQ(projection::point_of(1).y, 236);
   ASSERT_EQ(projection::point_of(181).x, 347);
@@ -212,7 +211,6 @@ TEST_F(Markers, OverlappingPairShowsBothColoursLaterOnTop) {
 TEST_F(Markers, TouchingRingSharesNoPixel) {
   const int ring[] = {8, 21, 34, 54, 67, 80, 103, 116, 129, 149, 162, 175};
   constexpr std::size_t ring_size = std::size(ring);
-  prepare_chart_state();
   for (std::size_t i = 0; i < ring_size; ++i) {
     const Square a = square_of(ring[i]);
     const Square b = square_of(ring[(i + 1) % ring_size]);
