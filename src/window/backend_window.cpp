@@ -477,17 +477,9 @@ void WindowBackend::place_window() {
   int window_w_px = width_px * std::max(settings_.scale, 1);
   int window_h_px = height_px * std::max(settings_.scale, 1);
   if (settings_.scale <= 0) {
-    const int zoom = std::min(room_w_px / width_px, room_h_px / height_px);
-    if (zoom >= 1) {
-      window_w_px = width_px * zoom;
-      window_h_px = height_px * zoom;
-    } else if (room_w_px * height_px <= room_h_px * width_px) {
-      window_w_px = room_w_px;
-      window_h_px = std::max(room_w_px * height_px / width_px, 1);
-    } else {
-      window_w_px = std::max(room_h_px * width_px / height_px, 1);
-      window_h_px = room_h_px;
-    }
+    const SDL_Point fitted = fitted_size(room_w_px, room_h_px, width_px, height_px);
+    window_w_px = std::max(fitted.x, 1);
+    window_h_px = std::max(fitted.y, 1);
     SDL_SetWindowSize(window_.get(), window_w_px, window_h_px);
   }
   SDL_SetWindowPosition(window_.get(), usable.x + left_px + std::max((room_w_px - window_w_px) / 2, 0),

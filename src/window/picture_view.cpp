@@ -102,17 +102,19 @@ SDL_Rect PictureView::paint_area(const PixelRect& area, SDL_Surface* surface) {
   return painted;
 }
 
+SDL_Point fitted_size(int room_w_px, int room_h_px, int picture_w_px, int picture_h_px) {
+  const int zoom = std::min(room_w_px / picture_w_px, room_h_px / picture_h_px);
+  if (zoom >= 1) return SDL_Point{picture_w_px * zoom, picture_h_px * zoom};
+  if (room_w_px * picture_h_px <= room_h_px * picture_w_px) {
+    return SDL_Point{room_w_px, room_w_px * picture_h_px / picture_w_px};
+  }
+  return SDL_Point{room_h_px * picture_w_px / picture_h_px, room_h_px};
+}
+
 SDL_Rect PictureView::picture_rect(int surface_w_px, int surface_h_px) const {
   if (!has_picture()) return SDL_Rect{0, 0, 0, 0};
-  const int zoom = std::min(surface_w_px / width_px_, surface_h_px / height_px_);
-  int w_px = width_px_ * zoom;
-  int h_px = height_px_ * zoom;
-  if (zoom < 1) {
-    const bool width_limits = surface_w_px * height_px_ <= surface_h_px * width_px_;
-    w_px = width_limits ? surface_w_px : surface_h_px * width_px_ / height_px_;
-    h_px = width_limits ? surface_w_px * height_px_ / width_px_ : surface_h_px;
-  }
-  return SDL_Rect{(surface_w_px - w_px) / 2, (surface_h_px - h_px) / 2, w_px, h_px};
+  const SDL_Point size = fitted_size(surface_w_px, surface_h_px, width_px_, height_px_);
+  return SDL_Rect{(surface_w_px - size.x) / 2, (surface_h_px - size.y) / 2, size.x, size.y};
 }
 
 std::optional<std::array<int, 2>> PictureView::screen_pixel_at(int x_px, int y_px, int surface_w_px,

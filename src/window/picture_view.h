@@ -16,6 +16,11 @@
 #include "backend/backend.h"
 #include "image/palette.h"
 
+// The size a picture of picture_w_px x picture_h_px is shown at in a room of
+// room_w_px x room_h_px: the largest whole-number zoom that fits, or, where
+// even zoom 1 does not, shrunk to fit, keeping its aspect.
+[[nodiscard]] SDL_Point fitted_size(int room_w_px, int room_h_px, int picture_w_px, int picture_h_px);
+
 class PictureView {
  public:
   explicit PictureView(const Palette& palette);
