@@ -83,34 +83,16 @@ std::string set_palette(std::string_view value, Options& options) {
   return {};
 }
 
+// The options whose value names a file: an empty one names none.
+std::string set_file(std::string_view name, std::string_view value, std::string& path) {
+  if (value.empty()) return needs_a_file(name);
+  path = std::string(value);
+  return {};
+}
+
 std::string set_keys(std::string_view value, Options& options) {
   if (value.empty()) return needs_a_file("--keys") + " (- for standard input)";
-  options.screen.backend.keys_path = std::string(value);
-  return {};
-}
-
-std::string set_screenshot(std::string_view value, Options& options) {
-  if (value.empty()) return needs_a_file("--screenshot");
-  options.screen.screenshot_path = std::string(value);
-  return {};
-}
-
-std::string set_render(std::string_view value, Options& options) {
-  if (value.empty()) return needs_a_file("--render");
-  options.render_path = std::string(value);
-  return {};
-}
-
-std::string set_export(std::string_view value, Options& options) {
-  if (value.empty()) return needs_a_file("--export");
-  options.export_path = std::string(value);
-  return {};
-}
-
-std::string set_import(std::string_view value, Options& options) {
-  if (value.empty()) return needs_a_file("--import");
-  options.import_path = std::string(value);
-  return {};
+  return set_file("--keys", value, options.screen.backend.keys_path);
 }
 
 constexpr OptionRow option_table[] = {
@@ -122,10 +104,11 @@ constexpr OptionRow option_table[] = {
     {"--scale", true, set_scale},
     {"--palette", true, set_palette},
     {"--keys", true, set_keys},
-    {"--screenshot", true, set_screenshot},
-    {"--render", true, set_render},
-    {"--export", true, set_export},
-    {"--import", true, set_import},
+    {"--screenshot", true,
+     [](std::string_view v, Options& o) { return set_file("--screenshot", v, o.screen.screenshot_path); }},
+    {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
+    {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
+    {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
 };
 
 // The row whose option `word` is, with its value; nullptr for an unknown word.
