@@ -53,6 +53,16 @@ async function assertCanvasIs(page, expected, what) {
   assert.equal(difference, null, `${what}: the canvas differs from the native screenshot at ${difference}`);
 }
 
+// Esc on the page saves what the native program saved as NAME in dir: the
+// download equals it byte for byte. Returns the downloaded bytes.
+async function escSavesAsNative(page, dir, name) {
+  fs.renameSync(path.join(dir, name), path.join(dir, 'native-save.dat'));
+  await page.keyboard.press('Escape');
+  const saved = await downloaded(dir, name);
+  assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
+  return saved;
+}
+
 async function openThroughChooser(page, file) {
   const chooser = await page.$('#open');
   await chooser.uploadFile(file);
@@ -94,10 +104,7 @@ test('a file opened with the chooser, keys typed, Esc: screen and download as th
   const native = nativeRun(dir, ['SAMPLE.DAT', 'SAMPLE.DAT'], keyCodes);
   await assertCanvasIs(page, native, 'after the keys');
 
-  fs.renameSync(path.join(dir, 'SAMPLE.DAT'), path.join(dir, 'native-save.dat'));
-  await page.keyboard.press('Escape');
-  const saved = await downloaded(dir, 'SAMPLE.DAT');
-  assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
+  const saved = await escSavesAsNative(page, dir, 'SAMPLE.DAT');
 
   // The editor goes on with the saved file, and a second save works too.
   await waitForKeyWait(page);
@@ -142,9 +149,7 @@ test('the mouse: a marker, a legend row, the wheel, as the keys they stand for',
   const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4)]);
   await assertCanvasIs(page, native, 'after the mouse');
   // A new file saved for the first time.
-  fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-  await page.keyboard.press('Escape');
-  assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+  await escSavesAsNative(page, dir, 'new.dat');
   await page.close();
 });
 
@@ -264,9 +269,7 @@ test('an empty file: the same chart and the same (empty) save', async () => {
   await typeKeys(page, keys);
   const native = nativeRun(dir, ['EMPTY.DAT', 'EMPTY.DAT'], keys.flatMap(([, codes]) => codes));
   await assertCanvasIs(page, native, 'empty file');
-  fs.renameSync(path.join(dir, 'EMPTY.DAT'), path.join(dir, 'native-save.dat'));
-  await page.keyboard.press('Escape');
-  assert.deepEqual(await downloaded(dir, 'EMPTY.DAT'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+  await escSavesAsNative(page, dir, 'EMPTY.DAT');
   await page.close();
 });
 
@@ -315,9 +318,7 @@ test('leaving with unsaved edits asks first; the reload offers the codes back', 
   assert.ok(native.picture);
 
   // The restored codes are still unsaved until Esc, which saves them.
-  fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-  await page.keyboard.press('Escape');
-  assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+  await escSavesAsNative(page, dir, 'new.dat');
   await waitForKeyWait(page);
   dialogs.length = 0;
   await page.reload();
