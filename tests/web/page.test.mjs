@@ -1,8 +1,10 @@
 // The web page in headless Chromium against the native program: for the same
 // file and keys the canvas must equal the native headless screenshot pixel
 // for pixel, and the download the native save byte for byte. Also the reload
-// prompt and the restore from local storage, an empty and an unreadable
-// file, and that the page loads nothing from anywhere else. Run by
+// prompt and the restore from local storage (one set per file of each tab),
+// storage the browser refuses, file names the page must hold apart, downloads
+// the browser refuses and the save dialog, an empty and an unreadable file,
+// and that the page loads nothing from anywhere else. Run by
 // scripts/test.sh (stage web) after `scripts/web.sh --no-serve` and the
 // native build; `npm test` here runs it by hand.
 import assert from 'node:assert/strict';
@@ -63,6 +65,24 @@ async function escSavesAsNative(page, dir, name) {
   return saved;
 }
 
+// The offers of codes kept from gone pages: [name, why] for each row.
+function offersShown(page) {
+  return page.$$eval('#restore .offer', (rows) => rows.map((row) => [row.querySelector('.offer-name').textContent,
+    row.querySelector('.offer-why').textContent]));
+}
+
+const notSavedWhy = 'were not saved when the page was left.';
+const downloadedWhy = 'went to a download the page could not see arrive.';
+
+// Clicks `button` ('restore' or 'discard') in the offer row number `index`;
+// a restore waits until the editor runs on the restored codes.
+async function answerOffer(page, index, button) {
+  const rows = await page.$$('#restore .offer');
+  await (await rows[index].$(`.offer-${button}`)).click();
+  if (button === 'restore') await page.waitForFunction(() => window.Module.page.run.unsaved === true);
+  await waitForKeyWait(page);
+}
+
 async function openThroughChooser(page, file) {
   const chooser = await page.$('#open');
   await chooser.uploadFile(file);
@@ -113,7 +133,7 @@ test('a file opened with the chooser, keys typed, Esc: screen and download as th
   await assertCanvasIs(page, nativeRun(again, ['SAMPLE.DAT', 'SAMPLE.DAT'], []), 'after the save');
   await typeKeys(page, [['2', [digit(2)]]]);
   fs.unlinkSync(path.join(dir, 'SAMPLE.DAT'));
-  await page.click('#save');
+  await page.keyboard.press('Escape');
   const second = await downloaded(dir, 'SAMPLE.DAT');
   assert.equal(second.toString('latin1'), `2${saved.toString('latin1').slice(1)}`);
   await page.close();
@@ -234,9 +254,10 @@ test('the offer of unsaved codes stays while another file is edited and saved', 
   assert.equal(await page.$eval('#restore', (element) => element.hidden), false);
   await page.reload();
   await waitForKeyWait(page);
-  await page.click('#restore-yes');
-  await page.waitForFunction(() => window.Module.page.run.words === 2);
-  await waitForKeyWait(page);
+  await page.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 2);
+  const shown = await offersShown(page);
+  assert.deepEqual(shown.toSorted(), [['new.dat', downloadedWhy], ['new.dat', notSavedWhy]]);
+  await answerOffer(page, shown.findIndex(([, why]) => why === notSavedWhy), 'restore');
   const offered = scratchDir('offer-native');
   fs.writeFileSync(path.join(offered, 'new.dat'), `22${'0'.repeat(188)}`);
   await assertCanvasIs(page, nativeRun(offered, ['new.dat', 'new.dat'], []), 'the codes of the first visit');
@@ -305,12 +326,9 @@ test('leaving with unsaved edits asks first; the reload offers the codes back', 
   await page.reload();
   assert.deepEqual(dialogs, ['beforeunload']);
   await waitForKeyWait(page);
-  assert.equal(await page.$eval('#restore', (element) => element.hidden), false);
-  assert.equal(await page.$eval('#restore-name', (element) => element.textContent), 'new.dat');
+  assert.deepEqual(await offersShown(page), [['new.dat', notSavedWhy]]);
 
-  await page.click('#restore-yes');
-  await page.waitForFunction(() => window.Module.page.run.words === 2);
-  await waitForKeyWait(page);
+  await answerOffer(page, 0, 'restore');
   const native = nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes));
   const restored = scratchDir('reload-restored');
   fs.copyFileSync(path.join(dir, 'new.dat'), path.join(restored, 'new.dat'));
@@ -318,12 +336,25 @@ test('leaving with unsaved edits asks first; the reload offers the codes back', 
   assert.ok(native.picture);
 
   // The restored codes are still unsaved until Esc, which saves them.
-  await escSavesAsNative(page, dir, 'new.dat');
+  const saved = await escSavesAsNative(page, dir, 'new.dat');
   await waitForKeyWait(page);
   dialogs.length = 0;
   await page.reload();
   assert.deepEqual(dialogs, [], 'no prompt once everything was saved');
   await waitForKeyWait(page);
-  assert.equal(await page.$eval('#restore', (element) => element.hidden), true);
+  // The page cannot see a download arrive: those codes stay offered, as
+  // downloaded, until discarded.
+  await page.waitForSelector('#restore .offer');
+  assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
+  await answerOffer(page, 0, 'restore');
+  await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'the downloaded codes');
+  assert.deepEqual(Buffer.from(await page.evaluate(() => window.Module.page.unsavedEntry.bytes), 'latin1'), saved);
+  await page.reload();
+  await waitForKeyWait(page);
+  await page.waitForSelector('#restore .offer');
+  await answerOffer(page, 0, 'discard');
+  await page.reload();
+  await waitForKeyWait(page);
+  assert.equal(await page.$eval('#restore', (element) => element.hidden), true, 'offered after Discard');
   await page.close();
 });
