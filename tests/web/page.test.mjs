@@ -576,3 +576,22 @@ for (const [what, otherFile] of twoTabCases) {
     await first.close();
   });
 }
+
+test('the same codes downloaded on two visits are offered back once', async () => {
+  const dir = scratchDir('twice');
+  const page = await openPage(browser, site.origin, dir);
+  for (let visit = 0; visit < 2; ++visit) {
+    await page.keyboard.press('Escape');
+    await downloaded(dir, 'new.dat');
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await waitForKeyWait(page);
+    await page.reload();
+    await waitForKeyWait(page);
+    await page.waitForSelector('#restore .offer');
+  }
+  // Both visits' copies are looked at once one of them is dropped from storage.
+  await page.waitForFunction(() => Object.keys(localStorage).filter((key) => key.startsWith('morvilka.unsaved.'))
+    .length === 1);
+  assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
+  await page.close();
+});
