@@ -359,6 +359,7 @@ const page = {
     if (exitCode < 0) this.enterFilesFolder();
     const saved = exitCode >= 0 && !this.leaving ? await this.finishSave(exitCode) : true;
     this.leaving = false;
+    this.saveClicked = false;
     this.inputs = [];
     if (this.nextOpen) {
       const { name, bytes, unsaved, takeOver } = this.nextOpen;
