@@ -2,7 +2,6 @@
 // sequence (run_sequence.cpp).
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "driver/table_sequences.h"
 #include "os/fault_seam.h"
 #include "os/signals.h"
+#include "os/report.h"
 #include "os/streams.h"
 
 namespace {
@@ -44,23 +44,23 @@ int run(int argc, char** argv) {
     return exit_ok;
   }
   if (options.show_version) {
-    std::printf("morvilka %s\n", MORVILKA_VERSION);
+    // As for the help: a reader that went away wanted no more of it.
+    std::string reason;
+    os::write_output("morvilka " MORVILKA_VERSION "\n", reason);
     return exit_ok;
   }
   screen.settings = options.screen;
   const auto given = std::count_if(one_file_runs.begin(), one_file_runs.end(),
                                    [&](const OneFileRun& one_file) { return !(options.*one_file.option_path).empty(); });
   if (given > 1) {
-    std::fputs("morvilka: --render, --export and --import are runs of their own; give only one of them.\n", stderr);
+    os::explain("--render, --export and --import are runs of their own; give only one of them.");
     return exit_refused;
   }
   for (const OneFileRun& one_file : one_file_runs) {
     const std::string& option_path = options.*one_file.option_path;
     if (option_path.empty()) continue;
     if (options.words.size() != 1) {
-      std::printf("Error in number of arguments!\n");
-      std::fputs(one_file.synopsis, stdout);
-      return exit_refused;
+      return refuse_number_of_arguments(one_file.synopsis);
     }
     return one_file.run(options.words[0], option_path);
   }
@@ -72,7 +72,6 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   os::prepare_standard_streams();
-  if (os::stdout_is_terminal()) std::setvbuf(stdout, nullptr, _IONBF, 0);
   // The stages catch what runs out during the editing and the save; this is the start-up.
   try {
     return run(argc, argv);

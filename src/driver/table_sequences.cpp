@@ -2,13 +2,12 @@
 // fixed run of stages on the shared state, as the editing run is.
 #include "driver/table_sequences.h"
 
-#include <cstdio>
-
 #include "driver/exit_codes.h"
 #include "interchange/position_table_stages.h"
 #include "model/position_file.h"
 #include "model/position_table.h"
 #include "model/shared_state.h"
+#include "os/report.h"
 
 int export_sequence(const std::string& input, const std::string& table) {
   ifile = input;
@@ -17,7 +16,7 @@ int export_sequence(const std::string& input, const std::string& table) {
   fill_position_layout();
   const bool read = read_position_file() == 0;
   // The reading stage has said why.
-  if (!read) std::fputs("morvilka: no table written.\n", stderr);
+  if (!read) os::explain("no table written.");
   const bool written = read && write_position_table() == 0;
   release_shared_state();
   return written ? exit_ok : exit_failed;
