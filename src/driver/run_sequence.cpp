@@ -76,21 +76,3 @@ int run_sequence(const std::vector<std::string>& words) {
   if (!saved) return exit_save_failed;
   return shot ? exit_ok : exit_screenshot_failed;
 }
-
-int render_sequence(const std::string& input, const std::string& picture) {
-  ifile = input;
-  ofile = picture;
-  if (!allocate_shared_state()) return exit_refused;
-  fill_position_layout();
-  const bool read = read_position_file() == 0;
-  if (read) {
-    reset_screen(screen.settings);
-    compute_screen_offsets();
-    draw_chart();
-  }
-  std::string reason;
-  const bool saved = read && save_screenshot(picture, reason);
-  if (read && !saved) os::explain(reason);
-  release_shared_state();
-  return saved ? exit_ok : exit_failed;
-}
