@@ -120,7 +120,7 @@ void save_png(benchmark::State& state) {
   std::string reason;
   for ([[maybe_unused]] auto _ : state) {
     if (!save_screenshot(path.string(), reason)) {
-      state.SkipWithError(reason);
+      state.SkipWithError(reason.c_str());
       break;
     }
   }

@@ -47,7 +47,7 @@ int import_stages() {
 }
 
 struct OneFileRun {
-  std::string Options::*option_path;
+  std::string Options::*option_path = nullptr;
   bool option_names_the_input = false;   // --import reads the option's file; the others write it
   const char* synopsis = nullptr;
   int (*stages)() = nullptr;
