@@ -2,8 +2,8 @@
 // (backend_headless.cpp) and the window (src/window/, loaded as a module by
 // backend_window_loader.cpp) fill it in; a new backend is one new file with
 // one make_ function. A backend turns its own events into the inputs below
-// (PC key codes, pointer input as chart pixels), so nothing
-// above it knows what device they came from.
+// (PC key codes, pointer input as chart pixels), so nothing above it knows
+// what device they came from.
 #pragma once
 
 #include <algorithm>

@@ -15,8 +15,8 @@
 
 #include "model/shared_state.h"
 #include "os/readers.h"
-#include "os/save.h"
 #include "os/report.h"
+#include "os/save.h"
 
 namespace {
 
