@@ -19,8 +19,9 @@ void say(std::string_view text);
 void explain(std::string_view text);
 
 // `text` as it is on standard error, for lines that name their own subject
-// ("FILE:LINE: what is wrong") and for a line written in pieces. Allocates
-// nothing, so that it also serves a save that ran out of memory.
+// ("FILE:LINE: what is wrong") and for a line written in pieces. Writing
+// allocates nothing, so that it also serves a save that ran out of memory
+// (a copy that KeptMessages cannot take then is left out).
 void note(std::string_view text);
 
 // What the user asked to see (the help, the version, a table on "-") to
