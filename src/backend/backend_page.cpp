@@ -74,14 +74,14 @@ class PageBackend final : public Backend {
 
 // The page chooses the palette itself, among named_palettes (see
 // driver/main_page.cpp), so that a new choice recolours the screen at once.
-std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings) {
+std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings, std::string& /*reason*/) {
   page_open(settings.title.c_str());
   return std::make_unique<PageBackend>();
 }
 
 // The page shows every line the program writes as it comes, so the box's
 // text is already there: the page adds its title, and nothing waits.
-bool show_desktop_message(const std::string& title, const std::string& /*text*/) {
+bool show_desktop_message(const std::string& title, const std::string& /*text*/, std::string& /*reason*/) {
   page_show_title(title.c_str());
   return true;
 }

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
+#include "os/report.h"
 
 namespace {
 
@@ -182,8 +182,12 @@ Options parse_options(int argc, const char* const* argv) {
 }
 
 void print_command_line_error(const Options& options) {
-  std::fprintf(stderr, "morvilka: %s\n", options.error.c_str());
-  if (options.error_shows_usage) std::fputs(command_line_synopsis, stderr);
+  os::explain(options.error);
+  if (options.error_shows_usage) os::note(command_line_synopsis);
 }
 
-void print_help() { std::fwrite(help_text.data(), 1, help_text.size(), stdout); }
+void print_help() {
+  // A reader that went away wanted no more of it.
+  std::string reason;
+  os::write_output(help_text, reason);
+}

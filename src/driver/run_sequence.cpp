@@ -3,9 +3,9 @@
 // turn the outcome into the exit code. Start reading here.
 #include "driver/run_sequence.h"
 
-#include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -17,7 +17,7 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
-#include "os/streams.h"
+#include "os/report.h"
 
 namespace {
 
@@ -32,12 +32,14 @@ std::string window_title(bool has_input, bool input_read) {
 
 }  // namespace
 
+int refuse_number_of_arguments(std::string_view synopsis) {
+  os::say("Error in number of arguments!\n");
+  os::say(synopsis);
+  return exit_refused;
+}
+
 int run_sequence(const std::vector<std::string>& words) {
-  if (words.size() != 1 && words.size() != 2) {
-    os::say("Error in number of arguments!\n");
-    os::say(command_line_synopsis);
-    return exit_refused;
-  }
+  if (words.size() != 1 && words.size() != 2) return refuse_number_of_arguments(command_line_synopsis);
   const bool has_input = words.size() == 2;
   ifile = has_input ? words[0] : "new";
   ofile = words.back();
@@ -60,26 +62,17 @@ int run_sequence(const std::vector<std::string>& words) {
   }
   const bool shot = stop_graphics() == 0;
   // A failed save is no success: the codes went to a rescue file instead.
+  // What the save says is shown again on the desktop, for a session that
+  // may have no terminal.
+  const os::KeptMessages save_messages;
   const bool saved = write_position_file() == 0;
-  if (!saved) show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile);
+  std::string reason;
+  if (!saved && !show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile,
+                                                save_messages.text(), reason)) {
+    os::explain("cannot show the message on the desktop either: " + reason);
+  }
 
   release_shared_state();
   if (!saved) return exit_save_failed;
   return shot ? exit_ok : exit_screenshot_failed;
-}
-
-int render_sequence(const std::string& input, const std::string& picture) {
-  ifile = input;
-  ofile = picture;
-  if (!allocate_shared_state()) return exit_refused;
-  fill_position_layout();
-  const bool read = read_position_file() == 0;
-  if (read) {
-    reset_screen(screen.settings);
-    compute_screen_offsets();
-    draw_chart();
-  }
-  const bool saved = read && save_screenshot(picture);
-  release_shared_state();
-  return saved ? exit_ok : exit_failed;
 }

@@ -46,8 +46,7 @@ struct Point {
 };
 
 Point point_of(const Place& place) {
-  const auto direction_rad =
-      static_cast<double>(static_cast<long double>(place.direction_deg) * projection::pi / 180.0L);
+  const double direction_rad = projection::degrees_to_radians(place.direction_deg);
   const auto eccentricity = static_cast<long double>(place.eccentricity_deg);
   return {static_cast<double>(eccentricity * std::cos(static_cast<long double>(direction_rad))),
           static_cast<double>(eccentricity * std::sin(static_cast<long double>(direction_rad)))};
@@ -362,7 +361,9 @@ class RowChecker {
         return static_cast<int>(record);
       }
     }
-    problem(row, "no position lies within 0.05 degrees of x " + std::string(x_text) + ", y " + std::string(y_text));
+    std::string nowhere = "no position lies within ";
+    append_number(nowhere, match_tolerance_deg);
+    problem(row, nowhere + " degrees of x " + std::string(x_text) + ", y " + std::string(y_text));
     return std::nullopt;
   }
 

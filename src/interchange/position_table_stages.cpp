@@ -2,26 +2,14 @@
 // rec. The table itself is in position_csv.cpp.
 #include "interchange/position_table_stages.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "interchange/position_csv.h"
 #include "model/shared_state.h"
 #include "os/readers.h"
+#include "os/report.h"
 #include "os/save.h"
-
-namespace {
-
-bool write_to_standard_output(const std::string& text, std::string& reason) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  if (!written) reason = "standard output: " + os::reason_of(errno);
-  return written;
-}
-
-}  // namespace
 
 std::vector<interchange::Place> places_of_positions() {
   std::vector<interchange::Place> places;
@@ -36,10 +24,9 @@ std::vector<interchange::Place> places_of_positions() {
 std::int16_t write_position_table() {
   const std::string text = interchange::format_table(places_of_positions(), {rec.get(), position_count});
   std::string reason;
-  const bool saved = ofile == "-" ? write_to_standard_output(text, reason) : os::replace_file(ofile, text, reason);
+  const bool saved = ofile == "-" ? os::write_output(text, reason) : os::replace_file(ofile, text, reason);
   if (saved) return 0;
-  std::fprintf(stderr, "morvilka: the table was not written (%s); check the name and the free space.\n",
-               reason.c_str());
+  os::explain("the table was not written (" + reason + "); check the name and the free space.");
   return -1;
 }
 
@@ -47,12 +34,12 @@ std::int16_t read_position_table() {
   std::string bytes;
   std::string reason;
   if (!os::read_whole_file(ifile, bytes, reason)) {
-    std::fprintf(stderr, "%s: cannot be read (%s)\n", ifile.c_str(), reason.c_str());
+    os::note(ifile + ": cannot be read (" + reason + ")\n");
     return -1;
   }
   const interchange::ParsedTable table = interchange::parse_table(bytes, places_of_positions());
   for (const interchange::TableProblem& problem : table.problems) {
-    std::fprintf(stderr, "%s:%d: %s\n", ifile.c_str(), problem.line, problem.what.c_str());
+    os::note(ifile + ":" + std::to_string(problem.line) + ": " + problem.what + "\n");
   }
   if (!table.problems.empty()) return -1;
   for (int record = 0; record < position_count; ++record) {

@@ -18,6 +18,9 @@ struct RunOptions {
   std::string stdin_bytes;                                  // fed to standard input, then closed
   std::vector<std::pair<std::string, std::string>> env;     // added to the environment
   std::filesystem::path working_dir;                        // empty: the current one
+  // Standard output is a pipe whose reader is gone before the program starts:
+  // every write to it fails (EPIPE), and RunResult::out stays empty.
+  bool stdout_reader_gone = false;
 };
 
 // Runs `binary` with `args` and waits for it to end.
