@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "driver/exit_codes.h"
 #include "driver/options.h"
+#include "driver/pattern_sequences.h"
 #include "driver/run_sequence.h"
 #include "driver/table_sequences.h"
 #include "os/fault_seam.h"
@@ -54,6 +56,7 @@ int run(int argc, char** argv) {
     std::fputs("morvilka: --render, --export and --import are runs of their own; give only one of them.\n", stderr);
     return exit_refused;
   }
+  if (const std::optional<int> exit_code = pattern_run(options)) return *exit_code;
   for (const OneFileRun& one_file : one_file_runs) {
     const std::string& option_path = options.*one_file.option_path;
     if (option_path.empty()) continue;
