@@ -3,6 +3,7 @@
 // interchange/pattern_tables.cpp. Start reading at pattern_run.
 #include "driver/pattern_sequences.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -97,15 +98,18 @@ bool has_names(const Options& options, const RunShape& shape) {
   return false;
 }
 
+bool shapes_import(const PatternOptions& patterns) {
+  return !patterns.snap_text.empty() || patterns.fill_type >= 0 || !patterns.report_path.empty();
+}
+
 // A complaint for options that do not go together; empty when they do.
 std::string clash_of(const Options& options) {
   const PatternOptions& patterns = options.patterns;
-  const bool shapes_import = !patterns.snap_text.empty() || patterns.fill_type >= 0 || !patterns.report_path.empty();
-  if (shapes_import && options.import_path.empty()) return "--snap, --fill and --report go with --import only.";
+  if (shapes_import(patterns) && options.import_path.empty()) return "--snap, --fill and --report go with --import only.";
   const bool table_run = !options.import_path.empty() || !options.export_path.empty();
-  const int runs = int{patterns.diff} + int{patterns.summary} + int{table_run};
+  const std::array<bool, 3> runs = {patterns.diff, patterns.summary, table_run};
   const bool render_clashes = !options.render_path.empty() && !patterns.diff;
-  if (runs > 1 || (patterns.mirror && (patterns.diff || patterns.summary)) ||
+  if (std::count(runs.begin(), runs.end(), true) > 1 || (patterns.mirror && (patterns.diff || patterns.summary)) ||
       (render_clashes && (patterns.mirror || patterns.summary))) {
     return "--diff and --summary are runs of their own; --mirror goes alone or with --import or --export, and "
            "--render goes with --diff; give one run.";
@@ -117,8 +121,7 @@ std::string clash_of(const Options& options) {
 
 std::optional<int> pattern_run(const Options& options) {
   const PatternOptions& patterns = options.patterns;
-  const bool shapes_import = !patterns.snap_text.empty() || patterns.fill_type >= 0 || !patterns.report_path.empty();
-  if (!patterns.mirror && !patterns.diff && !patterns.summary && !shapes_import) return std::nullopt;
+  if (!patterns.mirror && !patterns.diff && !patterns.summary && !shapes_import(patterns)) return std::nullopt;
   if (const std::string clash = clash_of(options); !clash.empty()) {
     os::explain(clash);
     return exit_refused;
@@ -142,12 +145,9 @@ std::optional<int> pattern_run(const Options& options) {
     const char* synopsis = "Command: morvilka --import=FILE.csv [--snap=DEG] [--fill=TYPE] [--report=FILE.csv] "
                            "[--mirror] FOUT\n";
     if (!has_names(options, {1, synopsis})) return exit_refused;
-    if (!patterns.snap_text.empty()) {
-      run.rules.snap_deg = patterns.snap_deg;
-      run.rules.snap_text = patterns.snap_text;
-      run.tell_placements = true;
-    }
-    if (patterns.fill_type >= 0) run.rules.fill_type = static_cast<std::int16_t>(patterns.fill_type);
+    run.snap_text = patterns.snap_text;
+    run.snap_deg = patterns.snap_deg;
+    if (patterns.fill_type >= 0) run.fill_type = static_cast<std::int16_t>(patterns.fill_type);
     run.report_path = patterns.report_path;
     return import_sequence(options.import_path, names[0], run);
   }

@@ -35,7 +35,13 @@ int import_sequence(const std::string& table, const std::string& output, const T
   if (!allocate_shared_state()) return exit_refused;
   fill_position_layout();
   int exit_code = exit_failed;
-  TableImport import{run.rules, run.tell_placements, {}};
+  TableImport import;
+  if (!run.snap_text.empty()) {
+    import.rules.snap_deg = run.snap_deg;
+    import.rules.snap_text = run.snap_text;
+    import.tell_placements = true;
+  }
+  import.rules.fill_type = run.fill_type;
   if (read_position_table(import) == 0 && (!run.mirror || mirror_shared_codes() == 0)) {
     const bool reported = run.report_path.empty() ||
                           save_text(run.report_path,

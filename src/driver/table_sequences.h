@@ -2,16 +2,18 @@
 // editing: the same reader and writer as the editor, and the table stages.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "interchange/position_csv.h"
-
-// What an import or export does besides converting.
+// What an import or export does besides converting. (The page's build has no
+// tables, so this header names nothing of interchange/.)
 struct TableRun {
-  interchange::TableRules rules;   // import: how rows are matched, and the fill
-  bool tell_placements = false;    // import: a line on how far the rows by x and y moved
-  std::string report_path;         // import: where each row went, as CSV; empty: no report
-  bool mirror = false;             // the other eye's pattern
+  std::string snap_text;                   // import: --snap as written; empty: the exact match of 0.05 degrees
+  double snap_deg = 0.0;
+  std::optional<std::int16_t> fill_type;   // import: the type of positions no row names
+  std::string report_path;                 // import: where each row went, as CSV; empty: no report
+  bool mirror = false;                     // the other eye's pattern
 };
 
 // Reads the position file `input` and writes its table to `table` ("-":

@@ -3,9 +3,9 @@
 #include "model/patterns.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <stdexcept>
 
 #include "model/position_file.h"
@@ -31,10 +31,12 @@ void count_code(TypeCounts& counts, std::int16_t code) {
   }
 }
 
+// The layout's eccentricities have at most one decimal; %g (the page's C++
+// library has no floating-point to_chars) writes them in their shortest form.
 std::string shortest_text(double value) {
   std::array<char, 32> digits = {};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  return {digits.data(), result.ptr};
+  const int length = std::snprintf(digits.data(), digits.size(), "%g", value);
+  return {digits.data(), static_cast<std::size_t>(std::max(length, 0))};
 }
 
 // A named part of the field by direction.
