@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Time per file of `morvilka --diff A B` and `morvilka --summary=- A` over
 # FILE_COUNT files, beside the floor program (read_floor.c) that only reads
-# the same files. Each loop runs three times; the median is printed, one
+# the same files. Each loop runs five times; the median is printed, one
 # "name milliseconds-per-file" line each, for run_all.sh.
 #
 #   bench/patterns.sh path/to/morvilka path/to/read_floor [file-count]   (default 1000)
@@ -23,31 +23,31 @@ done
 
 now_ns() { date +%s%N; }
 
-# ms_per_file COMMAND...: runs COMMAND with A and B (or only A when it ends in
-# "--one") for every file, three times; prints the median per file.
-ms_per_file() {
-  local -a times=()
-  local started=0 run=0 n=0
-  local one=0
-  if [[ "${*: -1}" == "--one" ]]; then
-    one=1
-    set -- "${@:1:$#-1}"
-  fi
-  for ((run = 0; run < 3; run++)); do
-    started=$(now_ns)
-    for ((n = 0; n < file_count; n++)); do
-      if ((one)); then
-        "$@" "$work_dir/$n.a" >/dev/null || [[ $? == 1 ]]
-      else
-        "$@" "$work_dir/$n.a" "$work_dir/$n.b" >/dev/null || [[ $? == 1 ]]
-      fi
-    done
-    times+=("$((($(now_ns) - started) / file_count))")
+# loop_ns ONE COMMAND...: runs COMMAND with A and B (with A only when ONE is 1)
+# for every file; prints the nanoseconds per file.
+loop_ns() {
+  local one=$1 started=0 n=0
+  shift
+  started=$(now_ns)
+  for ((n = 0; n < file_count; n++)); do
+    if ((one)); then
+      "$@" "$work_dir/$n.a" >/dev/null || [[ $? == 1 ]]
+    else
+      "$@" "$work_dir/$n.a" "$work_dir/$n.b" >/dev/null || [[ $? == 1 ]]
+    fi
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 / 1e6 }'
+  echo $((($(now_ns) - started) / file_count))
 }
 
-echo "diff_ms $(ms_per_file "$program" --diff)"
-echo "diff_floor_ms $(ms_per_file "$floor")"
-echo "summary_ms $(ms_per_file "$program" --summary=- --one)"
-echo "summary_floor_ms $(ms_per_file "$floor" --one)"
+# The four loops take turns, five rounds, so that a change in the machine's
+# load falls on all of them alike; each figure is the median of its rounds.
+declare -A times=()
+for ((round = 0; round < 5; round++)); do
+  times[diff_ms]+="$(loop_ns 0 "$program" --diff) "
+  times[diff_floor_ms]+="$(loop_ns 0 "$floor") "
+  times[summary_ms]+="$(loop_ns 1 "$program" --summary=-) "
+  times[summary_floor_ms]+="$(loop_ns 1 "$floor") "
+done
+for name in diff_ms diff_floor_ms summary_ms summary_floor_ms; do
+  echo "$name $(tr ' ' '\n' <<<"${times[$name]}" | sed '/^$/d' | sort -n | sed -n 3p | awk '{ printf "%.3f", $1 / 1e6 }')"
+done
