@@ -505,7 +505,10 @@ std::vector<std::string> expected_summary(const std::string& file) {
       ++counts[code >= 0 && code <= 6 ? static_cast<std::size_t>(code) + 1 : 8];
     }
     std::string row = group.name;
-    for (const int count : counts) row += "," + std::to_string(count);
+    for (const int count : counts) {
+      row += ',';
+      row += std::to_string(count);
+    }
     rows.push_back(row);
   }
   return rows;
