@@ -95,7 +95,8 @@ std::string set_keys(std::string_view value, Options& options) {
   return set_file("--keys", value, options.screen.backend.keys_path);
 }
 
-// Rows by x and y may lie this far from a position at most: the positions are 2 degrees apart at the least.
+// The largest snap: a grid of points 6 degrees apart, as perimeters use, needs
+// 3 at most; beyond 5 a row would take a position that only happens to be nearest.
 constexpr double largest_snap_deg = 5.0;
 
 std::string set_snap(std::string_view value, Options& options) {
