@@ -141,10 +141,10 @@ def icon_pixels(chart, size_px):
 
 def edited_codes():
     """The sample file with a few positions changed, the way a grid is revised:
-    four of them one ring apart near the centre and a cluster further out."""
+    some set to 0 (a white dot), the others to the next type."""
     codes = list(sample_codes())
-    for record in (3, 17, 40, 41, 42, 120, 121, 160):
-        codes[record] = "0" if codes[record] != "0" else "6"
+    for index, record in enumerate((3, 17, 40, 41, 42, 120, 121, 160)):
+        codes[record] = "0" if index % 2 == 0 else str(1 + int(codes[record]) % 6)
     return "".join(codes)
 
 
