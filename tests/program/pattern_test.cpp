@@ -300,6 +300,31 @@ TEST_F(Patterns, ImportRefusesWhatTheNewRulesForbidAndLeavesTheOutputAlone) {
   }
 }
 
+TEST_F(Patterns, AReportOfRowsByRecordGivesEachPositionsOwnPlaceToStandardOutput) {
+  write_whole_file(dir.file("T.csv"), "record,type\n189,2\n0,1\n");
+  const RunResult imported = run({"--import=T.csv", "--snap=3", "--fill=0", "--report=-", "OUT.DAT"});
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  // No row was placed by x and y, so there is nothing to say about the distances.
+  EXPECT_EQ(imported.err, "");
+  const std::vector<std::string> lines = split(imported.out, '\n');
+  ASSERT_EQ(lines.size(), 3U) << imported.out;
+  EXPECT_EQ(lines[0], "line,x,y,record,eccentricity,direction,distance");
+  const std::vector<std::pair<std::string, int>> rows = {{"2", 189}, {"3", 0}};
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const std::vector<std::string> fields = split(lines.at(row + 1), ',');
+    ASSERT_EQ(fields.size(), 7U);
+    const int record = rows[row].second;
+    EXPECT_EQ(fields[0], rows[row].first);
+    EXPECT_NEAR(std::stod(fields[1]), point_of(record).x, 1e-9);
+    EXPECT_NEAR(std::stod(fields[2]), point_of(record).y, 1e-9);
+    EXPECT_EQ(std::stoi(fields[3]), record);
+    EXPECT_EQ(std::stod(fields[4]), eccentricity_of(record));
+    EXPECT_EQ(std::stod(fields[5]), direction_of(record));
+    EXPECT_EQ(fields[6], "0.000000");
+  }
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), "1" + std::string(188, '0') + "2");
+}
+
 TEST_F(Patterns, ImportSaysWhereTheTypesOutsideZeroToSixAreAndKeepsThem) {
   write_whole_file(dir.file("T.csv"), record_table(',', "", 186) + "186,100\n187,7\n188,-3\n189,9\n");
   const RunResult imported = run({"--import=T.csv", "OUT.DAT"});
