@@ -322,7 +322,10 @@ TEST_F(Patterns, AReportOfRowsByRecordGivesEachPositionsOwnPlaceToStandardOutput
     EXPECT_EQ(std::stod(fields[5]), direction_of(record));
     EXPECT_EQ(fields[6], "0.000000");
   }
-  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), "1" + std::string(188, '0') + "2");
+  std::string expected_file(position_count, '0');
+  expected_file.front() = '1';
+  expected_file.back() = '2';
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), expected_file);
 }
 
 TEST_F(Patterns, ImportSaysWhereTheTypesOutsideZeroToSixAreAndKeepsThem) {
