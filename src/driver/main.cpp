@@ -7,6 +7,7 @@
 #include "driver/exit_codes.h"
 #include "driver/one_file_runs.h"
 #include "driver/options.h"
+#include "driver/pattern_sequences.h"
 #include "driver/run_sequence.h"
 #include "graphics/graphics.h"
 #include "os/fault_seam.h"
@@ -34,6 +35,7 @@ int run(int argc, char** argv) {
     return exit_ok;
   }
   screen.settings = options.screen;
+  if (const std::optional<int> exit_code = pattern_run(options)) return *exit_code;
   if (const std::optional<int> exit_code = one_file_run(options)) return *exit_code;
   os::install_quit_signals();
   return run_sequence(options.words);
