@@ -201,6 +201,8 @@ void WindowBackend::set_icon() {
   SDL_FreeSurface(surface);
 }
 
+// Events that came with the one that lost the display are still taken for
+// their codes, but nothing more is asked of the window.
 void WindowBackend::handle(const SeenEvent& seen) {
   const SDL_Event& event = seen.event;
   const ShownPicture shown{window_.get(), surface_, &view_};
@@ -210,6 +212,7 @@ void WindowBackend::handle(const SeenEvent& seen) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      if (display_lost()) break;
       placement_.place(window_.get());
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) surface_ = nullptr;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -219,7 +222,7 @@ void WindowBackend::handle(const SeenEvent& seen) {
     case SDL_KEYDOWN: {
       const KeyResult result =
           translator_.key_down(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat != 0);
-      if (result.toggle_fullscreen) toggle_fullscreen();
+      if (result.toggle_fullscreen && !display_lost()) toggle_fullscreen();
       queue_codes(result.codes, seen.seen_count);
       break;
     }

@@ -20,13 +20,17 @@ int on_x_io_error(Display* /*display*/) {
 }
 void on_x_io_exit(Display* /*display*/, void* /*data*/) { lost = true; }
 
-// Requests on a window that another client destroyed fail; any other error
-// goes to the handler that was there before.
+// Requests on a window that another client destroyed fail. The window may go
+// in the middle of a call of SDL's that makes several requests: SDL moves a
+// window by asking for its parent, which fails, and then translating
+// coordinates from whatever id the failed request left behind. So once the
+// window is known gone, every error is the aftermath of that call. Any other
+// error goes to the handler that was there before.
 int on_x_error(Display* display, XErrorEvent* error) {
   if (error->resourceid == watched_window && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     lost = true;
-    return 0;
   }
+  if (lost) return 0;
   return sdl_error_handler != nullptr ? sdl_error_handler(display, error) : 0;
 }
 
