@@ -63,11 +63,17 @@ x_client="$here/x_client.py"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-$case_name.XXXXXX") || fail "cannot make a scratch folder"
 xvfb_pids=()
 program_pid=""
+# Whether the background job $1 of this script still runs. Once bash has
+# reaped a job, its process id is free, and on a busy machine soon another
+# process's (another case's Xvfb, say): so no kill -0 or kill by a bare id.
+still_running() {
+  [[ " $(jobs -pr | tr '\n' ' ') " == *" $1 "* ]]
+}
 cleanup() {
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+  [ -n "$program_pid" ] && still_running "$program_pid" && kill -KILL "$program_pid" 2>/dev/null
   local pid
   for pid in "${xvfb_pids[@]}"; do
-    kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    still_running "$pid" && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   rm -rf -- "$scratch"
 }
@@ -138,7 +144,7 @@ start_program() {
 # Waits for the program to end (within ${3:-60} s) and checks its exit code (0 unless given).
 expect_exit_0() {
   local name=$1 expected=${2:-0} limit_tenths=$((${3:-60} * 10)) waited=0 status=0
-  while kill -0 "$program_pid" 2>/dev/null; do
+  while still_running "$program_pid"; do
     [ "$waited" -lt "$limit_tenths" ] || fail "$name: the program did not end"
     sleep 0.1
     waited=$((waited + 1))
@@ -375,7 +381,7 @@ case_box() {
   done
   [ -n "$box" ] || fail "box: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
   [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] || fail "box: the box came before the window closed"
-  kill -0 "$program_pid" 2>/dev/null || fail "box: the program did not wait for the box to be closed"
+  still_running "$program_pid" || fail "box: the program did not wait for the box to be closed"
   grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
     fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
   xdotool windowfocus --sync "$box" key Return || fail "box: cannot close the box"
