@@ -40,57 +40,30 @@ const paletteChoice = document.getElementById('palette');
 const pointerFlag = 1 << 30;
 const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 
-// Keys by their place on the keyboard (KeyboardEvent.code), as the window
-// sends them: characters, and 0 followed by a scan code for keys without one.
-const characterKeys = {
-  Escape: 27, Enter: 13, NumpadEnter: 13, Backspace: 8, Tab: 9,
-  NumpadAdd: 43, NumpadSubtract: 45, NumpadMultiply: 42, NumpadDivide: 47,
-};
-const scanCodeKeys = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73, PageDown: 81,
-  Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-  F12: 134,
-};
-// With NumLock off (or Shift held with it on) the keypad moves; 5 gives nothing.
-const keypadNavigation = {
-  Numpad0: 82, Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad4: 75, Numpad5: null, Numpad6: 77, Numpad7: 71,
-  Numpad8: 72, Numpad9: 73, NumpadDecimal: 83,
-};
-const keypadCharacters = {
-  Numpad0: '0', Numpad1: '1', Numpad2: '2', Numpad3: '3', Numpad4: '4', Numpad5: '5', Numpad6: '6',
-  Numpad7: '7', Numpad8: '8', Numpad9: '9', NumpadDecimal: '.',
-};
-// Alt+letter gives the letter key's scan code, Alt+1..Alt+0 give 120..129.
-const altScanCodes = {
-  KeyQ: 16, KeyW: 17, KeyE: 18, KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25,
-  KeyA: 30, KeyS: 31, KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36, KeyK: 37, KeyL: 38,
-  KeyZ: 44, KeyX: 45, KeyC: 46, KeyV: 47, KeyB: 48, KeyN: 49, KeyM: 50,
-  Digit1: 120, Digit2: 121, Digit3: 122, Digit4: 123, Digit5: 124, Digit6: 125, Digit7: 126, Digit8: 127,
-  Digit9: 128, Digit0: 129,
-};
+// Keys go to the program's PC keyboard table, the window's too (see
+// morvilka_page_key in backend_page.cpp): the key's place on the keyboard
+// (KeyboardEvent.code), what it types (key), and the modifiers held packed
+// into one number.
+const modifierBits = { shift: 1, ctrl: 2, alt: 4, altGr: 8, numLock: 16 };
+const keyText = new TextEncoder();
 
-// The codes of one key press, in order; an empty list for a key that gives none.
+// The codes of one key press, in order (an empty list for a key that gives
+// none), or null for a key that toggles full screen.
 function keyCodesOf(event) {
-  const altGr = event.getModifierState('AltGraph');
-  const ctrl = event.ctrlKey && !altGr;
-  const alt = event.altKey && !altGr;
-  const keypadDigits = event.getModifierState('NumLock') !== event.shiftKey;
-  const code = event.code;
-  if (code in characterKeys) return [characterKeys[code]];
-  if (code in scanCodeKeys) return [0, scanCodeKeys[code]];
-  if (code in keypadCharacters && keypadDigits && !ctrl && !alt) return [keypadCharacters[code].charCodeAt(0)];
-  if (code in keypadNavigation && !keypadDigits) {
-    return keypadNavigation[code] === null ? [] : [0, keypadNavigation[code]];
-  }
-  if (alt) return code in altScanCodes ? [0, altScanCodes[code]] : [];
-  if (ctrl) return /^Key[A-Z]$/.test(code) ? [code.charCodeAt(3) - 64] : [];
-  // Printable ASCII as the layout types it; other characters give nothing.
-  const typed = event.key.length === 1 ? event.key.charCodeAt(0) : -1;
-  return typed >= 32 && typed < 127 ? [typed] : [];
-}
-
-function isFullscreenToggle(event) {
-  return event.code === 'F11' || (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'));
+  const modifiers = (event.shiftKey ? modifierBits.shift : 0) | (event.ctrlKey ? modifierBits.ctrl : 0) |
+    (event.altKey ? modifierBits.alt : 0) | (event.getModifierState('AltGraph') ? modifierBits.altGr : 0) |
+    (event.getModifierState('NumLock') ? modifierBits.numLock : 0);
+  const code = keyText.encode(`${event.code}\0`);
+  const key = keyText.encode(`${event.key}\0`);
+  const codesRoom = 2;
+  const buffer = Module._malloc(code.length + key.length + codesRoom);
+  HEAPU8.set(code, buffer);
+  HEAPU8.set(key, buffer + code.length);
+  const codesAt = buffer + code.length + key.length;
+  const count = Module._morvilka_page_key(buffer, buffer + code.length, modifiers, codesAt);
+  const codes = count < 0 ? null : Array.from(HEAPU8.subarray(codesAt, codesAt + count));
+  Module._free(buffer);
+  return codes;
 }
 
 // Lines of the program and of the page, newest last.
@@ -568,12 +541,14 @@ async function openFile(file) {
 
 document.addEventListener('keydown', (event) => {
   if (event.target instanceof HTMLSelectElement) return;
-  if (isFullscreenToggle(event)) {
+  // Until the program's runtime is there, the browser keeps its keys.
+  if (!Module._morvilka_page_key) return;
+  const codes = keyCodesOf(event);
+  if (codes === null) {
     event.preventDefault();
     if (!event.repeat) toggleFullscreen();
     return;
   }
-  const codes = keyCodesOf(event);
   if (codes.length > 0 || event.altKey || event.ctrlKey) event.preventDefault();
   page.pushInputs(codes);
 });

@@ -1,7 +1,7 @@
 // make_window_backend and show_desktop_message: load the window module
-// (backend_window.cpp and window_keys.cpp, the only code that links SDL) when
-// a window or a message box is asked for, so that headless runs and --render
-// never load SDL and its libraries.
+// (src/window/, the only code that links SDL) when a window or a message box
+// is asked for, so that headless runs and --render never load SDL and its
+// libraries. The module's two entry points are declared in window_module.h.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/window_module.h"
 #include "os/module.h"
 
 namespace {
 
-using OpenWindowBackend = void (*)(const BackendSettings*, std::unique_ptr<Backend>*, std::string*);
-using ShowMessageBox = bool (*)(const std::string*, const std::string*, std::string*);
+using OpenWindowBackend = decltype(&morvilka_open_window_backend);
+using ShowMessageBox = decltype(&morvilka_show_message_box);
 
 // The window, with the module that holds its code; the window goes first.
 class ModuleBackend final : public Backend {
