@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
+#include "os/streams.h"
 
 namespace {
 
@@ -182,8 +183,10 @@ Options parse_options(int argc, const char* const* argv) {
 }
 
 void print_command_line_error(const Options& options) {
-  std::fprintf(stderr, "morvilka: %s\n", options.error.c_str());
-  if (options.error_shows_usage) std::fputs(command_line_synopsis, stderr);
+  os::explain(options.error);
+  if (!options.error_shows_usage) return;
+  std::fputs(command_line_synopsis, stderr);
+  os::explain(help_pointer);
 }
 
 void print_help() { std::fwrite(help_text.data(), 1, help_text.size(), stdout); }

@@ -34,8 +34,9 @@ std::string window_title(bool has_input, bool input_read) {
 
 int run_sequence(const std::vector<std::string>& words) {
   if (words.size() != 1 && words.size() != 2) {
-    os::say("Error in number of arguments!\n");
-    os::say(command_line_synopsis);
+    const std::string usage = std::string("Error in number of arguments!\n") + command_line_synopsis;
+    os::say(usage);
+    os::explain(help_pointer);
     return exit_refused;
   }
   const bool has_input = words.size() == 2;
