@@ -43,6 +43,11 @@ std::string set_version(std::string_view /*value*/, Options& options) {
   return {};
 }
 
+std::string set_from_desktop(std::string_view /*value*/, Options& options) {
+  options.screen.from_desktop = true;
+  return {};
+}
+
 std::string set_stats(std::string_view /*value*/, Options& options) {
   options.screen.backend.print_stats = true;
   return {};
@@ -101,6 +106,7 @@ constexpr OptionRow option_table[] = {
     {"-h", false, set_help},
     {"--version", false, set_version},
     {"--stats", false, set_stats},
+    {"--from-desktop", false, set_from_desktop},
     {"--display", true, set_display},
     {"--scale", true, set_scale},
     {"--palette", true, set_palette},
@@ -182,11 +188,22 @@ Options parse_options(int argc, const char* const* argv) {
   return options;
 }
 
-void print_command_line_error(const Options& options) {
+std::string print_command_line_error(const Options& options) {
   os::explain(options.error);
-  if (!options.error_shows_usage) return;
-  std::fputs(command_line_synopsis, stderr);
-  os::explain(help_pointer);
+  std::string said = "morvilka: " + options.error + "\n";
+  if (options.error_shows_usage) {
+    std::fputs(command_line_synopsis, stderr);
+    os::explain(help_pointer);
+    said += command_line_synopsis;
+  }
+  return said;
+}
+
+void show_refusal_on_desktop(const std::string& said) {
+  show_desktop_message("morvilka did not start",
+                       said +
+                           "\nmorvilka edits one position file: open the file with morvilka (in the file manager: "
+                           "Open With), or run morvilka FILE.DAT in a terminal, where morvilka --help tells more.\n");
 }
 
 void print_help() { std::fwrite(help_text.data(), 1, help_text.size(), stdout); }

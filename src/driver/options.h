@@ -29,7 +29,14 @@ inline constexpr const char* command_line_synopsis = "Command: morvilka [FINP] [
 // What follows the usage line, on standard error: where to read more.
 inline constexpr std::string_view help_pointer = "for the options, the keys and the file format, see morvilka --help";
 
-// Writes a refused command line's complaint to standard error.
-void print_command_line_error(const Options& options);
+// Writes a refused command line's complaint to standard error; returns what
+// it wrote for show_refusal_on_desktop.
+std::string print_command_line_error(const Options& options);
+
+// A command line refused when the desktop entry started the program: shows
+// `said`, the lines already written, and what to do in a message box and
+// waits until it is closed, since nobody reads the streams of a program
+// started from the menus.
+void show_refusal_on_desktop(const std::string& said);
 
 void print_help();

@@ -37,6 +37,7 @@ int run_sequence(const std::vector<std::string>& words) {
     const std::string usage = std::string("Error in number of arguments!\n") + command_line_synopsis;
     os::say(usage);
     os::explain(help_pointer);
+    if (screen.settings.from_desktop) show_refusal_on_desktop(usage);
     return exit_refused;
   }
   const bool has_input = words.size() == 2;

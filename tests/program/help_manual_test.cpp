@@ -103,7 +103,7 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
       "--render=name", "--export=name", "--import=name", "--palette=vga", "--palette=colorblind",
-      "--stats", "-h", "--help", "--version", "--"};
+      "--from-desktop", "--stats", "-h", "--help", "--version", "--"};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;
