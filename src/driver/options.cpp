@@ -199,11 +199,4 @@ std::string print_command_line_error(const Options& options) {
   return said;
 }
 
-void show_refusal_on_desktop(const std::string& said) {
-  show_desktop_message("morvilka did not start",
-                       said +
-                           "\nmorvilka edits one position file: open the file with morvilka (in the file manager: "
-                           "Open With), or run morvilka FILE.DAT in a terminal, where morvilka --help tells more.\n");
-}
-
 void print_help() { std::fwrite(help_text.data(), 1, help_text.size(), stdout); }

@@ -33,10 +33,4 @@ inline constexpr std::string_view help_pointer = "for the options, the keys and 
 // it wrote for show_refusal_on_desktop.
 std::string print_command_line_error(const Options& options);
 
-// A command line refused when the desktop entry started the program: shows
-// `said`, the lines already written, and what to do in a message box and
-// waits until it is closed, since nobody reads the streams of a program
-// started from the menus.
-void show_refusal_on_desktop(const std::string& said);
-
 void print_help();

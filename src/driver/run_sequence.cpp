@@ -32,6 +32,13 @@ std::string window_title(bool has_input, bool input_read) {
 
 }  // namespace
 
+void show_refusal_on_desktop(const std::string& said) {
+  show_desktop_message("morvilka did not start",
+                       said +
+                           "\nmorvilka edits one position file: open the file with morvilka (in the file manager: "
+                           "Open With), or run morvilka FILE.DAT in a terminal, where morvilka --help tells more.\n");
+}
+
 int run_sequence(const std::vector<std::string>& words) {
   if (words.size() != 1 && words.size() != 2) {
     const std::string usage = std::string("Error in number of arguments!\n") + command_line_synopsis;
