@@ -87,7 +87,7 @@ TEST(ConsoleFont, ControlCodesShowTheReplacementGlyph) {
 
 TEST(ConsoleFont, EachCharacterOfThePcSetHasItsCode) {
   const struct {
-    char32_t code_point;
+    char32_t code_point = 0;
     std::optional<unsigned char> code;
   } cases[] = {
       {U'A', 'A'},           {U'~', '~'},           {U'\u00FC', 0x81},  // u with diaeresis
