@@ -3,9 +3,11 @@
 // turn the outcome into the exit code. Start reading here.
 #include "driver/run_sequence.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -30,13 +32,41 @@ std::string window_title(bool has_input, bool input_read) {
   return ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
+// A message box shows each line as one line, however long: the lines are
+// broken between words so that the box fits a small screen.
+std::string wrapped_for_box(std::string_view text) {
+  constexpr std::size_t box_columns = 60;
+  std::string wrapped;
+  std::size_t line_length = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
+    const std::string_view word = text.substr(0, end);
+    if (line_length > 0 && line_length + 1 + word.size() > box_columns) {
+      wrapped += '\n';
+      line_length = 0;
+    } else if (line_length > 0) {
+      wrapped += ' ';
+      ++line_length;
+    }
+    wrapped += word;
+    line_length += word.size();
+    if (end < text.size() && text[end] == '\n') {
+      wrapped += '\n';
+      line_length = 0;
+    }
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return wrapped;
+}
+
 }  // namespace
 
 void show_refusal_on_desktop(const std::string& said) {
   show_desktop_message("morvilka did not start",
-                       said +
-                           "\nmorvilka edits one position file: open the file with morvilka (in the file manager: "
-                           "Open With), or run morvilka FILE.DAT in a terminal, where morvilka --help tells more.\n");
+                       wrapped_for_box(said +
+                                       "\nmorvilka edits one position file: open the file with morvilka (in the "
+                                       "file manager: Open With), or run morvilka FILE.DAT in a terminal, where "
+                                       "morvilka --help tells more.\n"));
 }
 
 int run_sequence(const std::vector<std::string>& words) {

@@ -419,6 +419,9 @@ EOF
 chmod +x "$case_dir/bin/morvilka"
 PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" || fail "launcher: gio cannot launch $desktop_entry"
 wait_for_box launcher "morvilka did not start"
+# The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
+box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+[ "${box_width:-9999}" -le 640 ] || fail "launcher: the box is ${box_width:-no} pixels wide, more than 640"
 [ ! -e "$case_dir/exit" ] || fail "launcher: the program did not wait for the box to be closed"
 [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
   fail "launcher: the entry passed [$(cat "$case_dir/words")]"
