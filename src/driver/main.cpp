@@ -21,7 +21,8 @@ int run(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
   if (fault_injected("start")) throw std::bad_alloc();
   if (!options.error.empty()) {
-    print_command_line_error(options);
+    const std::string said = print_command_line_error(options);
+    if (options.screen.from_desktop) show_refusal_on_desktop(said);
     return exit_refused;
   }
   if (options.show_help) {

@@ -42,6 +42,11 @@ std::string set_version(std::string_view /*value*/, Options& options) {
   return {};
 }
 
+std::string set_from_desktop(std::string_view /*value*/, Options& options) {
+  options.screen.from_desktop = true;
+  return {};
+}
+
 std::string set_stats(std::string_view /*value*/, Options& options) {
   options.screen.backend.print_stats = true;
   return {};
@@ -143,6 +148,7 @@ constexpr OptionRow option_table[] = {
     {"-h", false, set_help},
     {"--version", false, set_version},
     {"--stats", false, set_stats},
+    {"--from-desktop", false, set_from_desktop},
     {"--display", true, set_display},
     {"--scale", true, set_scale},
     {"--palette", true, set_palette},
@@ -238,9 +244,15 @@ Options parse_options(int argc, const char* const* argv) {
   return options;
 }
 
-void print_command_line_error(const Options& options) {
+std::string print_command_line_error(const Options& options) {
   os::explain(options.error);
-  if (options.error_shows_usage) os::note(command_line_synopsis);
+  std::string said = "morvilka: " + options.error + "\n";
+  if (options.error_shows_usage) {
+    os::note(command_line_synopsis);
+    os::explain(help_pointer);
+    said += command_line_synopsis;
+  }
+  return said;
 }
 
 void print_help() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -41,8 +42,11 @@ Options parse_options(int argc, const char* const* argv);
 
 // The usage line that ends every command-line complaint.
 inline constexpr const char* command_line_synopsis = "Command: morvilka [FINP] [FOUT]\n";
+// What follows the usage line, on standard error: where to read more.
+inline constexpr std::string_view help_pointer = "for the options, the keys and the file format, see morvilka --help";
 
-// Writes a refused command line's complaint to standard error.
-void print_command_line_error(const Options& options);
+// Writes a refused command line's complaint to standard error; returns what
+// it wrote for show_refusal_on_desktop.
+std::string print_command_line_error(const Options& options);
 
 void print_help();

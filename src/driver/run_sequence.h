@@ -11,3 +11,9 @@ int run_sequence(const std::vector<std::string>& words);
 // Says that the command line names too few or too many files, with the usage
 // line `synopsis` of the run asked for; returns the exit code.
 int refuse_number_of_arguments(std::string_view synopsis);
+
+// A command line refused when the desktop entry started the program: shows
+// `said`, the lines already written, and what to do in a message box and
+// waits until it is closed, since nobody reads the streams of a program
+// started from the menus.
+void show_refusal_on_desktop(const std::string& said);

@@ -21,6 +21,7 @@ struct ScreenSettings {
   int height_px = 480;            // 350 gives the smaller EGA screen
   BackendSettings backend;
   std::string screenshot_path;    // saved when the editing loop ends, if set
+  bool from_desktop = false;      // started by the desktop entry: nobody reads the streams
 };
 
 struct Screen {

@@ -111,7 +111,7 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
       "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
       "--render=name", "--export=name", "--import=name", "--snap=3", "--fill=0", "--report=name",
       "--mirror", "--diff", "--summary", "--summary=name", "--palette=vga", "--palette=colorblind",
-      "--stats", "-h", "--help", "--version", "--"};
+      "--from-desktop", "--stats", "-h", "--help", "--version", "--"};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;

@@ -17,6 +17,8 @@
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
 #   title    an input that could not be read is named in the title
 #   box      a failed save is shown in a message box after the window closed
+#   launcher the desktop entry started without a file, by GLib's launcher as a
+#            desktop starts it: the usage and what to do in a message box
 #   sizes    the default zoom and the refused ones, on screens of several sizes
 #   frame    with a window manager (openbox) on a 640x480 screen, the window
 #            and its frame fit the screen
@@ -29,7 +31,7 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title box sizes frame screen destroyed lost display)
+cases=(keys pointer capture close signals icon title box launcher sizes frame screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -53,6 +55,9 @@ command -v xprop >/dev/null || fail "xprop is missing: apt-get install x11-utils
 command -v xwininfo >/dev/null || fail "xwininfo is missing: apt-get install x11-utils"
 command -v openbox >/dev/null || fail "openbox is missing: apt-get install openbox"
 here="$(dirname "$(realpath -- "${BASH_SOURCE[0]}")")"
+command -v gio >/dev/null || fail "gio is missing: apt-get install libglib2.0-bin"
+desktop_entry="$here/../../docs/morvilka.desktop"
+[ -f "$desktop_entry" ] || fail "no desktop entry at $desktop_entry"
 icon_png="$here/../../docs/icons/morvilka-64.png"
 [ -f "$icon_png" ] || fail "no icon at $icon_png"
 command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get install imagemagick"
@@ -367,19 +372,24 @@ case_title() {
 
 # Case box: a save that fails shows its message and the rescue file's name in
 # a message box once the window has closed, and the program waits for it.
+# Waits until a message box titled $2 shows and sets $box to its window.
+# xdotool does not match the UTF-8 name SDL gives the box; xwininfo lists it.
+wait_for_box() {
+  local name=$1 title=$2
+  box=""
+  for _ in $(seq 300); do
+    box=$(xwininfo -root -tree | grep -F "\"$title\": (" | awk '{ print $1 }' | head -n 1)
+    [ -n "$box" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
+}
+
 case_box() {
   mkdir -p "$scratch/box-tmp"
   TMPDIR="$scratch/box-tmp" start_program box no-such-folder/OUT.DAT
   xdotool key 3 Escape || fail "box: xdotool failed"
-  # xdotool does not match the UTF-8 name SDL gives the box; xwininfo lists it.
-  box_title="morvilka: the codes were not saved to no-such-folder/OUT.DAT"
-  box=""
-  for _ in $(seq 300); do
-    box=$(xwininfo -root -tree | grep -F "\"$box_title\": (" | awk '{ print $1 }' | head -n 1)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "box: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
+  wait_for_box box "morvilka: the codes were not saved to no-such-folder/OUT.DAT"
   [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] || fail "box: the box came before the window closed"
   still_running "$program_pid" || fail "box: the program did not wait for the box to be closed"
   grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
@@ -388,6 +398,41 @@ case_box() {
   expect_exit_0 box 2
   [ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
     fail "box: the rescue file does not hold the codes typed"
+}
+
+# Case launcher: the desktop entry started from the menus, without a file.
+# gio launches it as a desktop does; the morvilka it finds first in PATH
+# notes the words and the exit code of the real program, which it starts
+# with its streams in files, since a desktop shows them nowhere.
+case_launcher() {
+  case_dir="$scratch/launcher"
+  mkdir -p "$case_dir/bin"
+  cat >"$case_dir/bin/morvilka" <<EOF
+#!/bin/sh
+printf '[%s]\n' "\$@" >"$case_dir/words"
+"$program" "\$@" >"$case_dir/stdout" 2>"$case_dir/stderr"
+echo \$? >"$case_dir/exit.tmp" && mv "$case_dir/exit.tmp" "$case_dir/exit"
+EOF
+  chmod +x "$case_dir/bin/morvilka"
+  PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" || fail "launcher: gio cannot launch $desktop_entry"
+  wait_for_box launcher "morvilka did not start"
+  # The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
+  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+  [ "${box_width:-9999}" -le 640 ] || fail "launcher: the box is ${box_width:-no} pixels wide, more than 640"
+  [ ! -e "$case_dir/exit" ] || fail "launcher: the program did not wait for the box to be closed"
+  [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
+    fail "launcher: the entry passed [$(cat "$case_dir/words")]"
+  [ "$(cat "$case_dir/stderr")" = "morvilka: a file name is empty: name the position file to edit, as in morvilka FILE.DAT
+Command: morvilka [FINP] [FOUT]
+morvilka: for the options, the keys and the file format, see morvilka --help" ] ||
+    fail "launcher: standard error holds [$(cat "$case_dir/stderr")]"
+  xdotool windowfocus --sync "$box" key Return || fail "launcher: cannot close the box"
+  for _ in $(seq 100); do
+    [ -e "$case_dir/exit" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$case_dir/exit" 2>/dev/null)" = 255 ] ||
+    fail "launcher: exit code [$(cat "$case_dir/exit" 2>/dev/null)], expected 255"
 }
 
 # Case sizes: without --scale the window takes the largest whole zoom that
