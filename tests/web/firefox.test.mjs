@@ -1,0 +1,4 @@
+// The page's tests (page_cases.mjs) in headless Firefox, driven through WebDriver BiDi.
+import { pageTests } from './page_cases.mjs';
+
+pageTests('firefox');
