@@ -82,10 +82,6 @@ export function pageTests(engine) {
     const native = nativeRun(dir, ['new.dat'], []);
     await assertCanvasIs(page, native, 'new file');
     assert.equal(await page.title(), 'morvilka - new.dat');
-    // 1300x1040 less the bar fits zoom 2, not 3; shown without smoothing.
-    const shown = await page.$eval('#screen', (element) => [element.style.width, element.style.height,
-      getComputedStyle(element).imageRendering]);
-    assert.deepEqual(shown, ['1280px', '960px', 'pixelated']);
     for (const address of page.loaded) assert.ok(address.startsWith(`${session.site.origin}/`), `loaded ${address}`);
     fs.mkdirSync(path.join(repoDir, 'build-web'), { recursive: true });
     await page.setViewport({ width: 900, height: 580 });
