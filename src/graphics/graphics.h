@@ -43,6 +43,7 @@ struct Screen {
   std::vector<PixelRect> shown;       // the areas of the frame last taken
   std::unique_ptr<Backend> backend;
   std::string desktop_message;        // kept for show_desktop_message_if_window
+  std::string status;                 // the text last given to show_status
 
   // At most this many changed rectangles are kept; more are merged.
   static constexpr std::size_t max_changed_rects = 8;
@@ -97,6 +98,10 @@ int gprintf(const char* format, ...);
 int getch();
 // The next input from the backend, key or pointer; Esc once there is no backend.
 Input read_input();
+
+// Has the backend show `text` as the editor's status (the window's title),
+// when it differs from the last.
+void show_status(const std::string& text);
 
 // Saves the screen as an indexed-colour PNG; false after printing why not.
 bool save_screenshot(const std::string& path);

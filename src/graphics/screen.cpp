@@ -100,6 +100,7 @@ int registerfarbgidriver() {
   screen.backend = screen.settings.display == DisplayKind::window
                        ? make_window_backend(screen.settings.backend)
                        : make_headless_backend(screen.settings.backend);
+  screen.status.clear();
   return screen.backend ? 0 : -1;
 }
 
@@ -122,6 +123,12 @@ int getch() {
     const Input input = read_input();
     if (input.kind == Input::Kind::key) return input.key_code;
   }
+}
+
+void show_status(const std::string& text) {
+  if (!screen.backend || text == screen.status) return;
+  screen.status = text;
+  screen.backend->show_status(text);
 }
 
 bool save_screenshot(const std::string& path) {
