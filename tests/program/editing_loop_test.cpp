@@ -167,6 +167,55 @@ TEST(EditingLoop, EscAtOnceSavesTheCodesAsRead) {
   EXPECT_EQ(outline_colour(s.shot, point_189.first, point_189.second), 0);
 }
 
+// Ctrl+Q (17) asks, and leaves without saving when it comes again at once;
+// Ctrl+Z (26) and Ctrl+Y (25) undo and redo. Each script runs on an output
+// that exists (two names, IN.DAT and OUT.DAT) and, from "new", on one that
+// does not; left unsaved, the first stays byte for byte, the second is not made.
+TEST(EditingLoop, KeysBeyondTheTableThroughTheProgram) {
+  const std::string old_output = "6543210" + zeros(183);
+  const struct {
+    std::string keys;
+    bool leaves_unsaved;
+    std::string saved_from_new;
+  } cases[] = {
+      {"3\x11\x11", true, ""},
+      {"\x11\x11", true, ""},
+      {"\x11" "4", false, "4" + zeros(189)},                     // any other key goes on editing
+      {"\x11+\x11", false, zeros(190)},                         // not at once: asks again
+      {"\x11\x1b" "5", false, zeros(190)},                      // Esc still saves
+      {std::string("\0\x11\0\x11", 4), false, zeros(190)},    // Alt+W (0, 17) is no Ctrl+Q
+      {"35\x1a", false, "3" + zeros(189)},
+      {"35\x1a\x1a\x19", false, "3" + zeros(189)},
+      {"35\x1a\x1a" "2", false, "2" + zeros(189)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    for (const bool from_new : {true, false}) {
+      ScratchDir dir;
+      std::vector<std::string> args = {"--keys=-"};
+      if (!from_new) {
+        write_whole_file(dir.file("IN.DAT"), zeros(190));
+        write_whole_file(dir.file("OUT.DAT"), old_output);
+        args.emplace_back("IN.DAT");
+      }
+      args.emplace_back("OUT.DAT");
+      const RunResult run = run_program(MORVILKA_BINARY, args, {.stdin_bytes = c.keys, .working_dir = dir.path()});
+      EXPECT_EQ(run.exit_code, c.leaves_unsaved ? 4 : 0) << run.err;
+      if (c.leaves_unsaved) {
+        EXPECT_EQ(run.err, "morvilka: left without saving; OUT.DAT was not written\n");
+        const std::vector<std::string> left_alone =
+            from_new ? std::vector<std::string>{} : std::vector<std::string>{"IN.DAT", "OUT.DAT"};
+        EXPECT_EQ(list_dir(dir.path()), left_alone);
+        if (!from_new) {
+          EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
+        }
+      } else {
+        EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), c.saved_from_new);
+      }
+    }
+  }
+}
+
 // The key table alone, as a model of what a long script must leave in the file.
 std::string model_of_keys(const std::string& keys) {
   std::string codes = zeros(190);
