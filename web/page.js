@@ -5,7 +5,9 @@
 // first, then each file opened with the chooser or dropped on the page, as
 // `morvilka NAME NAME` would open it. Esc (or the Save button) ends a run: the
 // program saves through its own writer into its in-memory folder and the page
-// downloads those bytes, then edits the saved file on. Unsaved codes are kept
+// downloads those bytes, then edits the saved file on, at the same position
+// and with the same undo history; Ctrl+Q twice drops the edits since the last
+// save and edits the file as last saved. Unsaved codes are kept
 // in local storage so that an accidental reload can bring them back. Start
 // reading at `page`, the calls the program makes (src/backend/backend_page.cpp).
 // Everything is private to this script but the object Module, where the
@@ -19,6 +21,7 @@ const newFileName = 'new.dat';
 const storageKey = 'morvilka.unsaved';
 const paletteStorageKey = 'morvilka.palette';
 const escKeyCode = 27;
+const exitLeftUnsaved = 4;   // Ctrl+Q twice: the program wrote nothing
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
 
 const canvas = document.getElementById('screen');
@@ -26,6 +29,7 @@ const context = canvas.getContext('2d', { alpha: false });
 const stage = document.getElementById('stage');
 const messages = document.getElementById('messages');
 const restoreOffer = document.getElementById('restore');
+const statusLine = document.getElementById('status');
 const paletteChoice = document.getElementById('palette');
 
 // Pointer input goes to the program packed into one number (see
@@ -237,7 +241,12 @@ const page = {
   // Called before each run with the exit code of the last one (-1 at first).
   async nextRun(exitCode) {
     this.running = false;
-    if (exitCode >= 0 && !this.leaving) this.finishSave(exitCode);
+    const leftUnsaved = exitCode === exitLeftUnsaved && !this.leaving;
+    if (leftUnsaved) {
+      this.dropUnsaved();
+    } else if (exitCode >= 0 && !this.leaving) {
+      this.finishSave(exitCode);
+    }
     this.leaving = false;
     this.inputs = [];
     if (this.nextOpen) {
@@ -246,8 +255,10 @@ const page = {
       try { FS.unlink(name); } catch { /* there was no such file */ }
       if (bytes) FS.writeFile(name, bytes);
       this.run = { words: 2, name, unsaved };
+    } else if (leftUnsaved) {
+      this.run = this.runAsLastSaved();
     } else if (exitCode >= 0) {
-      this.run = { words: 2, name: this.run.name, unsaved: false };
+      this.run = { words: 2, name: this.run.name, unsaved: false, goesOn: exitCode === 0 };
     }
     this.savedCodes = null;
     this.running = true;
@@ -255,6 +266,27 @@ const page = {
   },
 
   runName() { return this.run.name; },
+
+  // Whether this run goes on where the last one ended (after a save of the same file).
+  runGoesOn() { return this.run.goesOn === true; },
+
+  // Where the editor is, or what it asks, after every key.
+  showStatus(text) { statusLine.textContent = text; },
+
+  // Ctrl+Q twice: the edits since the last save are gone, also from local storage.
+  dropUnsaved() {
+    showMessage(`Left ${this.run.name} without saving; the edits since it was last saved are gone.`);
+    this.unsaved = false;
+    this.unsavedEntry = null;
+    this.storeCodes();
+  },
+
+  // The run after leaving without saving: the file as last saved, or a new
+  // file where this page never saved one (a new file, restored codes).
+  runAsLastSaved() {
+    const neverSaved = this.run.words === 1 || this.run.unsaved;
+    return { words: neverSaved ? 1 : 2, name: this.run.name, unsaved: false };
+  },
 
   // The title of a failure's message box; its lines are on the page already.
   showTitle(title) { showMessage(title); },
