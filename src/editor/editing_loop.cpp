@@ -231,13 +231,20 @@ std::optional<Command> pointer_command(const Input& input, std::int16_t current)
   return std::nullopt;
 }
 
-// The backend's status: the title, then where the current position lies.
-std::string where_am_i(std::int16_t record) {
+// The backend's status into `status`: the title, then where the current
+// position lies, or the question after one Ctrl+Q. The string is kept from
+// pass to pass, so that a pass allocates nothing once it is long enough.
+void describe(std::string& status, std::int16_t record, bool leave_asked) {
+  status.assign(screen.settings.backend.title);
+  if (leave_asked) {
+    status.append(" - ").append(leave_question);
+    return;
+  }
   const PositionRecord& place = *pos[static_cast<std::size_t>(record)];
   std::array<char, 96> where = {};
   std::snprintf(where.data(), where.size(), " - record %d: %g degrees at %g degrees, type %d", record, place.radius,
                 place.angle, code_of(record));
-  return screen.settings.backend.title + where.data();
+  status.append(where.data());
 }
 
 bool is_key(const Input& input, int key_code) { return input.kind == Input::Kind::key && input.key_code == key_code; }
@@ -250,12 +257,14 @@ std::int16_t editing_loop() {
   std::int16_t& current = editing.current_record;
   bool leave_asked = false;
   bool second_code_next = false;
+  std::string status;
   for (;;) {
     draw_marker(current, colour::white);
     gotoxy(1, 1);
     gprintf("RNr.: %3d\n", current);
     gprintf("Type: %3d\n", code_of(current));
-    show_status(leave_asked ? screen.settings.backend.title + " - " + leave_question : where_am_i(current));
+    describe(status, current, leave_asked);
+    show_status(status);
     const Input input = read_input();
     if (is_key(input, esc_key_code)) return editing_saves;
     const bool second_code = second_code_next;
