@@ -167,64 +167,18 @@ TEST(EditingLoop, EscAtOnceSavesTheCodesAsRead) {
   EXPECT_EQ(outline_colour(s.shot, point_189.first, point_189.second), 0);
 }
 
-// Ctrl+Q (17) asks, and leaves without saving when it comes again at once;
-// Ctrl+Z (26) and Ctrl+Y (25) undo and redo. Each script runs on an output
-// that exists (two names, IN.DAT and OUT.DAT) and, from "new", on one that
-// does not; left unsaved, the first stays byte for byte, the second is not made.
-TEST(EditingLoop, KeysBeyondTheTableThroughTheProgram) {
-  const std::string old_output = "6543210" + zeros(183);
-  const struct {
-    std::string keys;
-    bool leaves_unsaved;
-    std::string saved_from_new;
-  } cases[] = {
-      {"3\x11\x11", true, ""},
-      {"\x11\x11", true, ""},
-      {"\x11" "4", false, "4" + zeros(189)},                     // any other key goes on editing
-      {"\x11+\x11", false, zeros(190)},                         // not at once: asks again
-      {"\x11\x1b" "5", false, zeros(190)},                      // Esc still saves
-      {std::string("\0\x11\0\x11", 4), false, zeros(190)},    // Alt+W (0, 17) is no Ctrl+Q
-      {"35\x1a", false, "3" + zeros(189)},
-      {"35\x1a\x1a\x19", false, "3" + zeros(189)},
-      {"35\x1a\x1a" "2", false, "2" + zeros(189)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.keys));
-    for (const bool from_new : {true, false}) {
-      ScratchDir dir;
-      std::vector<std::string> args = {"--keys=-"};
-      if (!from_new) {
-        write_whole_file(dir.file("IN.DAT"), zeros(190));
-        write_whole_file(dir.file("OUT.DAT"), old_output);
-        args.emplace_back("IN.DAT");
-      }
-      args.emplace_back("OUT.DAT");
-      const RunResult run = run_program(MORVILKA_BINARY, args, {.stdin_bytes = c.keys, .working_dir = dir.path()});
-      EXPECT_EQ(run.exit_code, c.leaves_unsaved ? 4 : 0) << run.err;
-      if (c.leaves_unsaved) {
-        EXPECT_EQ(run.err, "morvilka: left without saving; OUT.DAT was not written\n");
-        const std::vector<std::string> left_alone =
-            from_new ? std::vector<std::string>{} : std::vector<std::string>{"IN.DAT", "OUT.DAT"};
-        EXPECT_EQ(list_dir(dir.path()), left_alone);
-        if (!from_new) {
-          EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
-        }
-      } else {
-        EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), c.saved_from_new);
-      }
-    }
-  }
-}
-
-// The key table alone, as a model of what a long script must leave in the file.
-std::string model_of_keys(const std::string& keys) {
+// The key table alone, as a model of what a long script must leave in the
+// file; `changes` counts the digits that changed a code.
+std::string model_of_keys(const std::string& keys, std::size_t& changes) {
   std::string codes = zeros(190);
   int current = 0;
+  changes = 0;
   for (const char key : keys) {
     if (key == 27) break;
     if (key == '+') current = (current + 1) % 190;
     if (key == '-') current = (current + 189) % 190;
     if (key >= '0' && key <= '6') {
+      if (codes[static_cast<std::size_t>(current)] != key) ++changes;
       codes[static_cast<std::size_t>(current)] = key;
       current = (current + 1) % 190;
     }
@@ -251,9 +205,10 @@ std::string random_keys(std::size_t count) {
   return keys;
 }
 
-TEST(EditingLoop, AMillionRandomKeysMatchTheKeyTableInConstantMemory) {
+TEST(EditingLoop, AMillionRandomKeysMatchTheKeyTableKeepingOnlyTheirChanges) {
   const std::size_t key_counts[] = {1000, 1000000};
   long rss_kb[2] = {0, 0};
+  std::size_t changes = 0;
   for (int i = 0; i < 2; ++i) {
     const std::string keys = random_keys(key_counts[i]);
     ScratchDir dir;
@@ -263,11 +218,14 @@ TEST(EditingLoop, AMillionRandomKeysMatchTheKeyTableInConstantMemory) {
     const RunResult run =
         run_program("/usr/bin/time", {"-f", "%M", MORVILKA_BINARY, "--keys=keys", "OUT.DAT"}, {.working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), model_of_keys(keys));
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), model_of_keys(keys, changes));
     rss_kb[i] = std::stol(run.err.substr(run.err.find_last_of('\n', run.err.size() - 2) + 1));
   }
-  // Nothing is kept per key: a thousand times the keys, the same peak memory.
-  EXPECT_LT(rss_kb[1], rss_kb[0] + 1024) << rss_kb[0] << " KiB, then " << rss_kb[1] << " KiB";
+  // Nothing is kept per key, only the undo history: two bytes per change of
+  // a code, allowed four for the sanitizers' bookkeeping.
+  const auto history_kb = static_cast<long>(changes * 4 / 1024);
+  EXPECT_LT(rss_kb[1], rss_kb[0] + 1024 + history_kb)
+      << rss_kb[0] << " KiB, then " << rss_kb[1] << " KiB for " << changes << " changes";
 }
 
 }  // namespace

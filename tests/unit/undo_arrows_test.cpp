@@ -42,6 +42,7 @@ Input legend_click(int type_code) { return Input::pointer_at(PointerKind::left_b
 std::vector<projection::Pixel> points() {
   prepare_chart_state(480);
   std::vector<projection::Pixel> all;
+  all.reserve(position_count);
   for (int record = 0; record < position_count; ++record) all.push_back(projection::point_of(record));
   release_shared_state();
   return all;
@@ -87,7 +88,7 @@ RandomSession random_session(std::mt19937& generator, const std::vector<projecti
 
 TEST(UndoRedo, UndoingEverythingGivesBackTheStartAndRedoingEverythingTheSession) {
   const std::vector<projection::Pixel> all_points = points();
-  std::mt19937 generator(20261222);
+  std::mt19937 generator(20261222);   // NOLINT(cert-msc51-cpp): the same sessions on every run
   for (int session_number = 0; session_number < 300; ++session_number) {
     SCOPED_TRACE("session " + std::to_string(session_number));
     const RandomSession session = random_session(generator, all_points);
@@ -102,7 +103,7 @@ TEST(UndoRedo, UndoingEverythingGivesBackTheStartAndRedoingEverythingTheSession)
   }
 }
 
-std::vector<std::int16_t> codes_with(std::vector<std::pair<int, std::int16_t>> set) {
+std::vector<std::int16_t> codes_with(const std::vector<std::pair<int, std::int16_t>>& set) {
   std::vector<std::int16_t> codes(position_count, 0);
   for (const auto& [record, code] : set) codes.at(static_cast<std::size_t>(record)) = code;
   return codes;
