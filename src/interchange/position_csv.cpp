@@ -1,5 +1,5 @@
-// The table of positions, out and back in. Writing is plain formatting.
-// Reading has two steps: split_rows turns the bytes into rows of fields with
+// The table of positions read back in (writing is plain formatting, in
+// position_table_format.cpp). Reading has two steps: split_rows turns the bytes into rows of fields with
 // their line numbers (libcsv does the CSV, strictly), then parse_table finds
 // the columns by the header and checks each row against the position table.
 #include "interchange/position_csv.h"
@@ -15,7 +15,6 @@
 #include <system_error>
 
 #include "model/position_file.h"
-#include "model/screen_projection.h"
 
 namespace interchange {
 
@@ -39,28 +38,6 @@ constexpr std::array<RefusedType, 2> refused_types = {{
 }};
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-struct Point {
-  double x_deg = 0.0;
-  double y_deg = 0.0;
-};
-
-Point point_of(const Place& place) {
-  const auto direction_rad =
-      static_cast<double>(static_cast<long double>(place.direction_deg) * projection::pi / 180.0L);
-  const auto eccentricity = static_cast<long double>(place.eccentricity_deg);
-  return {static_cast<double>(eccentricity * std::cos(static_cast<long double>(direction_rad))),
-          static_cast<double>(eccentricity * std::sin(static_cast<long double>(direction_rad)))};
-}
-
-// --- writing ---
-
-template <typename... Format>
-void append_number(std::string& text, auto value, Format... format) {
-  std::array<char, 64> digits = {};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, format...);
-  text.append(digits.data(), result.ptr);
-}
 
 // --- splitting the bytes into rows ---
 
@@ -225,7 +202,7 @@ class RowChecker {
   RowChecker(std::span<const Place> places, const ColumnFields& columns, ParsedTable& table)
       : columns_(columns), table_(table) {
     for (std::size_t record = 0; record < places.size() && record < points_.size(); ++record) {
-      points_.at(record) = point_of(places[record]);
+      points_.at(record) = point_of_place(places[record]);
     }
   }
 
@@ -357,7 +334,7 @@ class RowChecker {
     if (!y_deg) problem(row, "y " + quoted(y_text) + " is not a number");
     if (!x_deg || !y_deg) return std::nullopt;
     for (std::size_t record = 0; record < points_.size(); ++record) {
-      const Point& point = points_.at(record);
+      const PlacePoint& point = points_.at(record);
       if (std::hypot(point.x_deg - *x_deg, point.y_deg - *y_deg) <= match_tolerance_deg) {
         return static_cast<int>(record);
       }
@@ -368,34 +345,12 @@ class RowChecker {
 
   ColumnFields columns_;
   ParsedTable& table_;
-  std::array<Point, position_count> points_ = {};
+  std::array<PlacePoint, position_count> points_ = {};
   std::array<int, position_count> given_on_line_ = {};   // 0: no row yet
   std::array<bool, position_count> typed_ = {};          // given with a good type
 };
 
 }  // namespace
-
-std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes) {
-  std::string text(table_header);
-  text += '\n';
-  for (std::size_t record = 0; record < places.size() && record < codes.size(); ++record) {
-    const Place& place = places[record];
-    const Point point = point_of(place);
-    append_number(text, record);
-    text += ',';
-    append_number(text, place.eccentricity_deg);
-    text += ',';
-    append_number(text, place.direction_deg);
-    text += ',';
-    append_number(text, point.x_deg, std::chars_format::fixed, 6);
-    text += ',';
-    append_number(text, point.y_deg, std::chars_format::fixed, 6);
-    text += ',';
-    append_number(text, static_cast<int>(codes[record]));
-    text += '\n';
-  }
-  return text;
-}
 
 ParsedTable parse_table(std::string_view bytes, std::span<const Place> places) {
   if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());

@@ -20,6 +20,13 @@ struct Place {
   double direction_deg = 0.0;
 };
 
+// A place as a point in degrees, right and up positive: the x and y columns.
+struct PlacePoint {
+  double x_deg = 0.0;
+  double y_deg = 0.0;
+};
+PlacePoint point_of_place(const Place& place);
+
 // A row given by x and y belongs to the position whose place lies this close.
 inline constexpr double match_tolerance_deg = 0.05;
 

@@ -23,16 +23,6 @@ bool write_to_standard_output(const std::string& text, std::string& reason) {
 
 }  // namespace
 
-std::vector<interchange::Place> places_of_positions() {
-  std::vector<interchange::Place> places;
-  places.reserve(position_count);
-  for (int record = 0; record < position_count; ++record) {
-    const PositionRecord& position = *pos[static_cast<std::size_t>(record)];
-    places.push_back({position.radius, position.angle});
-  }
-  return places;
-}
-
 std::int16_t write_position_table() {
   const std::string text = interchange::format_table(places_of_positions(), {rec.get(), position_count});
   std::string reason;

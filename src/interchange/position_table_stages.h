@@ -15,5 +15,6 @@ std::int16_t write_position_table();
 // standard error as "FILE:LINE: what is wrong", with rec untouched.
 std::int16_t read_position_table();
 
-// The places of the 190 positions in pos, by record number.
+// The places of the 190 positions in pos, by record number
+// (position_table_format.cpp, with the writing of the table).
 std::vector<interchange::Place> places_of_positions();
