@@ -4,6 +4,7 @@
 // is taken before the screen goes away.
 #include "display/graphics_mode.h"
 
+#include "display/chart_figure.h"
 #include "graphics/graphics.h"
 #include "model/shared_state.h"
 
@@ -18,7 +19,7 @@ std::int16_t start_graphics() {
 
 // -1 when the screenshot asked for could not be saved.
 std::int16_t stop_graphics() {
-  const bool shot = screen.settings.screenshot_path.empty() || save_screenshot(screen.settings.screenshot_path);
+  const bool shot = screen.settings.screenshot_path.empty() || save_chart_picture(screen.settings.screenshot_path);
   closegraph();
   return shot ? 0 : -1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/exit_codes.h"
+#include "driver/figure_types.h"
 #include "driver/options.h"
 #include "driver/run_sequence.h"
 #include "driver/table_sequences.h"
@@ -48,6 +49,7 @@ int run(int argc, char** argv) {
     return exit_ok;
   }
   screen.settings = options.screen;
+  if (!options.types_path.empty() && !read_figure_types(options.types_path, screen.settings.figure)) return exit_failed;
   const auto given = std::count_if(one_file_runs.begin(), one_file_runs.end(),
                                    [&](const OneFileRun& one_file) { return !(options.*one_file.option_path).empty(); });
   if (given > 1) {

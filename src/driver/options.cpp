@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "display/chart_figure.h"
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
 
 namespace {
@@ -95,6 +96,23 @@ std::string set_keys(std::string_view value, Options& options) {
   return set_file("--keys", value, options.screen.backend.keys_path);
 }
 
+std::string set_title(std::string_view value, Options& options) {
+  const std::string problem = title_problem(value);
+  if (!problem.empty()) return "--title: " + problem;
+  options.screen.figure.title = std::string(value);
+  return {};
+}
+
+std::string set_paper(std::string_view value, Options& options) {
+  for (const NamedPaper& named : named_papers) {
+    if (named.name == value) {
+      options.screen.figure.paper = named.paper;
+      return {};
+    }
+  }
+  return "--paper=" + std::string(value) + " is not a paper size: use --paper=a4 or --paper=letter";
+}
+
 constexpr OptionRow option_table[] = {
     {"--help", false, set_help},
     {"-h", false, set_help},
@@ -109,6 +127,9 @@ constexpr OptionRow option_table[] = {
     {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
     {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
     {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
+    {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
+    {"--title", true, set_title},
+    {"--paper", true, set_paper},
 };
 
 // The row whose option `word` is, with its value; nullptr for an unknown word.
@@ -125,6 +146,23 @@ void refuse(Options& options, std::string complaint, bool shows_usage) {
   if (!options.error.empty()) return;   // the first complaint is the one shown
   options.error = std::move(complaint);
   options.error_shows_usage = shows_usage;
+}
+
+// The figure options change SVG and PDF pictures only; --paper, PDF pages only.
+void check_figure_options(Options& options, bool paper_given) {
+  bool figure = false;
+  bool pdf = false;
+  for (const std::string* path : {&options.render_path, &options.screen.screenshot_path}) {
+    if (path->empty()) continue;
+    const PictureKind kind = picture_kind_of(*path);
+    figure = figure || kind != PictureKind::png;
+    pdf = pdf || kind == PictureKind::pdf;
+  }
+  if ((!options.types_path.empty() || !options.screen.figure.title.empty()) && !figure) {
+    refuse(options, "--types and --title name things in SVG and PDF pictures only: add --render=FILE.svg or .pdf",
+           false);
+  }
+  if (paper_given && !pdf) refuse(options, "--paper sets the page of a PDF picture: add --render=FILE.pdf", false);
 }
 
 // Checks that the options and names go together, once all are read.
@@ -146,6 +184,7 @@ void check_combination(Options& options, bool display_given) {
 Options parse_options(int argc, const char* const* argv) {
   Options options;
   bool display_given = false;
+  bool paper_given = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -176,8 +215,10 @@ Options parse_options(int argc, const char* const* argv) {
     }
     if (!complaint.empty()) refuse(options, std::move(complaint), false);
     if (row->name == "--display") display_given = true;
+    if (row->name == "--paper") paper_given = true;
   }
   check_combination(options, display_given);
+  check_figure_options(options, paper_given);
   return options;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/chart.h"
+#include "display/chart_figure.h"
 #include "display/graphics_mode.h"
 #include "driver/exit_codes.h"
 #include "driver/options.h"
@@ -79,7 +80,7 @@ int render_sequence(const std::string& input, const std::string& picture) {
     compute_screen_offsets();
     draw_chart();
   }
-  const bool saved = read && save_screenshot(picture);
+  const bool saved = read && save_chart_picture(picture);
   release_shared_state();
   return saved ? exit_ok : exit_failed;
 }

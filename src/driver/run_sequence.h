@@ -7,6 +7,6 @@
 // Runs one edit with the file names `words`; returns the exit code.
 int run_sequence(const std::vector<std::string>& words);
 
-// Draws the chart of the position file `input` and saves it as the PNG
-// `picture`, without editing or writing any position file; returns the exit code.
+// Draws the chart of the position file `input` and saves it as `picture`:
+// a PNG, or an SVG or PDF figure by its extension, without editing or writing any position file; returns the exit code.
 int render_sequence(const std::string& input, const std::string& picture);
