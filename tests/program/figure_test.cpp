@@ -6,10 +6,14 @@
 // and every bad --types file or figure option is refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart_fixture.h"
@@ -230,7 +234,7 @@ TEST(Figure, PdfIsOnePageWithEmbeddedFontsAndTheSquaresInPlace) {
 }
 
 // A session's --screenshot=FILE.svg is the figure --render draws for the
-// codes it ends with.
+// codes it ends with; the extension counts in any case.
 TEST(Figure, SvgScreenshotIsTheRenderedFigure) {
   ScratchDir dir;
   write_whole_file(dir.file("IN.DAT"), mixed_codes());
@@ -239,10 +243,10 @@ TEST(Figure, SvgScreenshotIsTheRenderedFigure) {
   write_whole_file(session_dir.file("IN.DAT"), mixed_codes());
   // The output is named like the picture so that both show the same captions.
   const RunResult session = run_program(
-      MORVILKA_BINARY, {"--display=headless", "--screenshot=shot.svg", "IN.DAT", "chart.svg"},
+      MORVILKA_BINARY, {"--display=headless", "--screenshot=SHOT.SVG", "IN.DAT", "chart.svg"},
       {.working_dir = session_dir.path()});
   ASSERT_EQ(session.exit_code, 0) << session.err;
-  EXPECT_EQ(read_whole_file(session_dir.file("shot.svg")), read_whole_file(dir.file("chart.svg")));
+  EXPECT_EQ(read_whole_file(session_dir.file("SHOT.SVG")), read_whole_file(dir.file("chart.svg")));
 }
 
 TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
@@ -297,3 +301,19 @@ TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
 }
 
 }  // namespace
+
+// A program installed without its PDF module still makes every other
+// picture, and says which module a PDF needs.
+TEST(Figure, PdfWithoutTheModuleSaysSoAndWritesNothing) {
+  ScratchDir dir;
+  const std::filesystem::path program = dir.path() / "morvilka";
+  std::filesystem::copy_file(MORVILKA_BINARY, program);
+  write_whole_file(dir.file("IN.DAT"), mixed_codes());
+  const RunResult pdf = run_program(program.string(), {"--render=chart.pdf", "IN.DAT"}, {.working_dir = dir.path()});
+  EXPECT_EQ(pdf.exit_code, 1);
+  EXPECT_EQ(pdf.out, "");
+  EXPECT_EQ(pdf.err, "morvilka: cannot make the PDF chart.pdf: the PDF module morvilka-pdf.so is not installed\n");
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT", "morvilka"}));
+  const RunResult svg = run_program(program.string(), {"--render=chart.svg", "IN.DAT"}, {.working_dir = dir.path()});
+  EXPECT_EQ(svg.exit_code, 0) << svg.err;
+}
