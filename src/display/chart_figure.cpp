@@ -32,7 +32,6 @@ constexpr int baseline_below_cell_top_px = 12;
 constexpr int title_column = 1;
 constexpr int title_row = 1;
 constexpr int type_name_column = 7;   // after "N =", a blank, the sample and a blank
-constexpr int legend_type0_row = 23;
 constexpr int marker_half_px = 3;
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
@@ -114,7 +113,9 @@ void append_texts(std::string& svg, const FigureSettings& figure, const Palette&
   }
   for (std::size_t type_code = 0; type_code < figure.type_names.size(); ++type_code) {
     if (figure.type_names.at(type_code).empty()) continue;
-    append_text(svg, type_name_column, legend_type0_row + static_cast<int>(type_code), figure.type_names.at(type_code));
+    // In the text row of the type's legend line, which holds its sample.
+    const int row = legend_sample(static_cast<int>(type_code)).y_px / Screen::cell_h_px + 1;
+    append_text(svg, type_name_column, row, figure.type_names.at(type_code));
   }
   svg += "</g>\n";
 }
@@ -254,16 +255,15 @@ bool save_chart_picture(const std::string& path) {
   const FigureSettings& figure = screen.settings.figure;
   const std::string svg = chart_svg(figure, screen.settings.backend.palette);
   std::string error;
-  std::string bytes = svg;
+  std::optional<std::string> pdf;
   if (kind == PictureKind::pdf) {
-    std::optional<std::string> pdf = pdf_page_of_svg(svg, getmaxx() + 1, getmaxy() + 1, figure.paper, error);
+    pdf = pdf_page_of_svg(svg, getmaxx() + 1, getmaxy() + 1, figure.paper, error);
     if (!pdf) {
       os::explain("cannot make the PDF " + path + ": " + error);
       return false;
     }
-    bytes = std::move(*pdf);
   }
-  if (os::replace_file(path, bytes, error)) return true;
+  if (os::replace_file(path, pdf ? *pdf : svg, error)) return true;
   os::explain("cannot save the picture " + path + ": " + error + "; name a file in a folder that can be written");
   return false;
 }
