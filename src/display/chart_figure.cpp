@@ -16,11 +16,11 @@
 #include "display/labels_legend.h"
 #include "display/position_markers.h"
 #include "display/reference_grid.h"
+#include "graphics/font_8x16.h"
 #include "image/pdf_page.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "os/save.h"
-#include "os/streams.h"
 
 namespace {
 
@@ -33,7 +33,6 @@ constexpr int title_column = 1;
 constexpr int title_row = 1;
 constexpr int type_name_column = 7;   // after "N =", a blank, the sample and a blank
 constexpr int marker_half_px = 3;
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
 std::string colour_of(const Palette& palette, int colour_number) {
   constexpr std::string_view hex = "0123456789abcdef";
@@ -64,16 +63,22 @@ void append_escaped(std::string& svg, std::string_view text) {
   }
 }
 
-// A caption's bytes as the console shows them: printable ASCII as itself,
-// every other byte as the replacement glyph.
-std::string console_text(std::string_view bytes) {
+// Console codes (labels_and_legend_texts) as UTF-8 text of the characters
+// their glyphs show, the replacement glyph's for a code without a glyph;
+// code page 437 and the replacement all lie below U+10000.
+std::string console_text(std::string_view codes) {
   std::string text;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code <= 126) {
-      text += c;
+  for (const char c : codes) {
+    const char32_t character = console_character(static_cast<unsigned char>(c));
+    if (character < 0x80) {
+      text += static_cast<char>(character);
+    } else if (character < 0x800) {
+      text += static_cast<char>(0xC0U | (character >> 6U));
+      text += static_cast<char>(0x80U | (character & 0x3FU));
     } else {
-      text += replacement_character;
+      text += static_cast<char>(0xE0U | (character >> 12U));
+      text += static_cast<char>(0x80U | ((character >> 6U) & 0x3FU));
+      text += static_cast<char>(0x80U | (character & 0x3FU));
     }
   }
   return text;
@@ -249,9 +254,9 @@ PictureKind picture_kind_of(std::string_view path) {
   return PictureKind::png;
 }
 
-bool save_chart_picture(const std::string& path) {
+bool save_chart_picture(const std::string& path, std::string& reason) {
   const PictureKind kind = picture_kind_of(path);
-  if (kind == PictureKind::png) return save_screenshot(path);
+  if (kind == PictureKind::png) return save_screenshot(path, reason);
   const FigureSettings& figure = screen.settings.figure;
   const std::string svg = chart_svg(figure, screen.settings.backend.palette);
   std::string error;
@@ -259,12 +264,12 @@ bool save_chart_picture(const std::string& path) {
   if (kind == PictureKind::pdf) {
     pdf = pdf_page_of_svg(svg, getmaxx() + 1, getmaxy() + 1, figure.paper, error);
     if (!pdf) {
-      os::explain("cannot make the PDF " + path + ": " + error);
+      reason = "cannot make the PDF " + path + ": " + error;
       return false;
     }
   }
   if (os::replace_file(path, pdf ? *pdf : svg, error)) return true;
-  os::explain("cannot save the picture " + path + ": " + error + "; name a file in a folder that can be written");
+  reason = "cannot save the picture " + path + ": " + error + "; name a file in a folder that can be written";
   return false;
 }
 

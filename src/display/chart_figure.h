@@ -30,8 +30,8 @@ PictureKind picture_kind_of(std::string_view path);
 
 // Saves the picture `path` asks for by its extension: the screen as a PNG,
 // or the chart of the shared state as SVG or PDF, with the screen's palette
-// and figure settings; false after saying why not.
-bool save_chart_picture(const std::string& path);
+// and figure settings; false with the reason in `reason`.
+bool save_chart_picture(const std::string& path, std::string& reason);
 
 struct FigureTextProblem {
   int line = 0;          // from 1; 0 for the whole text

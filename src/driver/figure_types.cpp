@@ -4,7 +4,7 @@
 
 #include "display/chart_figure.h"
 #include "os/readers.h"
-#include "os/streams.h"
+#include "os/report.h"
 
 bool read_figure_types(const std::string& path, FigureSettings& figure) {
   std::string bytes;

@@ -1,7 +1,8 @@
 // The table of positions read back in (writing is plain formatting, in
-// position_table_format.cpp). Reading has two steps: split_rows turns the bytes into rows of fields with
-// their line numbers (libcsv does the CSV, strictly), then parse_table finds
-// the columns by the header and checks each row against the position table.
+// position_table_format.cpp). Reading has two steps: split_rows turns the
+// bytes into rows of fields with their line numbers (libcsv does the CSV,
+// strictly), then parse_table finds the columns by the header and checks
+// each row against the position table.
 #include "interchange/position_csv.h"
 
 #include <csv.h>
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -26,6 +28,8 @@ constexpr int past_end_type = position_file::past_end_code;
 // The types whose character the position file holds: bytes 0 to 255.
 constexpr int lowest_type = 0 - digit_zero;
 constexpr int highest_type = 255 - digit_zero;
+// The types the chart shows; others are kept, and counted.
+constexpr int highest_plain_type = 6;
 
 // Types with a character that reading a position file does not deliver back.
 struct RefusedType {
@@ -49,8 +53,9 @@ struct Row {
 // libcsv's parser in strict mode: a stray quote or an unclosed quoted field is an error.
 class CsvParser {
  public:
-  CsvParser() {
+  explicit CsvParser(char separator) {
     if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+    csv_set_delim(&parser_, static_cast<unsigned char>(separator));
   }
   CsvParser(const CsvParser&) = delete;
   CsvParser& operator=(const CsvParser&) = delete;
@@ -83,9 +88,11 @@ class RowCollector {
     collector.in_row_ = false;
   }
 
+  RowCollector(char separator, int first_line) : separator_(separator), line_(first_line), row_line_(first_line) {}
+
   // Feeds the bytes one at a time, so that each row's first line is known.
   Rows split(std::string_view bytes) {
-    CsvParser parser;
+    CsvParser parser(separator_);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const char byte = bytes[i];
       const bool line_end = byte == '\n' || (byte == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
@@ -118,10 +125,44 @@ class RowCollector {
 
   Rows rows_;
   std::vector<std::string> fields_;
+  char separator_ = ',';
   int line_ = 1;
   int row_line_ = 1;
   bool in_row_ = false;
 };
+
+// --- the separator ---
+
+constexpr std::string_view separators = ",;\t";
+constexpr std::string_view separator_line = "sep=";
+
+std::string_view first_line_of(std::string_view bytes) { return bytes.substr(0, bytes.find_first_of("\r\n")); }
+
+// The bytes after the first line and its line end.
+std::string_view after_first_line(std::string_view bytes) {
+  bytes.remove_prefix(first_line_of(bytes).size());
+  if (bytes.starts_with("\r\n")) return bytes.substr(2);
+  return bytes.empty() ? bytes : bytes.substr(1);
+}
+
+// The separator named by a line "sep=X", as spreadsheets write it.
+std::optional<char> named_separator(std::string_view bytes) {
+  const std::string_view line = first_line_of(bytes);
+  if (line.size() != separator_line.size() + 1 || !line.starts_with(separator_line)) return std::nullopt;
+  return line.back();
+}
+
+// The separator the header line holds most of, outside quotes; the comma when none.
+char separator_of_header(std::string_view bytes) {
+  std::array<std::size_t, separators.size()> counts = {};
+  bool in_quotes = false;
+  for (const char byte : first_line_of(bytes)) {
+    if (byte == '"') in_quotes = !in_quotes;
+    const std::size_t which = separators.find(byte);
+    if (!in_quotes && which != std::string_view::npos) ++counts.at(which);
+  }
+  return separators.at(static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin()));
+}
 
 // --- the columns ---
 
@@ -180,7 +221,10 @@ std::optional<long long> whole_number(std::string_view text) {
   return value;
 }
 
-std::optional<double> decimal_number(std::string_view text) {
+// With `decimal_comma`, a comma is read as the decimal point.
+std::optional<double> decimal_number(std::string_view given, bool decimal_comma) {
+  std::string text(given);
+  if (decimal_comma) std::replace(text.begin(), text.end(), ',', '.');
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
@@ -199,10 +243,11 @@ std::string quoted(std::string_view text) {
 // Checks one data row; adds its problems, or stores its type.
 class RowChecker {
  public:
-  RowChecker(std::span<const Place> places, const ColumnFields& columns, ParsedTable& table)
-      : columns_(columns), table_(table) {
+  RowChecker(std::span<const Place> places, const ColumnFields& columns, const TableRules& rules, bool decimal_comma,
+             ParsedTable& table)
+      : columns_(columns), rules_(rules), decimal_comma_(decimal_comma), table_(table) {
     for (std::size_t record = 0; record < places.size() && record < points_.size(); ++record) {
-      points_.at(record) = point_of_place(places[record]);
+      points_.at(record) = point_of(places[record]);
     }
   }
 
@@ -227,11 +272,16 @@ class RowChecker {
     if (!type) return;
     table_.codes.at(static_cast<std::size_t>(*record)) = static_cast<std::int16_t>(*type);
     typed_.at(static_cast<std::size_t>(*record)) = true;
+    if ((*type < 0 || *type > highest_plain_type) && *type != past_end_type) {
+      ++table_.odd_type_rows;
+      if (table_.odd_type_lines.size() < listed_odd_type_lines) table_.odd_type_lines.push_back(row.line);
+    }
   }
 
   // After the last row: the positions without a row, and a type -49 before a
   // record that has a character, which no position file can hold.
   void finish(int last_line) {
+    if (rules_.fill_type) fill_missing(*rules_.fill_type);
     std::string missing;
     int missing_count = 0;
     for (int record = 0; record < position_count; ++record) {
@@ -264,6 +314,15 @@ class RowChecker {
   }
 
  private:
+  void fill_missing(std::int16_t type) {
+    for (std::size_t record = 0; record < given_on_line_.size(); ++record) {
+      if (given_on_line_.at(record) != 0) continue;
+      given_on_line_.at(record) = filled_line;
+      table_.codes.at(record) = type;
+      typed_.at(record) = true;
+    }
+  }
+
   [[nodiscard]] bool given(int record) const { return given_on_line_.at(static_cast<std::size_t>(record)) != 0; }
   [[nodiscard]] bool typed(int record) const { return typed_.at(static_cast<std::size_t>(record)); }
   [[nodiscard]] int code(int record) const { return table_.codes.at(static_cast<std::size_t>(record)); }
@@ -324,43 +383,69 @@ class RowChecker {
         problem(row, "record " + std::to_string(*record) + " is outside 0 to " + std::to_string(position_count - 1));
         return std::nullopt;
       }
+      table_.placements.push_back({row.line, points_.at(static_cast<std::size_t>(*record)), static_cast<int>(*record),
+                                   0.0, false});
       return static_cast<int>(*record);
     }
     const std::string_view x_text = field(row, x_column);
     const std::string_view y_text = field(row, y_column);
-    const std::optional<double> x_deg = decimal_number(x_text);
-    const std::optional<double> y_deg = decimal_number(y_text);
+    const std::optional<double> x_deg = decimal_number(x_text, decimal_comma_);
+    const std::optional<double> y_deg = decimal_number(y_text, decimal_comma_);
     if (!x_deg) problem(row, "x " + quoted(x_text) + " is not a number");
     if (!y_deg) problem(row, "y " + quoted(y_text) + " is not a number");
     if (!x_deg || !y_deg) return std::nullopt;
+    // The nearest position; the lower record on a tie.
+    std::size_t nearest = 0;
+    double nearest_deg = std::numeric_limits<double>::infinity();
     for (std::size_t record = 0; record < points_.size(); ++record) {
-      const PlacePoint& point = points_.at(record);
-      if (std::hypot(point.x_deg - *x_deg, point.y_deg - *y_deg) <= match_tolerance_deg) {
-        return static_cast<int>(record);
+      const Point& point = points_.at(record);
+      const double distance_deg = std::hypot(point.x_deg - *x_deg, point.y_deg - *y_deg);
+      if (distance_deg < nearest_deg) {
+        nearest = record;
+        nearest_deg = distance_deg;
       }
     }
-    problem(row, "no position lies within 0.05 degrees of x " + std::string(x_text) + ", y " + std::string(y_text));
-    return std::nullopt;
+    if (nearest_deg > rules_.snap_deg) {
+      std::string within = rules_.snap_text;
+      if (within.empty()) append_number(within, match_tolerance_deg);
+      problem(row, "no position lies within " + within + " degrees of x " + std::string(x_text) + ", y " +
+                       std::string(y_text));
+      return std::nullopt;
+    }
+    table_.placements.push_back({row.line, {*x_deg, *y_deg}, static_cast<int>(nearest), nearest_deg, true});
+    return static_cast<int>(nearest);
   }
 
+  // The line given for a position that rules_.fill_type filled: no row of the table.
+  static constexpr int filled_line = -1;
+
   ColumnFields columns_;
+  const TableRules& rules_;
+  bool decimal_comma_ = false;
   ParsedTable& table_;
-  std::array<PlacePoint, position_count> points_ = {};
+  std::array<Point, position_count> points_ = {};
   std::array<int, position_count> given_on_line_ = {};   // 0: no row yet
   std::array<bool, position_count> typed_ = {};          // given with a good type
 };
 
 }  // namespace
 
-ParsedTable parse_table(std::string_view bytes, std::span<const Place> places) {
+ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, const TableRules& rules) {
   if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
-  RowCollector collector;
-  const Rows split = collector.split(bytes);
+  const std::optional<char> named = named_separator(bytes);
+  const char separator = named ? *named : separator_of_header(bytes);
+  RowCollector collector(separator, named ? 2 : 1);
+  Rows split = collector.split(named ? after_first_line(bytes) : bytes);
   ParsedTable table;
   if (split.syntax_error) {
     table.problems.push_back(*split.syntax_error);
     return table;
   }
+  // A row of empty fields is a spreadsheet's blank line.
+  std::erase_if(split.rows, [](const Row& row) {
+    return std::all_of(row.fields.begin(), row.fields.end(),
+                       [](const std::string& field) { return trimmed(field).empty(); });
+  });
   if (split.rows.empty()) {
     table.problems.push_back({1, "the table is empty; its first row must name the columns, such as " +
                                      std::string(table_header)});
@@ -369,11 +454,15 @@ ParsedTable parse_table(std::string_view bytes, std::span<const Place> places) {
   const ColumnFields columns = find_columns(split.rows.front(), table.problems);
   if (!table.problems.empty()) return table;
 
-  RowChecker checker(places, columns, table);
+  RowChecker checker(places, columns, rules, separator == ';', table);
   for (std::size_t row = 1; row < split.rows.size(); ++row) checker.check(split.rows[row]);
   checker.finish(split.last_line);
   std::stable_sort(table.problems.begin(), table.problems.end(),
                    [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });
+  if (table.problems.size() > listed_problem_count) {
+    table.unlisted_problems = table.problems.size() - listed_problem_count;
+    table.problems.resize(listed_problem_count);
+  }
   return table;
 }
 

@@ -10,6 +10,8 @@
 namespace {
 
 const std::string usage_lines = "Error in number of arguments!\nCommand: morvilka [FINP] [FOUT]\n";
+// Follows the usage line, on standard error.
+const std::string help_line = "morvilka: for the options, the keys and the file format, see morvilka --help\n";
 const std::string all_zero(190, '0');
 
 TEST(CommandLine, WrongWordCountPrintsUsageAndTouchesNothing) {
@@ -21,7 +23,7 @@ TEST(CommandLine, WrongWordCountPrintsUsageAndTouchesNothing) {
     SCOPED_TRACE(words.size());
     EXPECT_EQ(run.exit_code, 255);
     EXPECT_EQ(run.out, usage_lines);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, help_line);
     EXPECT_TRUE(list_dir(dir.path()).empty());
   }
 }
@@ -82,7 +84,7 @@ TEST(CommandLine, NamesOfAnyLengthAndShape) {
 TEST(CommandLine, Options) {
   const std::string scale_values = " is not a zoom factor: use a whole number from 1 to 64 that fits the screen, "
                                    "or leave --scale out for the largest that fits\n";
-  const std::string usage = "Command: morvilka [FINP] [FOUT]\n";
+  const std::string usage = "Command: morvilka [FINP] [FOUT]\n" + help_line;
   const struct {
     std::vector<std::string> words;
     int exit_code;

@@ -21,6 +21,7 @@
 #include "image/png_image.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "png_reading.h"
 #include "test_support.h"
 
 namespace {
@@ -169,6 +170,20 @@ TEST(Figure, TypeNamesAndTitleAreText) {
   }
 }
 
+// The captions say what the screen shows: a UTF-8 name in the characters of
+// the console font, '?' for one the font lacks.
+TEST(Figure, CaptionsShowNamesAsTheScreenDoes) {
+  ScratchDir dir;
+  write_whole_file(dir.file("Grün\u65e5.dat"), mixed_codes());
+  const RunResult run =
+      run_program(MORVILKA_BINARY, {"--render=Maß.svg", "Grün\u65e5.dat"}, {.working_dir = dir.path()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string svg = read_whole_file(dir.file("Maß.svg"));
+  for (const std::string text : {">IFile: Grün?.dat</text>", ">OFile: Maß.svg</text>"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+}
+
 // The PDF page: its size, one page, every font embedded, and the squares of
 // types 1..6 in their colours where the chart, centred inside 20 mm margins
 // at the widest that fits, puts them.
@@ -281,6 +296,8 @@ TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
        "morvilka: --paper sets the page of a PDF picture: add --render=FILE.pdf\n"},
       {"unknown paper", "", {"--paper=a5", "--render=chart.pdf", "IN.DAT"}, 255,
        "morvilka: --paper=a5 is not a paper size: use --paper=a4 or --paper=letter\n"},
+      {"changes framed in an SVG", "", {"--diff", "--render=chart.svg", "IN.DAT", "IN.DAT"}, 255,
+       "morvilka: --diff frames its changes in a PNG picture only: use --render=FILE.png\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);

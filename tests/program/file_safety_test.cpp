@@ -480,6 +480,34 @@ TEST_P(ProcessStreams, ReportsAndSaves) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessStreams, ::testing::ValuesIn(kShellCases),
                          [](const ::testing::TestParamInfo<ShellCase>& param_info) { return std::string(param_info.param.name); });
 
+// Standard output is a pipe whose reader went away before the program
+// started: every fixed text a run says comes out on standard error instead.
+TEST(Process, EveryMessageReachesStandardErrorWhenStandardOutputIsGone) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string said;   // what standard output would have held
+  };
+  const Case cases[] = {
+      {{"a", "b", "c"}, 255, "Error in number of arguments!\nCommand: morvilka [FINP] [FOUT]\n"},
+      {{"--import=x.csv", "a", "b"}, 255, "Error in number of arguments!\nCommand: morvilka --import=FILE.csv FOUT\n"},
+      {{"--render=x.png"}, 255, "Error in number of arguments!\nCommand: morvilka --render=FILE.png FINP\n"},
+      {{"--export=x.csv", "missing.dat"}, 1, "Error in QEV-position file missing.dat!\n"},
+      {{"--keys=-", "missing.dat", "OUT.DAT"}, 0, "Error in QEV-position file missing.dat!\n"},
+      {{"--keys=-", "no-such-folder/OUT.DAT"}, 2, "Error in output file no-such-folder/OUT.DAT!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ScratchDir dir;
+    ScratchDir tmp;
+    const RunResult run = run_program(
+        MORVILKA_BINARY, c.args,
+        {.env = {{"TMPDIR", tmp.path().string()}}, .working_dir = dir.path(), .stdout_reader_gone = true});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+}
+
 TEST(Process, OutOfMemory) {
   ScratchDir dir;
   ScratchDir tmp;

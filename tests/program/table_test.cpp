@@ -22,14 +22,6 @@ constexpr double pi = 3.141592653589793;
 const std::string header = "record,eccentricity,direction,x,y,type";
 const std::string old_output = "the old file, which must survive\n";
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream stream(text);
-  std::string part;
-  while (std::getline(stream, part, separator)) parts.push_back(part);
-  return parts;
-}
-
 std::string joined(const std::vector<std::string>& lines, const std::string& line_end) {
   std::string text;
   for (const std::string& line : lines) text += line + line_end;
@@ -45,14 +37,26 @@ std::vector<int> codes_of(const std::string& characters) {
   return codes;
 }
 
-std::string cycled(const std::string& pattern, std::size_t length) {
-  std::string text;
-  while (text.size() < length) text += pattern[text.size() % pattern.size()];
-  return text;
-}
-
 // Every type, and codes outside 0..6 that a file can hold: "?" is 15, "A" 17.
 const std::string reference_file = cycled("0123456789A?", position_count);
+
+// The line an import says of the rows whose type lies outside 0..6 (but is
+// no -49), for a table by record in record order: record r on line r + 2.
+std::string odd_types_note(const std::vector<int>& codes) {
+  std::vector<int> lines;
+  for (std::size_t record = 0; record < codes.size(); ++record) {
+    if ((codes[record] < 0 || codes[record] > 6) && codes[record] != -49) lines.push_back(static_cast<int>(record) + 2);
+  }
+  if (lines.empty()) return "";
+  if (lines.size() == 1) {
+    return "morvilka: T.csv: 1 row has a type outside 0 to 6 (line " + std::to_string(lines[0]) +
+           "); it is kept as given\n";
+  }
+  std::string listed;
+  for (std::size_t i = 0; i < lines.size() && i < 3; ++i) listed += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+  return "morvilka: T.csv: " + std::to_string(lines.size()) + " rows have types outside 0 to 6 (" +
+         (lines.size() > 3 ? "the first on lines " : "lines ") + listed + "); they are kept as given\n";
+}
 
 class Table : public ::testing::Test {
  protected:
@@ -153,7 +157,8 @@ TEST_F(Table, ExportThenImportGivesBackEveryFileTheWriterMakes) {
     ASSERT_EQ(out.exit_code, 0) << out.err;
     const RunResult back = run_program(MORVILKA_BINARY, {"--import=T.csv", "BACK.DAT"}, {.working_dir = dir.path()});
     ASSERT_EQ(back.exit_code, 0) << back.err;
-    EXPECT_EQ(back.out + back.err, "");
+    EXPECT_EQ(back.out, "");
+    EXPECT_EQ(back.err, odd_types_note(codes_of(read_whole_file(dir.file("SAVED.DAT")))));
     EXPECT_EQ(read_whole_file(dir.file("BACK.DAT")), read_whole_file(dir.file("SAVED.DAT")));
   }
 }
@@ -234,7 +239,10 @@ TEST_F(Table, ImportTakesTablesInEveryShapeASpreadsheetWrites) {
     std::filesystem::remove(dir.file("OUT.DAT"));
     const RunResult run = imported(c.shape(rows));
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.out, "");
+    // The odd codes are on other lines in each shape; their count is the same.
+    EXPECT_TRUE(run.err.starts_with("morvilka: T.csv: 78 rows have types outside 0 to 6 (the first on lines "))
+        << run.err;
     EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), reference_file);
   }
 }
@@ -414,12 +422,6 @@ TEST_F(Table, ExportToAFileThatCannotBeWrittenFails) {
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT"}));
 }
 
-struct CommandLineCase {
-  std::vector<std::string> args;
-  std::string out;
-  std::string err;
-};
-
 TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {
   const std::vector<CommandLineCase> cases = {
       {{"--export=T.csv"}, "Error in number of arguments!\nCommand: morvilka --export=FILE.csv FINP\n", ""},
@@ -431,14 +433,7 @@ TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {
       {{"--render=T.png", "--export=U.csv", "A"}, "",
        "morvilka: --render, --export and --import are runs of their own; give only one of them.\n"},
   };
-  for (const CommandLineCase& c : cases) {
-    SCOPED_TRACE(c.args.front() + " with " + std::to_string(c.args.size() - 1) + " more words");
-    const RunResult run = run_program(MORVILKA_BINARY, c.args, {.working_dir = dir.path()});
-    EXPECT_EQ(run.exit_code, 255);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_TRUE(list_dir(dir.path()).empty());
-  }
+  expect_refused_command_lines(MORVILKA_BINARY, cases);
 }
 
 }  // namespace

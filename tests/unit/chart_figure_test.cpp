@@ -27,6 +27,7 @@ TEST_F(FigureTexts, AreTheLabelsStageTextsInTheirCells) {
       {"fourteen_chars", "fourteen_chars"},          // the longest that ends in column 80
       {"fifteen_chars_x", "nineteen_characters"},    // these go on at column 1 of the next row
       {"a/folder/much/longer/than/a/caption.dat", "out"},
+      {"Grün\u65e5.dat", "Maß.svg"},                 // one console code for each character
   };
   for (const auto& name : names) {
     SCOPED_TRACE(name.input + " " + name.output);
