@@ -9,10 +9,11 @@
 // `morvilka NAME NAME` would open it. Esc (or the Save button) ends a run: the
 // program saves through its own writer into its in-memory folder and the page
 // hands those bytes to the browser (savedToBrowser), then edits the saved file
-// on. Codes not known to be saved are kept in local storage, one entry per
-// file of each tab, so that a reload or a closed tab can bring them back
-// (recovery). Start reading at `page`, the calls the program makes
-// (src/backend/backend_page.cpp).
+// on, at the same position and with the same undo history; Ctrl+Q twice drops
+// the edits since the last save and edits the file as last saved. Codes not
+// known to be saved are kept in local storage, one entry per file of each
+// tab, so that a reload or a closed tab can bring them back (recovery). Start
+// reading at `page`, the calls the program makes (src/backend/backend_page.cpp).
 // Everything is private to this script but the object Module, where the
 // program's runtime looks.
 (() => {
@@ -29,6 +30,7 @@ const olderRecoveryKey = 'morvilka.unsaved';   // the one entry earlier pages ke
 const paletteStorageKey = 'morvilka.palette';
 const sizeStorageKey = 'morvilka.size';
 const escKeyCode = 27;
+const exitLeftUnsaved = 4;   // Ctrl+Q twice: the program wrote nothing
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
 
 const canvas = document.getElementById('screen');
@@ -37,9 +39,10 @@ const stage = document.getElementById('stage');
 const messages = document.getElementById('messages');
 const restoreOffer = document.getElementById('restore');
 const offerTemplate = document.getElementById('offer');
+const statusLine = document.getElementById('status');
 const paletteChoice = document.getElementById('palette');
 const sizeChoice = document.getElementById('size');
-const statusLine = document.getElementById('status');
+const changeLine = document.getElementById('change');
 const fileNameShown = document.getElementById('file-name');
 const dropTarget = document.getElementById('drop');
 
@@ -322,6 +325,7 @@ const page = {
   saveClicked: false,                  // the run ends by the Save button
   nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
   savedCodes: null,                    // the bytes the file of this run holds
+  lastSaved: null,                     // the file's bytes as opened or last saved; null: none (new, restored)
   unsaved: false,
   unsavedEntry: null,                  // { name, bytes } of this run while they are not saved
   downloadedCodes: new Map(),          // name -> bytes handed to a download not known to have arrived
@@ -377,9 +381,11 @@ const page = {
     this.noteCodes();
   },
 
-  // Where the editor is, after every input: said with what the input changed.
+  // Where the editor is, or what it asks, after every input; the live
+  // region around it says first what the input changed.
   showStatus(text) {
-    statusLine.textContent = this.lastChange ? `${this.lastChange} ${text}` : text;
+    changeLine.textContent = this.lastChange ? `${this.lastChange} ` : '';
+    statusLine.textContent = text;
     this.lastChange = '';
     this.statusRecord = recordInStatus(text);
   },
@@ -407,7 +413,9 @@ const page = {
   async nextRun(exitCode) {
     this.running = false;
     if (exitCode < 0) this.enterFilesFolder();
-    const saved = exitCode >= 0 && !this.leaving ? await this.finishSave(exitCode) : true;
+    const leftUnsaved = exitCode === exitLeftUnsaved && !this.leaving;
+    if (leftUnsaved) this.dropUnsaved();
+    const saved = exitCode >= 0 && !this.leaving && !leftUnsaved ? await this.finishSave(exitCode) : true;
     this.leaving = false;
     this.saveClicked = false;
     this.inputs = [];
@@ -415,9 +423,15 @@ const page = {
       const { name, bytes, unsaved, takeOver } = this.nextOpen;
       this.nextOpen = null;
       this.run = { words: 2, name: fileNameFor(name), unsaved, takeOver };
+      this.lastSaved = unsaved ? null : bytes;
       this.placeFile(bytes);
+    } else if (leftUnsaved) {
+      this.run = { words: this.lastSaved ? 2 : 1, name: this.run.name, unsaved: false };
+      this.placeFile(this.lastSaved);
     } else if (exitCode >= 0) {
-      this.run = { words: 2, name: this.run.name, unsaved: !saved };
+      // The program wrote the file even when the browser then did not save
+      // it: the next run reads those codes and goes on with the session.
+      this.run = { words: 2, name: this.run.name, unsaved: !saved, goesOn: exitCode === 0 };
     }
     this.savedCodes = null;
     this.running = true;
@@ -446,6 +460,18 @@ const page = {
   },
 
   runName() { return this.run.name; },
+
+  // Whether this run goes on where the last one ended (after a save of the same file).
+  runGoesOn() { return this.run.goesOn === true; },
+
+  // Ctrl+Q twice: the edits since the last save are gone, also this tab's
+  // entry of them in local storage (a download's copy of the last save stays).
+  dropUnsaved() {
+    showMessage(`Left ${this.run.name} without saving; the edits since it was last saved are gone.`);
+    this.unsaved = false;
+    this.unsavedEntry = null;
+    this.storeCodes();
+  },
 
   // The title of a failure's message box; its lines are on the page already.
   showTitle(title) { showMessage(title); },
@@ -478,6 +504,7 @@ const page = {
       return false;
     }
     this.downloadedCodes.delete(name);
+    this.lastSaved = bytes;
     if (outcome === 'saved') {
       showMessage(`Saved ${name} (${bytes.length} bytes).`);
     } else {
@@ -622,6 +649,65 @@ const page = {
   },
 };
 
+// `name` with its extension (after the last dot of the last part) replaced
+// by `extension`, or with `extension` added when it has none.
+function withExtension(name, extension) {
+  const dot = name.lastIndexOf('.');
+  return `${dot > 0 && dot > name.lastIndexOf('/') ? name.slice(0, dot) : name}.${extension}`;
+}
+
+// Bytes the program writes through a copy-out call (main_page.cpp): the
+// call is made again when the first buffer was too small; null between runs.
+function programBytes(call) {
+  let capacity = 65536;
+  for (;;) {
+    const buffer = Module._malloc(capacity);
+    const length = call(buffer, capacity);
+    const bytes = length < 0 || length > capacity ? null : HEAPU8.slice(buffer, buffer + length);
+    Module._free(buffer);
+    if (length <= capacity) return bytes;
+    capacity = length;
+  }
+}
+
+// The Picture button: the chart of the codes being edited as the program's
+// own SVG (what --render=NAME.svg writes for them), in the chosen palette,
+// and the canvas as it shows now as a PNG.
+function downloadPicture() {
+  const svgName = withExtension(page.run.name, 'svg');
+  const paletteIndex = [...page.palettes.keys()].indexOf(paletteChoice.value);
+  const names = [page.run.name, svgName].map((name) => {
+    const bytes = new TextEncoder().encode(name);
+    const address = Module._malloc(bytes.length + 1);
+    HEAPU8.set(bytes, address);
+    HEAPU8[address + bytes.length] = 0;
+    return address;
+  });
+  const svg = programBytes((buffer, capacity) =>
+    Module._morvilka_page_picture(names[0], names[1], paletteIndex, buffer, capacity));
+  names.forEach((address) => Module._free(address));
+  if (!svg) {
+    showMessage('There is no chart to save yet.');
+    return;
+  }
+  download(svg, svgName);
+  const pngName = withExtension(page.run.name, 'png');
+  canvas.toBlob((png) => download(png, pngName), 'image/png');
+  showMessage(`Saved the picture as ${svgName} and the screen as ${pngName}; the browser downloads them.`);
+}
+
+// The Table button: what --export=NAME.csv writes for the codes being edited.
+function downloadTable() {
+  const csvName = withExtension(page.run.name, 'csv');
+  const csv = programBytes((buffer, capacity) => Module._morvilka_page_table(buffer, capacity));
+  if (!csv) {
+    showMessage('There is no table to save yet.');
+    return;
+  }
+  download(csv, csvName);
+  showMessage(`Saved the table as ${csvName}; the browser downloads it.`);
+}
+
 async function openFile(file) {
   let bytes = null;
   try {
@@ -694,6 +780,14 @@ for (const button of document.querySelectorAll('#pad button')) {
     }
   });
 }
+document.getElementById('picture').addEventListener('click', () => {
+  canvas.focus();
+  downloadPicture();
+});
+document.getElementById('table').addEventListener('click', () => {
+  canvas.focus();
+  downloadTable();
+});
 
 // The drop target shows while a file is dragged over the page.
 const dragsFiles = (event) => event.dataTransfer?.types.includes('Files') ?? false;

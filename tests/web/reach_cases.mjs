@@ -21,6 +21,8 @@ const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-co
 
 const plus = 43;
 const minus = 45;
+const undo = 26;
+const redo = 25;
 const digit = (d) => 48 + d;
 
 export function reachTests(engine) {
@@ -43,6 +45,16 @@ export function reachTests(engine) {
     if (shift) await page.keyboard.up('Shift');
   }
 
+  // Moves the focus with Shift+Tab (or Tab) until the control `id` has it;
+  // fails when it does not come within ten steps.
+  async function tabTo(page, id, shift = true) {
+    for (let step = 0; step < 10; ++step) {
+      await press(page, 'Tab', shift);
+      if ((await focusedControl(page)).id === id) return;
+    }
+    assert.fail(`Tab does not reach #${id}`);
+  }
+
   test('Tab and Shift+Tab go through every control and back to the chart, each with a focus ring', async () => {
     const dir = scratchDir('tab');
     const page = await openPage(session.browser, session.site.origin, dir);
@@ -53,7 +65,7 @@ export function reachTests(engine) {
     await waitForKeyWait(page);
     await page.waitForSelector('#restore .offer');
     assert.deepEqual(await focusedControl(page), { id: 'screen', ring: true }, 'the chart has the focus at first');
-    const order = ['open', 'save', 'palette', 'size', 'BUTTON', 'BUTTON', 'screen'];
+    const order = ['open', 'save', 'picture', 'table', 'palette', 'size', 'BUTTON', 'BUTTON', 'screen'];
     const backwards = [];
     for (let step = 0; step < order.length - 1; ++step) {
       await press(page, 'Tab', true);
@@ -72,15 +84,12 @@ export function reachTests(engine) {
   test('keys reach the program from the chart or from nowhere, not from another control', async () => {
     const dir = scratchDir('keys-where');
     const page = await openPage(session.browser, session.site.origin, dir);
-    await press(page, 'Tab', true);              // the size choice
-    await press(page, 'Tab', true);              // the palette
-    await press(page, 'Tab', true);              // the Save button
+    await tabTo(page, 'save');
     await page.keyboard.press('3');
     await page.keyboard.press('+');
     assert.equal(await page.evaluate(() => window.Module.page.inputs.length), 0, 'keys went to the program');
     await assertCanvasIs(page, nativeRun(scratchDir('keys-none'), ['new.dat'], []), 'keys on Save');
-    for (let step = 0; step < 3; ++step) await press(page, 'Tab');
-    assert.equal((await focusedControl(page)).id, 'screen');
+    await tabTo(page, 'screen', false);
     await page.keyboard.press('2');
     await waitForKeyWait(page);
     await page.evaluate(() => document.activeElement.blur());
@@ -101,34 +110,46 @@ export function reachTests(engine) {
       await waitForKeyWait(page);
       nativeRun(dir, ['new.dat'], [digit(4)]);
       fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-      for (let step = 0; step < 3; ++step) await press(page, 'Tab', true);
-      assert.equal((await focusedControl(page)).id, 'save');
+      await tabTo(page, 'save');
       await page.keyboard.press(key);
       assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
       await page.close();
     });
   }
 
-  test('the status line after a key and after a click, the chart\'s name, the program\'s messages', async () => {
-    const dir = scratchDir('status');
-    const page = await openPage(session.browser, session.site.origin, dir);
-    const status = () => page.$eval('#status', (element) => element.textContent);
-    assert.deepEqual(await page.$eval('#status', (element) => [element.getAttribute('role'),
-      element.getAttribute('aria-live')]), ['status', 'polite']);
+  // What the live region says after each input: what the input did, then
+  // the editor's status (its title, the current record's place and type).
+  const spokenCases = [
+    ['3', /^Record 0 set to type 3\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],
+    ['+', /^Forward\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
+    [[347, 236], /^Clicked\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],   // record 1's point
+    ['5', /^Record 1 set to type 5\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
+    ['Control+KeyZ', /^Undone\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],
+    ['Control+KeyY', /^Redone\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
+  ];
+
+  test('the live status after keys and a click, the chart\'s name, the program\'s lines', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('status'));
+    const roles = (selector) => page.$eval(selector, (element) => [element.getAttribute('role'),
+      element.getAttribute('aria-live')]);
+    assert.deepEqual(await roles('#where'), ['status', 'polite']);
+    assert.deepEqual(await roles('#messages'), ['log', 'polite']);
     assert.match(await page.$eval('#screen', (element) => element.getAttribute('aria-label')), /chart/i);
-    await page.keyboard.press('3');
-    await waitForKeyWait(page);
-    assert.match(await status(), /^Record 0 set to type 3\. .*record 1: [\d.]+ degrees at [\d.]+ degrees, type 0$/);
-    await page.keyboard.press('+');
-    await waitForKeyWait(page);
-    assert.match(await status(), /^Forward\. .*record 2: .*, type 0$/);
-    const point = await pagePoint(page, 347, 236);       // record 1's point
-    await page.mouse.click(point.x, point.y);
-    await waitForKeyWait(page);
-    assert.match(await status(), /^Clicked\. .*record 1: .*, type 3$/);
-    // The program's own lines are in a live region too.
-    assert.deepEqual(await page.$eval('#messages', (element) => [element.getAttribute('role'),
-      element.getAttribute('aria-live')]), ['log', 'polite']);
+    assert.equal(await page.$eval('#screen', (element) => element.getAttribute('aria-describedby')), 'where');
+    for (const [input, said] of spokenCases) {
+      if (Array.isArray(input)) {
+        const point = await pagePoint(page, ...input);
+        await page.mouse.click(point.x, point.y);
+      } else if (input.startsWith('Control+')) {
+        await page.keyboard.down('Control');
+        await page.keyboard.press(input.slice('Control+'.length));
+        await page.keyboard.up('Control');
+      } else {
+        await page.keyboard.press(input);
+      }
+      await waitForKeyWait(page);
+      assert.match(await page.$eval('#where', (element) => element.textContent), said, `after ${input}`);
+    }
     await page.close();
   });
 
@@ -232,8 +253,12 @@ export function reachTests(engine) {
     await page.touchscreen.tap(marker.x, marker.y);
     await waitForKeyWait(page);
     await tapButton('3');
+    await tapButton('Undo');
+    await tapButton('Redo');
+    await tapButton('Undo');
     // A tap on record 1 from record 2 leaves it as - does.
-    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [plus, digit(5), minus, digit(3)]), 'after the taps');
+    const codes = [plus, digit(5), minus, digit(3), undo, redo, undo];
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], codes), 'after the taps');
     fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
     await page.evaluate(() => { delete window.showSaveFilePicker; });
     await tapButton('Save');

@@ -71,7 +71,13 @@ function browserPath(engine) {
 
 export function launchBrowser(engine = 'chromium') {
   const executablePath = browserPath(engine);
-  if (engine === 'firefox') return puppeteer.launch({ browser: 'firefox', executablePath, headless: true });
+  if (engine === 'firefox') {
+    // Firefox opens its downloads panel after a download, which takes the
+    // focus from the page a moment later: never, as a user may set it.
+    return puppeteer.launch({
+      browser: 'firefox', executablePath, headless: true, extraPrefsFirefox: { 'browser.download.alwaysOpenPanel': false },
+    });
+  }
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'];
   // Chromium's sandbox refuses to start as root.
@@ -122,6 +128,8 @@ export async function openPage(browser, origin, downloadDir, options = {}) {
   if (options.beforeLoad) await page.evaluateOnNewDocument(options.beforeLoad);
   page.loaded = [];
   page.on('request', (request) => page.loaded.push(request.url()));
+  // The tab in front, as one the user opened: a tab behind others matches no :focus in Firefox.
+  await page.bringToFront();
   await page.goto(options.url ?? `${origin}/`);
   if (options.url === undefined) await waitForKeyWait(page);
   return page;
