@@ -372,13 +372,14 @@ const page = {
     this.draw(leftPx, topPx, rightPx, bottomPx);
   },
 
-  // Once a frame's rectangles are all on the canvas: its timing, and the codes kept for a restore.
+  // Once a frame's rectangles are all on the canvas: the codes kept for a
+  // restore, and the frame's timing, up to where the browser may paint.
   frameShown() {
+    this.noteCodes();
     const now = performance.now();
     if (!this.timing.firstFrameAt) this.timing.firstFrameAt = now;
     if (this.keyPressedAt) this.timing.keyToFrameMs.push(now - this.keyPressedAt);
     this.keyPressedAt = 0;
-    this.noteCodes();
   },
 
   // Where the editor is, or what it asks, after every input; the live
@@ -576,12 +577,13 @@ const page = {
     }
   },
 
-  // Key codes or packed pointer inputs for the program, in order.
-  pushInputs(inputs) {
+  // Key codes or packed pointer inputs for the program, in order; the event
+  // that gave them came at `eventAt`.
+  pushInputs(inputs, eventAt = performance.now()) {
     if (inputs.length === 0) return;
     this.lastChange = describeInput(inputs.at(-1), this.statusRecord);
     this.inputs.push(...inputs);
-    this.keyPressedAt = performance.now();
+    this.keyPressedAt = eventAt;
     if (this.inputWaiter) {
       const resolve = this.inputWaiter;
       this.inputWaiter = null;
@@ -727,6 +729,7 @@ function keysGoToProgram(event) {
 }
 
 document.addEventListener('keydown', (event) => {
+  const eventAt = performance.now();
   // Until the program's runtime is there, the browser keeps its keys.
   if (!Module._morvilka_page_key || !keysGoToProgram(event)) return;
   const codes = keyCodesOf(event);
@@ -736,7 +739,7 @@ document.addEventListener('keydown', (event) => {
     return;
   }
   if (codes.length > 0 || event.altKey || event.ctrlKey) event.preventDefault();
-  page.pushInputs(codes);
+  page.pushInputs(codes, eventAt);
 });
 
 // A click or a tap: a tap on a marker selects it as a click does.

@@ -161,7 +161,8 @@ export async function canvasRgb(page) {
   return Buffer.from(base64, 'base64');
 }
 
-// Decodes an 8-bit palette PNG (as the program writes them) into RGB triples.
+// Decodes an 8-bit palette PNG (as the program writes them) into RGB
+// triples; also its colour numbers and its palette (PLTE).
 export function pngRgb(file) {
   const bytes = fs.readFileSync(file);
   let offset = 8;
@@ -202,7 +203,7 @@ export function pngRgb(file) {
   }
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0; i < indices.length; ++i) palette.copy(rgb, 3 * i, 3 * indices[i], 3 * indices[i] + 3);
-  return { width, height, rgb };
+  return { width, height, rgb, indices, palette };
 }
 
 // Runs the native program headless in `dir` with the key codes `keys` (Esc is
