@@ -75,7 +75,10 @@ export function launchBrowser(engine = 'chromium') {
     // Firefox opens its downloads panel after a download, which takes the
     // focus from the page a moment later: never, as a user may set it.
     return puppeteer.launch({
-      browser: 'firefox', executablePath, headless: true, extraPrefsFirefox: { 'browser.download.alwaysOpenPanel': false },
+      browser: 'firefox',
+      executablePath,
+      headless: true,
+      extraPrefsFirefox: { 'browser.download.alwaysOpenPanel': false },
     });
   }
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',

@@ -21,8 +21,8 @@ function holdPort() {
 }
 
 const badPorts = [
-  ['a taken port', holdPort,
-    (port) => `web.sh: cannot serve on 127.0.0.1:${port}: Address already in use; choose another port with --port=N`, 1],
+  ['a taken port', holdPort, (port) => `web.sh: cannot serve on 127.0.0.1:${port}: Address already in use; ` +
+    'choose another port with --port=N', 1],
   ['no number', async () => ({ server: null, port: 'eighty' }),
     () => 'web.sh: --port wants a port number from 1 to 65535, not \'eighty\'', 2],
   ['a number past the last port', async () => ({ server: null, port: '65536' }),
