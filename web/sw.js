@@ -16,14 +16,18 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
 
-async function fromServerOrCopy(request) {
-  const cache = await caches.open(cacheName);
+// The page gets the server's answer at once; the copy is written after.
+async function fromServerOrCopy(event) {
+  const { request } = event;
   try {
     const response = await fetch(request, { cache: 'no-cache' });
-    if (response.ok) await cache.put(request, response.clone());
+    if (response.ok) {
+      const copy = response.clone();
+      event.waitUntil(caches.open(cacheName).then((cache) => cache.put(request, copy)));
+    }
     return response;
   } catch (error) {
-    const kept = await cache.match(request, { ignoreSearch: true });
+    const kept = await caches.match(request, { cacheName, ignoreSearch: true });
     if (kept) return kept;
     throw error;
   }
@@ -32,5 +36,5 @@ async function fromServerOrCopy(request) {
 self.addEventListener('fetch', (event) => {
   const url = new URL(event.request.url);
   if (event.request.method !== 'GET' || url.origin !== self.location.origin) return;
-  event.respondWith(fromServerOrCopy(event.request));
+  event.respondWith(fromServerOrCopy(event));
 });
