@@ -67,6 +67,9 @@ class WindowBackend final : public Backend {
   void queue_codes(const std::vector<int>& codes, std::uint64_t seen_count);
   void queue_pointer(const Input& input);
   void toggle_fullscreen();
+  [[nodiscard]] ZoomRule windowed_zoom_rule() const {
+    return settings_.scale_to_fit ? ZoomRule::any : ZoomRule::whole;
+  }
 
   BackendSettings settings_;
   PictureView view_;
@@ -87,6 +90,7 @@ class WindowBackend final : public Backend {
 
 WindowBackend::WindowBackend(const BackendSettings& settings)
     : settings_(settings), view_(settings.palette), placement_(settings) {
+  view_.set_zoom_rule(windowed_zoom_rule());
   if (!video_.started()) {
     open_error_ = no_display_found();
     return;

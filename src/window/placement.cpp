@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "window/picture_view.h"
 
 namespace {
 
@@ -39,7 +38,9 @@ std::string scale_refusal(SDL_Window* window, const BackendSettings& settings) {
 }
 
 WindowPlacement::WindowPlacement(const BackendSettings& settings)
-    : scale_(settings.scale), picture_w_px_(settings.picture_w_px), picture_h_px_(settings.picture_h_px) {}
+    : scale_(settings.scale),
+      zoom_rule_(settings.scale_to_fit ? ZoomRule::any : ZoomRule::whole),
+      picture_w_px_(settings.picture_w_px), picture_h_px_(settings.picture_h_px) {}
 
 void WindowPlacement::show(SDL_Window* window, int width_px, int height_px) {
   const int zoom = std::max(scale_, 1);
@@ -50,10 +51,10 @@ void WindowPlacement::show(SDL_Window* window, int width_px, int height_px) {
   place(window);
 }
 
-// The window takes the zoom asked for, or else the largest whole zoom whose
-// window and frame fit the screen's free room; where even the picture's own
-// size does not fit, the window is as large as fits, and the picture is
-// shrunk into it. It is centred in the free room. The window manager's frame
+// The window takes the zoom asked for, or else the largest whole zoom (any
+// zoom, with --scale=fit) whose window and frame fit the screen's free room;
+// where even the picture's own size does not fit, the window is as large as
+// fits, and the picture is shrunk into it. It is centred in the free room. The window manager's frame
 // is known only some time after the window is shown (all 0 without a window
 // manager), so this runs again at the first window event that knows it, in
 // the first second: later, the user may have moved the window.
@@ -78,7 +79,7 @@ void WindowPlacement::place(SDL_Window* window) {
   int window_w_px = picture_w_px_ * std::max(scale_, 1);
   int window_h_px = picture_h_px_ * std::max(scale_, 1);
   if (scale_ <= 0) {
-    const SDL_Point fitted = fitted_size(room_w_px, room_h_px, picture_w_px_, picture_h_px_);
+    const SDL_Point fitted = fitted_size(room_w_px, room_h_px, picture_w_px_, picture_h_px_, zoom_rule_);
     window_w_px = std::max(fitted.x, 1);
     window_h_px = std::max(fitted.y, 1);
     SDL_SetWindowSize(window, window_w_px, window_h_px);
