@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "window/window_manager.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ void WindowPlacement::show(SDL_Window* window, int width_px, int height_px) {
 // fits, and the picture is shrunk into it. It is centred in the free room. The window manager's frame
 // is known only some time after the window is shown (all 0 without a window
 // manager), so this runs again at the first window event that knows it, in
-// the first second: later, the user may have moved the window.
+// the first second: later, the user may have moved the window. Without a
+// window manager no frame comes, and the first place is the last.
 void WindowPlacement::place(SDL_Window* window) {
   constexpr std::uint64_t frame_wait_ms = 1000;
   if (!shown_ || placed_in_frame_) return;
@@ -72,7 +74,7 @@ void WindowPlacement::place(SDL_Window* window) {
   if (SDL_GetWindowBordersSize(window, &top_px, &left_px, &bottom_px, &right_px) != 0) {
     top_px = left_px = bottom_px = right_px = 0;
   }
-  placed_in_frame_ = top_px > 0 || left_px > 0 || bottom_px > 0 || right_px > 0;
+  placed_in_frame_ = top_px > 0 || left_px > 0 || bottom_px > 0 || right_px > 0 || !window_manager_runs(window);
   const SDL_Rect usable = usable_bounds(window, picture_w_px_, picture_h_px_);
   const int room_w_px = std::max(usable.w - left_px - right_px, 1);
   const int room_h_px = std::max(usable.h - top_px - bottom_px, 1);

@@ -26,6 +26,8 @@ class WindowPlacement {
   // Places the window again, at a window event, while that may still be
   // needed (see placement.cpp).
   void place(SDL_Window* window);
+  // Places the window no more: the user has sized it (full screen).
+  void stop_placing() { placed_in_frame_ = true; }
 
  private:
   int scale_ = 0;
