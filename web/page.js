@@ -85,10 +85,13 @@ const inputWords = new Map([
 const pointerWords = new Map([
   [pointerKinds.left, 'Clicked.'], [pointerKinds.wheelDown, 'Forward.'], [pointerKinds.wheelUp, 'Back.'],
 ]);
+const digitZero = 48;                  // '0'; the types are the digits 0..6
+const lastType = 6;
 function describeInput(input, record) {
   if (input >= pointerFlag) return pointerWords.get((input - pointerFlag) >> 20) ?? '';
-  if (input >= 48 && input <= 54) return record === null ? `Type ${input - 48} set.` : `Record ${record} set to type ${input - 48}.`;
-  return inputWords.get(input) ?? '';
+  const type = input - digitZero;
+  if (type < 0 || type > lastType) return inputWords.get(input) ?? '';
+  return record === null ? `Type ${type} set.` : `Record ${record} set to type ${type}.`;
 }
 
 // The record number in the editor's status text ("record N: ..."), or null.
