@@ -442,6 +442,13 @@ const std::vector<ShellCase> kShellCases = {
     // Printed on descriptor 3: the program's exit code.
     {"BrokenPipe", "exec 3>&1; { sleep 0.2; printf 35 | \"$M\" --keys=- /dev/stdout; echo $? >&3; } | true", 0,
      "", "", "Error in output file /dev/stdout!\n", false, true},
+    // The limit (5120 bytes) lets the first buffer of the table out and stops
+    // the rest, which only the flush at the end writes.
+    {"ExportToStandardOutputPastTheFileSizeLimit",
+     "printf 0123456 > IN.DAT; trap '' XFSZ; ulimit -f 10; \"$M\" --export=- IN.DAT > report.txt", 1, "", "",
+     "morvilka: the table was not written (standard output: " + reason(EFBIG) +
+         "); check the name and the free space.\n",
+     true},
     {"ClosedStandardInputEndsTheKeys", "\"$M\" --keys=- OUT.DAT <&-", 0, "", std::string(190, '0'), ""},
     // The input message goes to /dev/null: no pipe or file of ours took descriptor 1.
     {"ClosedStandardOutput", "printf 35 | \"$M\" --keys=- missing.dat OUT.DAT >&-", 0, "", kEditedNew,
