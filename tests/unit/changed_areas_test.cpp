@@ -111,6 +111,7 @@ struct PiecesCase {
 // Eight single pixels far apart: as many as a frame keeps unmerged.
 std::vector<PixelRect> eight_apart() {
   std::vector<PixelRect> pieces;
+  pieces.reserve(8);
   for (int i = 0; i < 8; ++i) pieces.push_back({60 * i + 10, 100, 60 * i + 10, 100});
   return pieces;
 }
