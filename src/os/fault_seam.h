@@ -4,7 +4,8 @@
 // (tests/support/fault_seam_env.cpp), which fails the steps they name.
 // Steps: "start" (memory runs out at start-up), "pos", "rec", "record" (with
 // the record number), and the save steps "memory" (the save runs out of
-// memory), "tempfile", "write", "truncate", "fsync", "close", "rename", "rescue".
+// memory), "tempfile", "write", "truncate", "fsync", "close", "rename", "rescue",
+// and "backup-fsync" (the copy of the old bytes kept before a rewrite in place).
 #pragma once
 
 #include <string_view>

@@ -140,8 +140,8 @@ bool write_all(int fd, std::string_view bytes, Seam seam, off_t offset = -1) {
   return true;
 }
 
-bool sync_file(int fd, Seam seam) {
-  if (fault(seam, "fsync", EIO)) return false;
+bool sync_file(int fd, Seam seam, std::string_view step = "fsync") {
+  if (fault(seam, step, EIO)) return false;
   int result = -1;
   do {
     result = ::fsync(fd);
@@ -373,13 +373,15 @@ bool rewrite_in_place(UniqueFd old, bool readable, const std::string& path, std:
   constexpr std::string_view in_place = " (rewriting it in place)";
   std::array<char, 4096> backup_name = {};
   UniqueFd backup;
-  if (readable) {
-    backup = make_temp_file("morvilka-backup-", backup_name);
-    if (!backup.valid() || !copy_contents(old.get(), backup.get(), Seam::off) || !sync_file(backup.get(), Seam::off)) {
-      return fail(error, "cannot keep a copy of ", path, " before rewriting it in place");
-    }
-  }
+  if (readable) backup = make_temp_file("morvilka-backup-", backup_name);
+  // Named before it is filled, so that a copy that could not be completed goes too.
   RemovedUnlessKept backup_file(backup_name.data());
+  // The copy is on disk before the first new byte reaches the old file; its
+  // sync is a step of its own, so that the in-place steps' faults leave it alone.
+  if (readable && (!backup.valid() || !copy_contents(old.get(), backup.get(), Seam::off) ||
+                   !sync_file(backup.get(), Seam::on, "backup-fsync"))) {
+    return fail(error, "cannot keep a copy of ", path, " before rewriting it in place");
+  }
   const bool rewritten = [&] {
     if (!write_all(old.get(), bytes, Seam::on, 0)) return fail(error, "cannot write ", path, in_place);
     if (!truncate_file(old.get(), bytes.size(), Seam::on)) return fail(error, "cannot truncate ", path, in_place);
