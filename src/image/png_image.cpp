@@ -1,4 +1,5 @@
-// Indexed-colour PNG files through libpng: write_indexed_png saves the screen,
+// Indexed-colour PNG files through libpng: write_indexed_png saves the screen
+// (encoded in memory, then saved as safely as a position file),
 // read_indexed_png decodes a picture back into colour numbers, and
 // decode_rgba_png turns the built-in icon into RGBA. Start reading at
 // write_indexed_png.
@@ -19,11 +20,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "os/save.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ constexpr png_uint_32 max_read_side_px = 8192;
 // What went wrong inside libpng, filled in by the callbacks below. Plain data,
 // so that a longjmp may cross the frames that hold it.
 struct PngFailure {
-  std::FILE* file = nullptr;
+  std::FILE* file = nullptr;           // read from
+  std::string* encoded = nullptr;      // written to
   int saved_errno = 0;                 // nonzero: a read or write of the file failed
   std::array<char, 200> message = {};  // libpng's text otherwise
 };
@@ -55,21 +58,19 @@ void on_png_error(png_structp png, png_const_charp message) {
 // Warnings (unknown chunks, odd gamma and the like) do not stop a picture.
 void on_png_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-void write_to_file(png_structp png, png_bytep data, std::size_t length) {
-  PngFailure& failure = failure_of(png);
-  if (std::fwrite(data, 1, length, failure.file) != length) {
-    failure.saved_errno = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
+// No exception may cross libpng's frames: running out of memory becomes a libpng error.
+void write_to_memory(png_structp png, png_bytep data, std::size_t length) {
+  bool appended = false;
+  try {
+    failure_of(png).encoded->append(reinterpret_cast<const char*>(data), length);
+    appended = true;
+  } catch (const std::bad_alloc&) {
+    failure_of(png).saved_errno = ENOMEM;
   }
+  if (!appended) png_error(png, "out of memory");
 }
 
-void flush_file(png_structp png) {
-  PngFailure& failure = failure_of(png);
-  if (std::fflush(failure.file) != 0) {
-    failure.saved_errno = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
-  }
-}
+void flush_nothing(png_structp /*png*/) {}
 
 void read_from_file(png_structp png, png_bytep data, std::size_t length) {
   PngFailure& failure = failure_of(png);
@@ -126,7 +127,7 @@ class PngStructs {
 bool write_steps(png_structp png, png_infop info, const png_color* palette, const std::uint8_t* pixels,
                  png_uint_32 width_px, png_uint_32 height_px) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_set_write_fn(png, nullptr, write_to_file, flush_file);
+  png_set_write_fn(png, nullptr, write_to_memory, flush_nothing);
   png_set_IHDR(png, info, width_px, height_px, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, palette_size);
@@ -222,13 +223,6 @@ bool has_colour_beyond_palette(const std::vector<std::uint8_t>& pixels) {
   return (bits & high_nibbles) != 0;
 }
 
-// A failed save leaves no partial picture behind; anything but a plain file
-// (a device, a pipe) is not ours to remove.
-void remove_partial_file(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-}
-
 }  // namespace
 
 bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error) {
@@ -254,13 +248,9 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
   std::transform(image.palette.begin(), image.palette.end(), palette.begin(),
                  [](const Rgb& c) { return png_color{c.r, c.g, c.b}; });
 
+  std::string encoded;
   PngFailure failure;
-  FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = "cannot create " + path + ": " + std::generic_category().message(errno);
-    return false;
-  }
-  failure.file = file.get();
+  failure.encoded = &encoded;
   bool written = false;
   {
     const PngStructs structs(PngStructs::Direction::write, failure);
@@ -271,16 +261,11 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
                             static_cast<png_uint_32>(width_px), static_cast<png_uint_32>(height_px));
     }
   }
-  // Buffered data reaches the disk only at fclose, so its failure is a failed save too.
-  if (std::fclose(file.release()) != 0 && written) {
-    failure.saved_errno = errno != 0 ? errno : EIO;
-    written = false;
-  }
   if (!written) {
-    error = "cannot write " + path + ": " + reason_of(failure);
-    remove_partial_file(path);
+    error = "cannot encode " + path + ": " + reason_of(failure);
+    return false;
   }
-  return written;
+  return os::replace_file(path, encoded, error);
 }
 
 std::optional<IndexedImage> read_indexed_png(const std::string& path, std::string& error, const Palette& palette) {

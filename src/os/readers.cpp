@@ -73,14 +73,18 @@ std::string reason_of(int error_number) { return std::generic_category().message
 KeySource::KeySource(const std::string& path)
     : BufferedReader(path == "-" ? STDIN_FILENO : open_for_reading(path), path != "-", Waiting::for_input_or_quit) {}
 
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error, std::size_t most_bytes) {
   ByteReader reader(path);
   if (!reader.is_open()) {
     error = reason_of(reader.error_number());
     return false;
   }
   bytes.clear();
-  for (int byte = reader.next_byte(); byte >= 0; byte = reader.next_byte()) bytes.push_back(static_cast<char>(byte));
+  while (bytes.size() < most_bytes) {
+    const int byte = reader.next_byte();
+    if (byte < 0) break;
+    bytes.push_back(static_cast<char>(byte));
+  }
   if (reader.error_number() == 0) return true;
   error = reason_of(reader.error_number());
   return false;

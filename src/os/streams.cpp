@@ -10,9 +10,16 @@
 
 namespace os {
 
+namespace {
+
+bool stdout_closed_at_start = false;
+
+}  // namespace
+
 void prepare_standard_streams() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) stdout_closed_at_start = true;
     // The lowest free number is the one just found closed.
     const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) {
@@ -25,6 +32,8 @@ void prepare_standard_streams() {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
 }
+
+bool standard_output_was_closed() { return stdout_closed_at_start; }
 
 void say(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();

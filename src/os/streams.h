@@ -11,6 +11,10 @@ namespace os {
 // that a reader that went away gives a write error instead of ending the program.
 void prepare_standard_streams();
 
+// Whether standard output was closed when the program started (it then
+// writes to /dev/null): writing a file there would pass for success.
+bool standard_output_was_closed();
+
 // Writes `text` to standard output at once; if that fails (a closed pipe, a
 // full disk), to standard error instead, so that it still reaches the user.
 void say(std::string_view text);
