@@ -17,14 +17,17 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "os/fault_seam.h"
 #include "os/streams.h"
 
 namespace {
 
 // The window's title: the whole names, which the captions may shorten, and,
-// for the whole session, an input that could not be read.
+// for the whole session, an input that could not be read, or what the save
+// will not do.
 std::string window_title(bool has_input, bool input_read) {
   std::string title = "morvilka - " + ofile;
+  if (!input_state.notice.empty()) return title + " (" + input_state.notice + ")";
   if (!has_input) return title;
   if (!input_read) return title + " (could not read " + ifile + ")";
   return ifile == ofile ? title : title + " (from " + ifile + ")";
@@ -45,6 +48,7 @@ int run_sequence(const std::vector<std::string>& words) {
 
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
+  if (!has_input) check_new_position_file();
   screen.settings.backend.title = window_title(has_input, input_read);
   if (start_graphics() != 0) {
     release_shared_state();
@@ -55,13 +59,28 @@ int run_sequence(const std::vector<std::string>& words) {
     compute_screen_offsets();
     draw_chart();
     editing_loop();
+    if (fault_injected("editing")) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     os::explain("out of memory while editing; saving the codes set so far");
   }
-  const bool shot = stop_graphics() == 0;
+  // From here on, running out of memory must not cost the codes: the
+  // screenshot and the message box give way to the save.
+  bool shot = false;
+  try {
+    shot = stop_graphics() == 0;
+  } catch (const std::bad_alloc&) {
+    closegraph();
+    os::explain("out of memory at the end of the editing; no screenshot taken");
+  }
   // A failed save is no success: the codes went to a rescue file instead.
   const bool saved = write_position_file() == 0;
-  if (!saved) show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile);
+  if (!saved) {
+    try {
+      show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile);
+    } catch (const std::bad_alloc&) {
+      os::explain("out of memory: no message box shown");
+    }
+  }
 
   release_shared_state();
   if (!saved) return exit_save_failed;

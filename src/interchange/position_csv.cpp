@@ -86,30 +86,47 @@ class CsvParser {
   csv_parser parser_{};
 };
 
-struct Rows {
-  std::vector<Row> rows;
+// How the splitting ended: where the last line is, and a syntax error if there was one.
+struct SplitEnd {
   std::optional<TableProblem> syntax_error;
   int last_line = 1;
 };
 
-// Collects libcsv's fields and row ends, and knows on which line each row began.
+// Takes the rows one by one as they are split, so that a table of any length
+// needs no more memory than its longest row.
+class RowSink {
+ public:
+  RowSink() = default;
+  RowSink(const RowSink&) = delete;
+  RowSink& operator=(const RowSink&) = delete;
+  RowSink(RowSink&&) = delete;
+  RowSink& operator=(RowSink&&) = delete;
+  virtual ~RowSink() = default;
+  virtual void take(Row row) = 0;
+  // False once no further row can change the outcome.
+  [[nodiscard]] virtual bool wants_more() const = 0;
+};
+
+// Hands libcsv's fields and row ends to a RowSink, and knows on which line each row began.
 class RowCollector {
  public:
+  explicit RowCollector(RowSink& sink) : sink_(sink) {}
+
   static void on_field(void* text, std::size_t size, void* self) {
     auto& collector = *static_cast<RowCollector*>(self);
     collector.fields_.emplace_back(size == 0 ? std::string() : std::string(static_cast<const char*>(text), size));
   }
   static void on_row_end(int /*terminator*/, void* self) {
     auto& collector = *static_cast<RowCollector*>(self);
-    collector.rows_.rows.push_back({collector.row_line_, std::move(collector.fields_)});
+    collector.sink_.take({collector.row_line_, std::move(collector.fields_)});
     collector.fields_.clear();
     collector.in_row_ = false;
   }
 
   // Feeds the bytes one at a time, so that each row's first line is known.
-  Rows split(std::string_view bytes) {
+  SplitEnd split(std::string_view bytes) {
     CsvParser parser;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size() && sink_.wants_more(); ++i) {
       const char byte = bytes[i];
       const bool line_end = byte == '\n' || (byte == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
       if (!in_row_ && byte != '\n' && byte != '\r') {
@@ -117,17 +134,18 @@ class RowCollector {
         row_line_ = line_;
       }
       if (csv_parse(parser.get(), &byte, 1, on_field, on_row_end, this) != 1) {
-        rows_.syntax_error = TableProblem{line_, syntax_message(csv_error(parser.get()))};
-        return std::move(rows_);
+        end_.syntax_error = TableProblem{line_, syntax_message(csv_error(parser.get()))};
+        return end_;
       }
       if (line_end) ++line_;
     }
+    if (!sink_.wants_more()) return end_;
     const bool ends_with_line_end = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
-    rows_.last_line = ends_with_line_end ? line_ - 1 : line_;
+    end_.last_line = ends_with_line_end ? line_ - 1 : line_;
     if (csv_fini(parser.get(), on_field, on_row_end, this) != 0 || csv_error(parser.get()) != CSV_SUCCESS) {
-      rows_.syntax_error = TableProblem{row_line_, "a quoted field is not closed: a quote (\") is missing"};
+      end_.syntax_error = TableProblem{row_line_, "a quoted field is not closed: a quote (\") is missing"};
     }
-    return std::move(rows_);
+    return end_;
   }
 
  private:
@@ -139,7 +157,8 @@ class RowCollector {
     return std::string("the table cannot be read: ") + csv_strerror(error);
   }
 
-  Rows rows_;
+  RowSink& sink_;
+  SplitEnd end_;
   std::vector<std::string> fields_;
   int line_ = 1;
   int row_line_ = 1;
@@ -270,6 +289,7 @@ class RowChecker {
       missing_count += last - record + 1;
     }
     if (missing_count > 0) {
+      ++table_.problem_count;
       table_.problems.push_back(
           {last_line, std::string(missing_count == 1 ? "no row for record " : "no row for records ") + missing});
     }
@@ -279,6 +299,7 @@ class RowChecker {
     }
     for (int record = 0; record < last_with_character; ++record) {
       if (!typed(record) || code(record) != past_end_type) continue;
+      ++table_.problem_count;
       table_.problems.push_back(
           {given_on_line_.at(static_cast<std::size_t>(record)),
            "type -49 (no character: past the end of a short file) may only be followed by more -49, but record " +
@@ -311,7 +332,12 @@ class RowChecker {
     return trimmed(row.fields.at(columns_.at(column)));
   }
 
-  void problem(const Row& row, std::string what) { table_.problems.push_back({row.line, std::move(what)}); }
+  // The rows come in the order of their lines: the first problems found are
+  // the first by line, and the rest are only counted.
+  void problem(const Row& row, std::string what) {
+    ++table_.problem_count;
+    if (table_.problems.size() < max_reported_problems) table_.problems.push_back({row.line, std::move(what)});
+  }
 
   std::optional<int> type_of(const Row& row) {
     const std::string_view text = field(row, type_column);
@@ -397,28 +423,56 @@ std::string format_table(std::span<const Place> places, std::span<const std::int
   return text;
 }
 
+// The header row first, then every data row through a RowChecker.
+class TableSink : public RowSink {
+ public:
+  TableSink(std::span<const Place> places, ParsedTable& table) : places_(places), table_(table) {}
+
+  void take(Row row) override {
+    if (checker_) {
+      checker_->check(row);
+      return;
+    }
+    const ColumnFields columns = find_columns(row, table_.problems);
+    table_.problem_count = table_.problems.size();
+    header_seen_ = true;
+    if (table_.problems.empty()) checker_.emplace(places_, columns, table_);
+  }
+  // A header with problems: the rows cannot be matched.
+  [[nodiscard]] bool wants_more() const override { return !header_seen_ || checker_.has_value(); }
+  [[nodiscard]] bool header_seen() const { return header_seen_; }
+  std::optional<RowChecker>& checker() { return checker_; }
+
+ private:
+  std::span<const Place> places_;
+  ParsedTable& table_;
+  bool header_seen_ = false;
+  std::optional<RowChecker> checker_;
+};
+
 ParsedTable parse_table(std::string_view bytes, std::span<const Place> places) {
   if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
-  RowCollector collector;
-  const Rows split = collector.split(bytes);
   ParsedTable table;
-  if (split.syntax_error) {
-    table.problems.push_back(*split.syntax_error);
+  TableSink sink(places, table);
+  RowCollector collector(sink);
+  const SplitEnd end = collector.split(bytes);
+  // A table that cannot be split is reported by that alone.
+  if (end.syntax_error) {
+    table.problems.assign(1, *end.syntax_error);
+    table.problem_count = 1;
     return table;
   }
-  if (split.rows.empty()) {
+  if (!sink.header_seen()) {
     table.problems.push_back({1, "the table is empty; its first row must name the columns, such as " +
                                      std::string(table_header)});
+    table.problem_count = 1;
     return table;
   }
-  const ColumnFields columns = find_columns(split.rows.front(), table.problems);
-  if (!table.problems.empty()) return table;
-
-  RowChecker checker(places, columns, table);
-  for (std::size_t row = 1; row < split.rows.size(); ++row) checker.check(split.rows[row]);
-  checker.finish(split.last_line);
+  if (!sink.checker()) return table;
+  sink.checker()->finish(end.last_line);
   std::stable_sort(table.problems.begin(), table.problems.end(),
                    [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });
+  if (table.problems.size() > max_reported_problems) table.problems.resize(max_reported_problems);
   return table;
 }
 

@@ -36,9 +36,13 @@ struct TableProblem {
   std::string what;    // what is wrong there
 };
 
+// A table with a million bad rows is reported by its first problems and a count.
+inline constexpr std::size_t max_reported_problems = 20;
+
 struct ParsedTable {
-  std::array<std::int16_t, position_count> codes = {};   // valid when problems is empty
-  std::vector<TableProblem> problems;                     // in the order of the lines
+  std::array<std::int16_t, position_count> codes = {};   // valid when problem_count is 0
+  std::vector<TableProblem> problems;                     // the first max_reported_problems, by line
+  std::size_t problem_count = 0;                          // all of them
 };
 
 // Reads a table (RFC 4180 CSV, an optional UTF-8 byte order mark, CRLF or LF)

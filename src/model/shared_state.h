@@ -3,6 +3,7 @@
 // (driver/run_sequence.cpp); each stage reads or changes it in place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,16 @@ struct InputState {
   // When the input and the output are one file: that file as it was read.
   // The save does not replace it once another program has changed it.
   std::optional<os::FileIdentity> output_as_read;
+  // When the input and the output are one file: its codes as read. With none
+  // of them changed, the save leaves the file as it is.
+  std::optional<std::array<std::int16_t, position_count>> codes_as_read;
+  // True when only the output was named and it already holds something: its
+  // codes were never read, so it is not replaced.
+  bool output_not_read = false;
+  // What the user must know before editing (said at start, and in the
+  // window's title): the save would not replace the file, or would lose
+  // what the file holds beyond its codes. Empty when there is nothing to say.
+  std::string notice;
 };
 extern InputState input_state;
 

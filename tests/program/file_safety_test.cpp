@@ -213,10 +213,13 @@ TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
 
 // ---- The save ----
 
-// The program saving OUT.DAT in `dir` as `user` (root when empty): keys "35".
-RunResult save_as(const TestUser* user, const fs::path& dir, const std::string& output,
+// The program run on `names` in `dir` as `user` (root when null): keys "35".
+// An existing file is edited in place (its name twice): one name alone does
+// not replace a file that holds something.
+RunResult save_as(const TestUser* user, const fs::path& dir, const std::vector<std::string>& names,
                   const fs::path& tmp) {
-  std::vector<std::string> args = {"--keys=-", output};
+  std::vector<std::string> args = {"--keys=-"};
+  args.insert(args.end(), names.begin(), names.end());
   std::string binary = MORVILKA_BINARY;
   if (user != nullptr) std::tie(binary, args) = run_as(*user, MORVILKA_BINARY, args);
   return run_program(binary, args,
@@ -251,10 +254,10 @@ TEST(SaveFile, AGroupMemberKeepsTheOwnersFileTheirs) {
   ASSERT_EQ(chmod(file.c_str(), 0660), 0);
   const Stat before = stat_of(file);
 
-  const RunResult run = save_as(&member, shared, "OUT.DAT", tmp.path());
+  const RunResult run = save_as(&member, shared, {"OUT.DAT", "OUT.DAT"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   const Stat after = stat_of(file);
-  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  EXPECT_EQ(read_whole_file(file), kEditedOld);
   EXPECT_EQ(after.uid, owner.uid);
   EXPECT_EQ(after.gid, team);
   EXPECT_EQ(after.mode, 0660U);
@@ -282,7 +285,7 @@ const std::vector<KeptCase> kKeptCases = {
      [](const std::string& f, const Stat&) { EXPECT_EQ(xattr_of(f), "survey-7"); }},
     {"HardLink", [](const std::string& f) { fs::create_hard_link(f, f + ".link"); },
      [](const std::string& f, const Stat& before) {
-       EXPECT_EQ(read_whole_file(f + ".link"), kEditedNew);
+       EXPECT_EQ(read_whole_file(f + ".link"), kEditedOld);
        EXPECT_EQ(stat_of(f).inode, before.inode);
      }},
     {"NameOf250Bytes", [](const std::string&) {},
@@ -304,9 +307,9 @@ TEST_P(SaveKeeps, KeepsWhatTheFileHad) {
   write_whole_file(file, kOldCodes);
   c.prepare(file);
   const Stat before = stat_of(file);
-  const RunResult run = save_as(nullptr, dir.path(), name, tmp.path());
+  const RunResult run = save_as(nullptr, dir.path(), {name, name}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  EXPECT_EQ(read_whole_file(file), kEditedOld);
   c.check(file, before);
   EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
 }
@@ -351,7 +354,7 @@ TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
     const fs::path planted = sticky / link;
     fs::create_symlink(target, planted);
     ASSERT_EQ(lchown(planted.c_str(), planter.uid, planter.gid), 0);
-    const RunResult run = save_as(&victim, sticky, link, tmp.path());
+    const RunResult run = save_as(&victim, sticky, {link}, tmp.path());
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.starts_with(std::string("Error in output file ") + link + "!\n")) << run.out;
     EXPECT_NE(run.err.find(reason(EACCES)), std::string::npos) << run.err;
@@ -366,7 +369,7 @@ TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
   ASSERT_EQ(chown(theirs.c_str(), planter.uid, planter.gid), 0);
   fs::create_symlink("theirs.dat", sticky / "own-link.dat");
   ASSERT_EQ(lchown((sticky / "own-link.dat").c_str(), planter.uid, planter.gid), 0);
-  const RunResult run = save_as(&planter, sticky, "own-link.dat", tmp.path());
+  const RunResult run = save_as(&planter, sticky, {"own-link.dat"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(read_whole_file(theirs), kEditedNew);
 }
@@ -382,9 +385,9 @@ TEST(SaveFile, AWritableFileInSomeoneElsesStickyFolderIsRewrittenInPlace) {
   const std::string file = dir.file("OUT.DAT");
   write_whole_file(file, kOldCodes);
   ASSERT_EQ(chmod(file.c_str(), 0666), 0);
-  const RunResult run = save_as(&user, dir.path(), "OUT.DAT", tmp.path());
+  const RunResult run = save_as(&user, dir.path(), {"OUT.DAT", "OUT.DAT"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  EXPECT_EQ(read_whole_file(file), kEditedOld);
   EXPECT_EQ(stat_of(file).uid, 0U);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"OUT.DAT"});
 }
@@ -410,9 +413,9 @@ TEST(SaveFile, AFileTheRenameCannotReplaceIsRewrittenInPlace) {
   write_whole_file(dir.file("OUT.DAT"), "");
   const BindMount mount(dir.file("REAL.DAT"), dir.file("OUT.DAT"));
   // Everything else carries over (root saves), but a mount point cannot be renamed over.
-  const RunResult run = save_as(nullptr, dir.path(), "OUT.DAT", tmp.path());
+  const RunResult run = save_as(nullptr, dir.path(), {"OUT.DAT", "OUT.DAT"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(read_whole_file(dir.file("REAL.DAT")), kEditedNew);
+  EXPECT_EQ(read_whole_file(dir.file("REAL.DAT")), kEditedOld);
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"OUT.DAT", "REAL.DAT"}));
   EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
 }

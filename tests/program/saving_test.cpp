@@ -26,6 +26,8 @@ namespace {
 
 const std::string old_contents = "the old file, which must survive\n";
 const std::string edited_codes = "35" + std::string(188, '0');
+// Keys "35" on old_contents read as codes: its first two characters replaced.
+const std::string edited_old_contents = "35" + old_contents.substr(2);
 constexpr const char* setpriv = "/usr/bin/setpriv";
 
 // The program, as the user "nobody" when we are root.
@@ -94,7 +96,10 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
     chmod_to(dir.path() / "tmp", fs::perms::all);
     const std::string output = c.prepare(dir.path());
     const bool with_fault = std::string(c.fault).empty() == false;
-    const auto [binary, args] = as_user(with_fault ? MORVILKA_FAULTS_BINARY : MORVILKA_BINARY, {"--keys=-", output});
+    // An existing file is edited in place: one name alone would not replace it.
+    std::vector<std::string> names = {"--keys=-", output};
+    if (c.old_file_exists) names.push_back(output);
+    const auto [binary, args] = as_user(with_fault ? MORVILKA_FAULTS_BINARY : MORVILKA_BINARY, names);
     const RunResult run = run_program(binary, args,
                                       {.stdin_bytes = "35",
                                        .env = {{"TMPDIR", (dir.path() / "tmp").string()}, {"MORVILKA_FAULT", c.fault}},
@@ -110,7 +115,7 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
                 rescue_name.size() == std::string("morvilka-rescue-XXXXXX.dat").size())
         << rescue_name;
     EXPECT_EQ(fs::path(rescue).parent_path(), dir.path() / "tmp");
-    EXPECT_EQ(read_whole_file(rescue), edited_codes);
+    EXPECT_EQ(read_whole_file(rescue), c.old_file_exists ? edited_old_contents : edited_codes);
     if (c.old_file_exists) {
       EXPECT_EQ(read_whole_file(output), old_contents);
       EXPECT_EQ(list_dir(fs::path(output).parent_path()), (std::vector<std::string>{"OUT.DAT", "tmp"}));
@@ -133,10 +138,11 @@ TEST(Saving, PermissionsAndLinksAreKept) {
   write_whole_file(dir.file("real.dat"), old_contents);
   chmod_to(dir.file("real.dat"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real.dat", dir.path() / "link.dat");
-  const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "link.dat"}, {.stdin_bytes = "35", .working_dir = dir.path()});
+  const RunResult run =
+      run_program(MORVILKA_BINARY, {"--keys=-", "link.dat", "link.dat"}, {.stdin_bytes = "35", .working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.dat"));
-  EXPECT_EQ(read_whole_file(dir.file("real.dat")), edited_codes);
+  EXPECT_EQ(read_whole_file(dir.file("real.dat")), edited_old_contents);
   EXPECT_EQ(fs::status(dir.path() / "real.dat").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"link.dat", "real.dat"}));
