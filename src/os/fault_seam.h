@@ -6,9 +6,8 @@
 // the record number), and the save steps "memory" (the save runs out of
 // memory), "tempfile", "write", "truncate", "fsync", "close", "rename", "rescue",
 // "backup" (the copy kept while a file is rewritten in place), "unlink" (a
-// file of the save's own cannot be removed), "append-only" (every folder
-// lets files be added but not removed); and "editing" (memory runs out at the
-// end of the editing).
+// file of the save's own cannot be removed); and "editing" (memory runs out
+// at the end of the editing).
 #pragma once
 
 #include <string_view>

@@ -376,7 +376,6 @@ UniqueFd make_filled_temp_file(std::span<const char* const> places, std::string_
 // Whether `dir` lets files be added but never removed or renamed (chattr +a):
 // a temporary file made there could neither replace the old file nor go away.
 bool folder_only_grows(const std::string& dir) {
-  if (fault_injected("append-only")) return true;
 #if defined(__linux__)
   const UniqueFd folder(::open(dir.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
   int flags = 0;
