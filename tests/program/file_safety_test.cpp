@@ -599,6 +599,84 @@ TEST(Process, OutOfMemory) {
   EXPECT_NE(save.err.find("(out of memory)"), std::string::npos) << save.err;
   EXPECT_EQ(read_whole_file(rescue_path_from(save.err)), kEditedNew);
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+
+  // Out of memory while editing, and still while saving: the rescue file, status 2 as documented.
+  const RunResult editing = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
+                                        {.stdin_bytes = "35",
+                                         .env = {{"MORVILKA_FAULT", "editing,memory"}, {"TMPDIR", tmp.path().string()}},
+                                         .working_dir = dir.path()});
+  EXPECT_EQ(editing.exit_code, 2);
+  EXPECT_TRUE(editing.err.starts_with("morvilka: out of memory while editing; saving the codes set so far\n"))
+      << editing.err;
+  EXPECT_EQ(read_whole_file(rescue_path_from(editing.err)), kEditedOld);
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+}
+
+// The program under every address-space limit from the one where the system
+// cannot even load it to one where it runs through: each run ends in one of
+// the ways the manual gives (never an abort), and loses no code.
+TEST(Process, EveryMemoryLimitEndsAsDocumented) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit can be tried in this build";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit can be tried in this build";
+#endif
+#endif
+  const auto run_at = [](int limit_kb, const ScratchDir& dir, const ScratchDir& tmp) {
+    return run_program("/bin/sh", {"-c", "ulimit -v " + std::to_string(limit_kb) + " && exec \"$M\" --keys=- OUT.DAT"},
+                       {.stdin_bytes = "35",
+                        .env = {{"M", MORVILKA_BINARY}, {"TMPDIR", tmp.path().string()}},
+                        .working_dir = dir.path()});
+  };
+  constexpr int coarse_step_kb = 256;
+  constexpr int fine_step_kb = 4;
+  constexpr int most_kb = 1024 * 1024;
+  // The system's loader failed before the program ran: it says so (127), or
+  // the kernel ends the half-loaded process (SIGSEGV).
+  constexpr int loader_fails = 127;
+  constexpr int loader_killed = 128 + SIGSEGV;
+  const auto not_loaded = [](const RunResult& run) {
+    return run.exit_code == loader_fails || run.exit_code == loader_killed;
+  };
+  // The highest coarse limit at which the loader still fails.
+  int limit_kb = coarse_step_kb;
+  for (;; limit_kb += coarse_step_kb) {
+    ASSERT_LT(limit_kb, most_kb) << "the loader fails at every limit";
+    const ScratchDir dir;
+    const ScratchDir tmp;
+    if (!not_loaded(run_at(limit_kb + coarse_step_kb, dir, tmp))) break;
+  }
+  int saved_runs = 0;
+  for (int runs_after_saving = 0; runs_after_saving < coarse_step_kb / fine_step_kb; limit_kb += fine_step_kb) {
+    ASSERT_LT(limit_kb, most_kb) << "no limit let the program save";
+    SCOPED_TRACE(std::to_string(limit_kb) + " KiB");
+    const ScratchDir dir;
+    const ScratchDir tmp;
+    const RunResult run = run_at(limit_kb, dir, tmp);
+    if (not_loaded(run)) {
+      EXPECT_EQ(saved_runs, 0) << "the loader failed above a limit where the program ran: " << run.err;
+      EXPECT_EQ(run.out, "");
+      continue;
+    }
+    switch (run.exit_code) {
+      case 0:
+        EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kEditedNew) << run.err;
+        ++saved_runs;
+        break;
+      case 2:
+        EXPECT_EQ(read_whole_file(rescue_path_from(run.err)), kEditedNew) << run.err;
+        break;
+      case 255:
+        // At start, before any key was read: nothing to lose.
+        EXPECT_TRUE(run.out.starts_with("FATAL ERROR: Error in memory allocation")) << run.out << run.err;
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
+        break;
+      default:
+        ADD_FAILURE() << "exit status " << run.exit_code << ": " << run.out << run.err;
+    }
+    if (saved_runs > 0) ++runs_after_saving;
+  }
 }
 
 }  // namespace
