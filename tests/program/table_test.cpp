@@ -269,6 +269,7 @@ struct ProblemCase {
   const char* name;
   std::string table;
   std::string messages;   // on standard error, each after "T.csv:"
+  std::string after = ""; // on standard error after them
 };
 
 TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
@@ -357,6 +358,28 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
        }),
        "6: a quote (\") inside a field that does not begin with one, or text after a closing quote; quote the whole "
        "field and double each quote inside it\n"},
+      // A table can come from anywhere: what it holds cannot drive the terminal.
+      {"bytes that could drive a terminal",
+       record_table_with([](auto& lines) {
+         lines[4] = "3,\x1b]0;owned\x07";
+         lines[5] = std::string("4,a\0b", 5);
+         lines[6] = "5,\xff\xc2\x9b" "2J";
+         lines[7] = "6,\xc3\xa9t\xc3\xa9";
+       }),
+       "5: type \"\\x1B]0;owned\\x07\" is not a whole number\n6: type \"a\\x00b\" is not a whole number\n"
+       "7: type \"\\xFF\\xC2\\x9B2J\" is not a whole number\n8: type \"\xc3\xa9t\xc3\xa9\" is not a whole number\n"},
+      {"a thousand bad rows: the first twenty and a count",
+       [] {
+         std::string table = "record,type\n";
+         for (int row = 0; row < 1000; ++row) table += "x,1\n";
+         return table;
+       }(),
+       [] {
+         std::string messages;
+         for (int line = 2; line <= 21; ++line) messages += std::to_string(line) + ": record \"x\" is not a whole number\n";
+         return messages;
+       }(),
+       "morvilka: T.csv: 981 more problems, not shown; mend these and import again to see them\n"},
   };
   for (const ProblemCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -366,7 +389,7 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
     EXPECT_EQ(run.out, "");
     std::string expected;
     for (const std::string& message : split(c.messages, '\n')) expected += "T.csv:" + message + "\n";
-    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(run.err, expected + c.after);
     EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT", "OUT.DAT", "T.csv"}));
   }
@@ -378,6 +401,22 @@ TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "T.csv: cannot be read (No such file or directory)\n");
   EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+// Far more than any table: refused once the limit is passed, with no more read.
+TEST_F(Table, ImportOfAnEndlessOrHugeTableStopsAtTheLimit) {
+  constexpr std::uintmax_t limit_bytes = 64U * 1024U * 1024U;
+  write_whole_file(dir.file("HUGE.csv"), header + "\n");
+  std::filesystem::resize_file(dir.path() / "HUGE.csv", limit_bytes + 1);
+  write_whole_file(dir.file("OUT.DAT"), old_output);
+  for (const std::string table : {"/dev/zero", "HUGE.csv"}) {
+    SCOPED_TRACE(table);
+    const RunResult run = run_program(MORVILKA_BINARY, {"--import=" + table, "OUT.DAT"}, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "morvilka: " + table + " is larger than 64 MiB, the most a table may hold; it was not read further\n");
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
+  }
 }
 
 TEST_F(Table, ImportWhoseSaveFailsKeepsTheOldFileAndRescuesTheCodes) {
