@@ -13,7 +13,9 @@
 #   close    a close request (WM_DELETE_WINDOW, what a window manager sends)
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
-#   title    an input that could not be read is named in the title
+#   title    an input that could not be read is named in the title, and so
+#            are an output that will not be replaced (one name on a file that
+#            holds codes) and a file whose notes a change would lose
 #   box      a failed save is shown in a message box after the window closed
 #   sizes    the default zoom and the refused ones, on screens of several sizes
 #   screen   the window opens on the screen that DISPLAY names
@@ -371,26 +373,61 @@ expect_saved title 4
 [ "$(cat "$case_dir/stdout")" = "Error in QEV-position file missing.dat!" ] ||
   fail "title: standard output is [$(cat "$case_dir/stdout")]"
 
+# Waits for the message box titled $2 and closes it with Return.
+close_box() {
+  local name=$1 title=$2 box=""
+  for _ in $(seq 300); do
+    box=$(xwininfo -root -tree | grep -F "\"$title\": (" | awk '{ print $1 }' | head -n 1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "$name: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
+  [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+    fail "$name: the box came before the window closed"
+  kill -0 "$program_pid" 2>/dev/null || fail "$name: the program did not wait for the box to be closed"
+  xdotool windowfocus --sync "$box" key Return || fail "$name: cannot close the box"
+}
+
+# Checks the window's title against $2.
+expect_title() {
+  [ "$(xdotool getwindowname "$window")" = "$2" ] ||
+    fail "$1: the title is [$(xdotool getwindowname "$window")], expected [$2]"
+}
+
+# One name on a file that holds codes: the title says that it stays and how
+# to edit it, for the whole session; it is left as it was (exit code 2).
+mkdir -p "$scratch/title-kept/work" "$scratch/title-kept-tmp"
+printf 1111 >"$scratch/title-kept/work/OLD.DAT"
+TMPDIR="$scratch/title-kept-tmp" start_program title-kept OLD.DAT
+expect_title title-kept \
+  "morvilka - OLD.DAT (OLD.DAT exists and will not be replaced; to edit it, run morvilka OLD.DAT OLD.DAT)"
+xdotool key 3 Escape || fail "title-kept: xdotool failed"
+close_box title-kept "morvilka: the codes were not saved to OLD.DAT"
+expect_exit_0 title-kept 2
+[ "$(cat "$case_dir/work/OLD.DAT")" = 1111 ] || fail "title-kept: OLD.DAT was changed"
+
+# A file edited in place with notes after its codes: the title says what a
+# change would lose; with none, the file stays byte for byte.
+mkdir -p "$scratch/title-notes/work"
+{ printf '%*s' 190 '' | tr ' ' 1; printf '\r\nnotes\r\n'; } >"$scratch/title-notes/work/POS.DAT"
+cp "$scratch/title-notes/work/POS.DAT" "$scratch/title-notes-before"
+start_program title-notes POS.DAT POS.DAT
+expect_title title-notes "morvilka - POS.DAT (POS.DAT holds more than its codes; if a code is changed, the save \
+keeps the codes only and the rest of the file is lost)"
+xdotool key Escape || fail "title-notes: xdotool failed"
+expect_exit_0 title-notes
+cmp -s "$scratch/title-notes-before" "$case_dir/work/POS.DAT" || fail "title-notes: POS.DAT was changed"
+
 # Case box: a save that fails shows its message and the rescue file's name in
 # a message box once the window has closed, and the program waits for it.
 mkdir -p "$scratch/box-tmp"
 TMPDIR="$scratch/box-tmp" start_program box no-such-folder/OUT.DAT
 xdotool key 3 Escape || fail "box: xdotool failed"
 # xdotool does not match the UTF-8 name SDL gives the box; xwininfo lists it.
-box_title="morvilka: the codes were not saved to no-such-folder/OUT.DAT"
-box=""
-for _ in $(seq 300); do
-  box=$(xwininfo -root -tree | grep -F "\"$box_title\": (" | awk '{ print $1 }' | head -n 1)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "box: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
-[ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] || fail "box: the box came before the window closed"
-kill -0 "$program_pid" 2>/dev/null || fail "box: the program did not wait for the box to be closed"
+close_box box "morvilka: the codes were not saved to no-such-folder/OUT.DAT"
+expect_exit_0 box 2
 grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
   fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
-xdotool windowfocus --sync "$box" key Return || fail "box: cannot close the box"
-expect_exit_0 box 2
 [ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
   fail "box: the rescue file does not hold the codes typed"
 
