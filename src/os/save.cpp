@@ -392,7 +392,7 @@ bool folder_only_grows(const std::string& dir) {
 void remove_stale_temporaries(const std::string& dir) {
   constexpr std::string_view prefix = ".morvilka-";
   constexpr std::size_t random_length = 6;
-  constexpr std::time_t day_s = 24 * 60 * 60;
+  constexpr std::time_t day_s = std::time_t{24} * 60 * 60;
   const std::time_t now_s = std::time(nullptr);
   std::error_code failed;
   for (const auto& entry : std::filesystem::directory_iterator(dir, failed)) {
