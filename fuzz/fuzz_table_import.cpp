@@ -1,5 +1,5 @@
 // Any bytes as a table to import: either problems, each on a line of the
-// table, or codes that the position file's writer saves and its reader reads
+// table (at most the first 20, and a count of all), or codes that the position file's writer saves and its reader reads
 // back unchanged, and whose table exported again imports to the same codes.
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const interchange::ParsedTable table = interchange::parse_table(bytes, places);
+  // The first problems are shown and the rest only counted.
+  if (table.problems.size() > interchange::max_reported_problems || table.problem_count < table.problems.size() ||
+      table.problems.empty() != (table.problem_count == 0)) {
+    std::abort();
+  }
   if (!table.problems.empty()) {
     const auto line_count = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n') +
                                              std::count(bytes.begin(), bytes.end(), '\r') + 1);

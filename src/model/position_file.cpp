@@ -143,6 +143,9 @@ std::int16_t read_position_file() {
   // Taken before reading, so that a change made while the editor runs shows at the save.
   const std::optional<os::FileIdentity> input = os::identify_file(ifile);
   const std::optional<os::FileIdentity> output = os::identify_file(ofile);
+  // What this read finds is all that the save may go by.
+  input_state.output_as_read.reset();
+  input_state.codes_as_read.reset();
   if (input && output && input->device == output->device && input->inode == output->inode) {
     input_state.output_as_read = output;
   }
