@@ -104,11 +104,13 @@ std::int16_t rescue_without_memory(std::string_view bytes) {
 bool holds_more_than_its_codes(std::int64_t size_bytes) {
   const CodeBytes encoded = encode_codes();
   const std::string codes(encoded.view());
-  constexpr std::int64_t line_break_bytes = 2;  // CR LF
-  if (size_bytes > static_cast<std::int64_t>(codes.size()) + line_break_bytes) return true;
+  constexpr std::size_t line_break_bytes = 2;  // CR LF
+  const std::size_t most_bytes = codes.size() + line_break_bytes;
+  if (size_bytes > static_cast<std::int64_t>(most_bytes)) return true;
   std::string bytes;
   std::string error;
-  if (!os::read_whole_file(ifile, bytes, error)) return false;
+  // One byte more tells a file that grew meanwhile.
+  if (!os::read_whole_file(ifile, bytes, error, most_bytes + 1)) return false;
   return bytes != codes && bytes != codes + "\n" && bytes != codes + "\r\n";
 }
 

@@ -461,10 +461,11 @@ bool rewrite_in_place(UniqueFd old, bool readable, const std::string& path, std:
   std::array<char, 4096> backup_name = {};
   UniqueFd backup;
   if (readable) {
-    // As the temporary directory, then the file's own folder (where there is
-    // room for the file already), then /tmp.
+    // In the temporary directory, then in the file's own folder (where there
+    // is room for the file already), then in /tmp.
     const std::string own_folder = directory_of(path);
-    const std::array<const char*, 3> places = {std::getenv("TMPDIR"),
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::array<const char*, 3> places = {tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp",
                                                folder_only_grows(own_folder) ? nullptr : own_folder.c_str(), "/tmp"};
     backup = make_filled_temp_file(places, "morvilka-backup-", backup_name, [&](int fd) {
       return !fault(Seam::on, "backup", ENOSPC) && copy_contents(old.get(), fd, Seam::off) && sync_file(fd, Seam::off);
