@@ -163,6 +163,8 @@ test('the palette chosen on the page: the native --palette picture, kept for the
   const keys = [digit(1), digit(2), digit(5)];
   await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys, ['--palette=colorblind']), 'colorblind');
   await page.select('#palette', 'vga');
+  // One name on a file that holds codes would keep it and end with status 2.
+  fs.unlinkSync(path.join(dir, 'new.dat'));
   await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys), 'back to vga');
   await page.select('#palette', 'colorblind');
   page.on('dialog', (dialog) => dialog.accept());
