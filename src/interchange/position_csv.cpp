@@ -435,6 +435,8 @@ class TableSink : public RowSink {
     }
     const ColumnFields columns = find_columns(row, table_.problems);
     table_.problem_count = table_.problems.size();
+    // A header of a thousand columns named alike is a thousand problems too.
+    if (table_.problems.size() > max_reported_problems) table_.problems.resize(max_reported_problems);
     header_seen_ = true;
     if (table_.problems.empty()) checker_.emplace(places_, columns, table_);
   }

@@ -380,6 +380,21 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
          return messages;
        }(),
        "morvilka: T.csv: 981 more problems, not shown; mend these and import again to see them\n"},
+      {"a header that names one column 25 times",
+       [] {
+         std::string table = "record,type";
+         for (int field = 0; field < 25; ++field) table += ",x";
+         return table + "\n0,1\n";
+       }(),
+       [] {
+         std::string messages;
+         for (int field = 3; field < 23; ++field) {
+           messages += "1: two columns are named x (fields " + std::to_string(field) + " and " +
+                       std::to_string(field + 1) + "); keep one\n";
+         }
+         return messages;
+       }(),
+       "morvilka: T.csv: 4 more problems, not shown; mend these and import again to see them\n"},
   };
   for (const ProblemCase& c : cases) {
     SCOPED_TRACE(c.name);
