@@ -117,9 +117,10 @@ void save_png(benchmark::State& state) {
   if (state.range(0) == 1) give_every_record_a_colour();
   draw_chart();
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "morvilka-bench-save.png";
+  std::string reason;
   for ([[maybe_unused]] auto _ : state) {
-    if (!save_screenshot(path.string())) {
-      state.SkipWithError("the screenshot could not be saved");
+    if (!save_screenshot(path.string(), reason)) {
+      state.SkipWithError(reason.c_str());
       break;
     }
   }

@@ -31,7 +31,7 @@ deps_packages() {
   for purpose in "$@"; do
     case "$purpose" in
       build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev libgtest-dev ;;
-      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace ;;
+      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;

@@ -7,6 +7,8 @@
   docs/start-screen.png                 the screen of a new file, for README.md
   docs/palette-vga.png, -colorblind.png  the chart of the same sample file in
       each palette, for README.md
+  docs/diff-vga.png, -colorblind.png     --diff --render of an edited copy of
+      the sample file against it, in each palette, for README.md
 
 Run once after a change to the chart's look, and commit the results:
 
@@ -137,9 +139,18 @@ def icon_pixels(chart, size_px):
     return rgba
 
 
-def run(program, args, cwd):
+def edited_codes():
+    """The sample file with a few positions changed, the way a grid is revised:
+    some set to 0 (a white dot), the others to the next type."""
+    codes = list(sample_codes())
+    for index, record in enumerate((3, 17, 40, 41, 42, 120, 121, 160)):
+        codes[record] = "0" if index % 2 == 0 else str(1 + int(codes[record]) % 6)
+    return "".join(codes)
+
+
+def run(program, args, cwd, exit_codes=(0,)):
     result = subprocess.run([program, *args], cwd=cwd, capture_output=True, text=True, check=False)
-    if result.returncode != 0:
+    if result.returncode not in exit_codes:
         sys.exit(f"{program} {' '.join(args)} failed ({result.returncode}): {result.stdout}{result.stderr}")
 
 
@@ -171,6 +182,16 @@ def main():
             run(program, [f"--palette={palette}", "--render=chart.png", "sample.dat"], work_dir)
             path = os.path.join(DOCS_DIR, f"palette-{palette}.png")
             shutil.copyfile(os.path.join(work_dir, "chart.png"), path)
+            print(f"wrote {os.path.relpath(path, REPO_ROOT)}")
+
+        # The edited file's chart with its changes framed: --diff exits with 1.
+        with open(os.path.join(work_dir, "edited.dat"), "w", encoding="ascii") as file:
+            file.write(edited_codes())
+        for palette in ("vga", "colorblind"):
+            run(program, [f"--palette={palette}", "--diff", "--render=diff.png", "sample.dat", "edited.dat"], work_dir,
+                exit_codes=(1,))
+            path = os.path.join(DOCS_DIR, f"diff-{palette}.png")
+            shutil.copyfile(os.path.join(work_dir, "diff.png"), path)
             print(f"wrote {os.path.relpath(path, REPO_ROOT)}")
 
 

@@ -5,9 +5,11 @@
 // first, then each file opened with the chooser or dropped on the page, as
 // `morvilka NAME NAME` would open it. Esc (or the Save button) ends a run: the
 // program saves through its own writer into its in-memory folder and the page
-// downloads those bytes, then edits the saved file on. Unsaved codes are kept
-// in local storage so that an accidental reload can bring them back. Start
-// reading at `page`, the calls the program makes (src/backend/backend_page.cpp).
+// hands those bytes to the browser (savedToBrowser), then edits the saved file
+// on. Codes not known to be saved are kept in local storage, one entry per
+// file of each tab, so that a reload or a closed tab can bring them back
+// (recovery). Start reading at `page`, the calls the program makes
+// (src/backend/backend_page.cpp).
 // Everything is private to this script but the object Module, where the
 // program's runtime looks.
 (() => {
@@ -16,7 +18,11 @@
 const screenWidthPx = 640;
 const screenHeightPx = 480;
 const newFileName = 'new.dat';
-const storageKey = 'morvilka.unsaved';
+// The program's files live in a folder of their own in its in-memory file
+// system, away from the folders the runtime keeps there (tmp, dev, ...).
+const filesFolder = '/files';
+const recoveryKeyPrefix = 'morvilka.unsaved.';
+const olderRecoveryKey = 'morvilka.unsaved';   // the one entry earlier pages kept
 const paletteStorageKey = 'morvilka.palette';
 const escKeyCode = 27;
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
@@ -26,6 +32,7 @@ const context = canvas.getContext('2d', { alpha: false });
 const stage = document.getElementById('stage');
 const messages = document.getElementById('messages');
 const restoreOffer = document.getElementById('restore');
+const offerTemplate = document.getElementById('offer');
 const paletteChoice = document.getElementById('palette');
 
 // Pointer input goes to the program packed into one number (see
@@ -33,57 +40,30 @@ const paletteChoice = document.getElementById('palette');
 const pointerFlag = 1 << 30;
 const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 
-// Keys by their place on the keyboard (KeyboardEvent.code), as the window
-// sends them: characters, and 0 followed by a scan code for keys without one.
-const characterKeys = {
-  Escape: 27, Enter: 13, NumpadEnter: 13, Backspace: 8, Tab: 9,
-  NumpadAdd: 43, NumpadSubtract: 45, NumpadMultiply: 42, NumpadDivide: 47,
-};
-const scanCodeKeys = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73, PageDown: 81,
-  Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-  F12: 134,
-};
-// With NumLock off (or Shift held with it on) the keypad moves; 5 gives nothing.
-const keypadNavigation = {
-  Numpad0: 82, Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad4: 75, Numpad5: null, Numpad6: 77, Numpad7: 71,
-  Numpad8: 72, Numpad9: 73, NumpadDecimal: 83,
-};
-const keypadCharacters = {
-  Numpad0: '0', Numpad1: '1', Numpad2: '2', Numpad3: '3', Numpad4: '4', Numpad5: '5', Numpad6: '6',
-  Numpad7: '7', Numpad8: '8', Numpad9: '9', NumpadDecimal: '.',
-};
-// Alt+letter gives the letter key's scan code, Alt+1..Alt+0 give 120..129.
-const altScanCodes = {
-  KeyQ: 16, KeyW: 17, KeyE: 18, KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25,
-  KeyA: 30, KeyS: 31, KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36, KeyK: 37, KeyL: 38,
-  KeyZ: 44, KeyX: 45, KeyC: 46, KeyV: 47, KeyB: 48, KeyN: 49, KeyM: 50,
-  Digit1: 120, Digit2: 121, Digit3: 122, Digit4: 123, Digit5: 124, Digit6: 125, Digit7: 126, Digit8: 127,
-  Digit9: 128, Digit0: 129,
-};
+// Keys go to the program's PC keyboard table, the window's too (see
+// morvilka_page_key in backend_page.cpp): the key's place on the keyboard
+// (KeyboardEvent.code), what it types (key), and the modifiers held packed
+// into one number.
+const modifierBits = { shift: 1, ctrl: 2, alt: 4, altGr: 8, numLock: 16 };
+const keyText = new TextEncoder();
 
-// The codes of one key press, in order; an empty list for a key that gives none.
+// The codes of one key press, in order (an empty list for a key that gives
+// none), or null for a key that toggles full screen.
 function keyCodesOf(event) {
-  const altGr = event.getModifierState('AltGraph');
-  const ctrl = event.ctrlKey && !altGr;
-  const alt = event.altKey && !altGr;
-  const keypadDigits = event.getModifierState('NumLock') !== event.shiftKey;
-  const code = event.code;
-  if (code in characterKeys) return [characterKeys[code]];
-  if (code in scanCodeKeys) return [0, scanCodeKeys[code]];
-  if (code in keypadCharacters && keypadDigits && !ctrl && !alt) return [keypadCharacters[code].charCodeAt(0)];
-  if (code in keypadNavigation && !keypadDigits) {
-    return keypadNavigation[code] === null ? [] : [0, keypadNavigation[code]];
-  }
-  if (alt) return code in altScanCodes ? [0, altScanCodes[code]] : [];
-  if (ctrl) return /^Key[A-Z]$/.test(code) ? [code.charCodeAt(3) - 64] : [];
-  // Printable ASCII as the layout types it; other characters give nothing.
-  const typed = event.key.length === 1 ? event.key.charCodeAt(0) : -1;
-  return typed >= 32 && typed < 127 ? [typed] : [];
-}
-
-function isFullscreenToggle(event) {
-  return event.code === 'F11' || (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'));
+  const modifiers = (event.shiftKey ? modifierBits.shift : 0) | (event.ctrlKey ? modifierBits.ctrl : 0) |
+    (event.altKey ? modifierBits.alt : 0) | (event.getModifierState('AltGraph') ? modifierBits.altGr : 0) |
+    (event.getModifierState('NumLock') ? modifierBits.numLock : 0);
+  const code = keyText.encode(`${event.code}\0`);
+  const key = keyText.encode(`${event.key}\0`);
+  const codesRoom = 2;
+  const buffer = Module._malloc(code.length + key.length + codesRoom);
+  HEAPU8.set(code, buffer);
+  HEAPU8.set(key, buffer + code.length);
+  const codesAt = buffer + code.length + key.length;
+  const count = Module._morvilka_page_key(buffer, buffer + code.length, modifiers, codesAt);
+  const codes = count < 0 ? null : Array.from(HEAPU8.subarray(codesAt, codesAt + count));
+  Module._free(buffer);
+  return codes;
 }
 
 // Lines of the program and of the page, newest last.
@@ -114,6 +94,107 @@ function toggleFullscreen() {
 const bytesToText = (bytes) => Array.from(bytes, (byte) => String.fromCharCode(byte)).join('');
 const textToBytes = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
 
+// Local storage where the browser allows it. A browser can refuse site data
+// altogether (SecurityError on every access) or be full (QuotaExceededError
+// on a write): the page then works on without it, and says so once, since
+// codes not saved are then lost when the page is left.
+const storage = {
+  refusal: null,                       // the first error, once said
+
+  // What `use` makes of local storage, or `fallback` when the browser refuses.
+  guarded(use, fallback) {
+    try {
+      const area = window.localStorage;
+      return area ? use(area) : fallback;
+    } catch (error) {
+      this.refused(error);
+      return fallback;
+    }
+  },
+
+  get(key) { return this.guarded((area) => area.getItem(key), null); },
+  // Whether the value is stored.
+  set(key, value) {
+    return this.guarded((area) => {
+      area.setItem(key, value);
+      return true;
+    }, false);
+  },
+  remove(key) { this.guarded((area) => area.removeItem(key), undefined); },
+  keys() { return this.guarded((area) => Array.from({ length: area.length }, (_, index) => area.key(index)), []); },
+
+  refused(error) {
+    if (this.refusal) return;
+    this.refusal = error;
+    const why = error?.name === 'QuotaExceededError' ? 'the browser\'s storage for this page is full'
+      : 'the browser keeps no data for this page';
+    showMessage(`Codes not saved cannot be kept for a reload (${why}): save before leaving the page.`);
+  },
+};
+
+// Recovery: each tab keeps its codes not known to be saved in local storage,
+// one entry { name, bytes, downloaded } per file name under
+// recoveryKeyPrefix + tab + '.' + name. A tab writes only its own entries, so
+// two tabs never overwrite each other's, and holds the lock of its name while
+// it is open; the entries of a tab are offered back once its lock is free,
+// that is once it is gone.
+const tabId = window.crypto?.randomUUID?.() ?? `${Date.now().toString(36)}${Math.random().toString(36).slice(2)}`;
+const tabLockName = (tab) => `morvilka.tab.${tab}`;
+const recoveryKey = (name) => `${recoveryKeyPrefix}${tabId}.${name}`;
+
+function storedEntry(key) {
+  try {
+    const entry = JSON.parse(storage.get(key));
+    if (!entry || typeof entry.name !== 'string' || typeof entry.bytes !== 'string') return null;
+    return { name: entry.name, bytes: entry.bytes, downloaded: entry.downloaded === true };
+  } catch {
+    return null;
+  }
+}
+
+// The tab a recovery key belongs to; null for the older single entry.
+function recoveryTab(key) {
+  if (key === olderRecoveryKey || !key.startsWith(recoveryKeyPrefix)) return null;
+  return key.slice(recoveryKeyPrefix.length).split('.')[0];
+}
+
+// Offers back the entries of every other tab, each tab's once it is gone.
+function offerLeftCodes() {
+  navigator.locks?.request(tabLockName(tabId), () => new Promise(() => {})).catch(() => {});
+  const tabs = new Set();
+  for (const key of storage.keys()) {
+    if (key === olderRecoveryKey) page.offer(key);
+    const tab = recoveryTab(key);
+    if (tab !== null && tab !== tabId) tabs.add(tab);
+  }
+  for (const tab of tabs) {
+    const offerTab = () => {
+      for (const key of storage.keys()) if (recoveryTab(key) === tab) page.offer(key);
+    };
+    if (navigator.locks) {
+      navigator.locks.request(tabLockName(tab), offerTab).catch(offerTab);
+    } else {
+      offerTab();
+    }
+  }
+}
+
+// The user's file names stand for files in filesFolder: a name that cannot
+// be one there (empty, "." or "..", holding "/") is edited under a name that
+// can, said on the page.
+function fileNameFor(name) {
+  const plain = name.replace(/[/\0]/g, '_');
+  const usable = plain === '' || plain === '.' || plain === '..' ? 'unnamed.dat' : plain;
+  if (usable !== name) showMessage(`"${name}" cannot name a file here; it is edited and saved as ${usable}.`);
+  return usable;
+}
+
+// Why a call into the in-memory file system failed, in words.
+function fileError(error) {
+  const code = error?.errno !== undefined ? ` (error ${error.errno})` : '';
+  return `${error?.message ?? error}${code}`;
+}
+
 function download(bytes, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -124,13 +205,21 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-function readStoredCodes() {
-  try {
-    const stored = JSON.parse(localStorage.getItem(storageKey));
-    return stored && typeof stored.name === 'string' && typeof stored.bytes === 'string' ? stored : null;
-  } catch {
-    return null;
+// Hands saved bytes to the browser. For the Save button, where the browser
+// has a save dialog (it opens only on a click, so not for Esc), the dialog's
+// answer tells whether the file was written: resolves to 'saved', or throws
+// (AbortError when cancelled). Otherwise a plain download, whose outcome the
+// page cannot see: resolves to 'handed'.
+async function savedToBrowser(bytes, name, clicked) {
+  if (!clicked || !window.showSaveFilePicker || !navigator.userActivation?.isActive) {
+    download(bytes, name);
+    return 'handed';
   }
+  const handle = await window.showSaveFilePicker({ suggestedName: name });
+  const writable = await handle.createWritable();
+  await writable.write(bytes);
+  await writable.close();
+  return 'saved';
 }
 
 // The palettes the program has ({ name: RGBA words as ImageData holds them }),
@@ -165,11 +254,14 @@ const page = {
   run: { words: 1, name: newFileName, unsaved: false },
   running: false,
   leaving: false,                      // the run ends because another file was opened
-  nextOpen: null,                      // { name, bytes or null, unsaved } to run next
+  saveClicked: false,                  // the run ends by the Save button
+  nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
   savedCodes: null,                    // the bytes the file of this run holds
   unsaved: false,
   unsavedEntry: null,                  // { name, bytes } of this run while they are not saved
-  offered: null,                       // { name, bytes } from an earlier visit, offered back
+  downloadedCodes: new Map(),          // name -> bytes handed to a download not known to have arrived
+  storedEntries: new Map(),            // recovery key -> the JSON this tab stored there
+  offers: new Map(),                   // recovery key -> { name, bytes, downloaded } of a gone tab
   keyPressedAt: 0,
   timing: { firstFrameAt: 0, keyToFrameMs: [] },
 
@@ -181,7 +273,7 @@ const page = {
   offerPalettes() {
     this.palettes = programPalettes();
     for (const name of this.palettes.keys()) paletteChoice.add(new Option(name, name));
-    const stored = localStorage.getItem(paletteStorageKey);
+    const stored = storage.get(paletteStorageKey);
     this.choosePalette(this.palettes.has(stored) ? stored : this.palettes.keys().next().value);
   },
 
@@ -189,7 +281,7 @@ const page = {
   choosePalette(name) {
     paletteChoice.value = name;
     this.palette = this.palettes.get(name);
-    localStorage.setItem(paletteStorageKey, name);
+    storage.set(paletteStorageKey, name);
     this.draw(0, 0, canvas.width - 1, canvas.height - 1);
   },
 
@@ -237,21 +329,43 @@ const page = {
   // Called before each run with the exit code of the last one (-1 at first).
   async nextRun(exitCode) {
     this.running = false;
-    if (exitCode >= 0 && !this.leaving) this.finishSave(exitCode);
+    if (exitCode < 0) this.enterFilesFolder();
+    const saved = exitCode >= 0 && !this.leaving ? await this.finishSave(exitCode) : true;
     this.leaving = false;
+    this.saveClicked = false;
     this.inputs = [];
     if (this.nextOpen) {
-      const { name, bytes, unsaved } = this.nextOpen;
+      const { name, bytes, unsaved, takeOver } = this.nextOpen;
       this.nextOpen = null;
-      try { FS.unlink(name); } catch { /* there was no such file */ }
-      if (bytes) FS.writeFile(name, bytes);
-      this.run = { words: 2, name, unsaved };
+      this.run = { words: 2, name: fileNameFor(name), unsaved, takeOver };
+      this.placeFile(bytes);
     } else if (exitCode >= 0) {
-      this.run = { words: 2, name: this.run.name, unsaved: false };
+      this.run = { words: 2, name: this.run.name, unsaved: !saved };
     }
     this.savedCodes = null;
     this.running = true;
     return this.run.words;
+  },
+
+  enterFilesFolder() {
+    try {
+      FS.mkdirTree(filesFolder);
+      FS.chdir(filesFolder);
+    } catch (error) {
+      showMessage(`The page could not make its folder for files (${fileError(error)}).`);
+    }
+  },
+
+  // Puts the bytes of the file to run next in the in-memory folder (none
+  // when the browser could not read it), in place of an earlier one.
+  placeFile(bytes) {
+    const { name } = this.run;
+    try {
+      if (FS.analyzePath(name).exists) FS.unlink(name);
+      if (bytes) FS.writeFile(name, bytes);
+    } catch (error) {
+      showMessage(`The page could not hold ${name} in memory (${fileError(error)}).`);
+    }
   },
 
   runName() { return this.run.name; },
@@ -259,17 +373,45 @@ const page = {
   // The title of a failure's message box; its lines are on the page already.
   showTitle(title) { showMessage(title); },
 
-  finishSave(exitCode) {
+  // After a run that saved: hands the file to the browser. Resolves to
+  // whether the codes are now saved (false keeps them as not saved); a plain
+  // download keeps a recovery copy, since the page cannot see it arrive.
+  async finishSave(exitCode) {
+    const { name } = this.run;
     if (exitCode !== 0) {
-      showMessage(`${this.run.name} was not saved, so nothing was downloaded.`);
-      return;
+      showMessage(`${name} was not saved, so nothing was downloaded.`);
+      return true;
     }
-    const bytes = FS.readFile(this.run.name);
-    download(bytes, this.run.name);
-    showMessage(`Saved ${this.run.name} (${bytes.length} bytes); the browser downloads it.`);
+    let bytes = null;
+    const clicked = this.saveClicked;
+    this.saveClicked = false;
+    try {
+      bytes = FS.readFile(name);
+    } catch (error) {
+      showMessage(`${name} was saved, but the page could not read it back (${fileError(error)}). ` +
+        'Its codes are kept as not saved.');
+      return false;
+    }
+    let outcome = '';
+    try {
+      outcome = await savedToBrowser(bytes, name, clicked);
+    } catch (error) {
+      const why = error?.name === 'AbortError' ? 'the save was cancelled' : `${error?.message ?? error}`;
+      showMessage(`${name} was not saved: ${why}. Its codes are kept as not saved.`);
+      return false;
+    }
+    this.downloadedCodes.delete(name);
+    if (outcome === 'saved') {
+      showMessage(`Saved ${name} (${bytes.length} bytes).`);
+    } else {
+      this.downloadedCodes.set(name, bytesToText(bytes));
+      showMessage(`${name} (${bytes.length} bytes) went to the browser's downloads. The page cannot see ` +
+        'whether the download arrives, so it keeps these codes to offer back until a confirmed save or Discard.');
+    }
     this.unsaved = false;
     this.unsavedEntry = null;
     this.storeCodes();
+    return true;
   },
 
   // The bytes Esc would save now, or null between runs.
@@ -289,17 +431,30 @@ const page = {
     this.unsaved = this.run.unsaved || codes !== this.savedCodes;
     this.unsavedEntry = this.unsaved ? { name: this.run.name, bytes: codes } : null;
     this.storeCodes();
+    // A restored entry is dropped once this tab keeps its codes.
+    if (this.run.takeOver && this.storedEntries.get(recoveryKey(this.run.name)) !== undefined) {
+      storage.remove(this.run.takeOver);
+      this.run.takeOver = null;
+    }
   },
 
-  // Local storage keeps this run's unsaved codes, else those still offered
-  // back (one entry: the latest unsaved codes win).
+  // Local storage keeps this tab's entries: per file name, the codes of this
+  // run while they are not saved, else those of a download not known to
+  // have arrived. Writes only what changed; a write the browser refuses
+  // leaves the entry as it was, to be tried again with the next change.
   storeCodes() {
-    const entry = this.unsavedEntry ?? this.offered;
-    if (entry) {
-      localStorage.setItem(storageKey, JSON.stringify(entry));
-    } else {
-      localStorage.removeItem(storageKey);
+    const entries = new Map();
+    for (const [name, bytes] of this.downloadedCodes) entries.set(name, { name, bytes, downloaded: true });
+    if (this.unsavedEntry) entries.set(this.unsavedEntry.name, { ...this.unsavedEntry, downloaded: false });
+    const stored = new Map();
+    for (const [name, entry] of entries) {
+      const key = recoveryKey(name);
+      const text = JSON.stringify(entry);
+      const written = this.storedEntries.get(key) === text || storage.set(key, text);
+      stored.set(key, written ? text : this.storedEntries.get(key));
     }
+    for (const key of this.storedEntries.keys()) if (!stored.has(key)) storage.remove(key);
+    this.storedEntries = stored;
   },
 
   // Key codes or packed pointer inputs for the program, in order.
@@ -337,10 +492,40 @@ const page = {
     return true;
   },
 
-  offerRestore(stored) {
-    this.offered = stored;
-    restoreOffer.hidden = stored === null;
-    if (stored) document.getElementById('restore-name').textContent = stored.name;
+  // Offers back the entry stored under `key`, with Restore and Discard; an
+  // entry the same as one offered already is dropped.
+  offer(key) {
+    const entry = storedEntry(key);
+    if (!entry || this.offers.has(key)) return;
+    const same = (offered) => offered.name === entry.name && offered.bytes === entry.bytes &&
+      offered.downloaded === entry.downloaded;
+    if ([...this.offers.values()].some(same)) {
+      storage.remove(key);
+      return;
+    }
+    this.offers.set(key, entry);
+    const row = offerTemplate.content.firstElementChild.cloneNode(true);
+    row.querySelector('.offer-name').textContent = entry.name;
+    row.querySelector('.offer-why').textContent = entry.downloaded
+      ? 'went to a download the page could not see arrive.' : 'were not saved when the page was left.';
+    row.querySelector('.offer-restore').addEventListener('click', () => {
+      canvas.focus();
+      const request = { name: entry.name, bytes: textToBytes(entry.bytes), unsaved: true, takeOver: key };
+      if (this.openNext(request)) this.withdrawOffer(key, row);
+    });
+    row.querySelector('.offer-discard').addEventListener('click', () => {
+      canvas.focus();
+      storage.remove(key);
+      this.withdrawOffer(key, row);
+    });
+    restoreOffer.append(row);
+    restoreOffer.hidden = false;
+  },
+
+  withdrawOffer(key, row) {
+    this.offers.delete(key);
+    row.remove();
+    restoreOffer.hidden = this.offers.size === 0;
   },
 };
 
@@ -351,17 +536,19 @@ async function openFile(file) {
   } catch (error) {
     showMessage(`The browser could not read ${file.name} (${error.message}).`);
   }
-  page.openNext({ name: file.name, bytes, unsaved: false });
+  page.openNext({ name: file.name, bytes, unsaved: false, takeOver: null });
 }
 
 document.addEventListener('keydown', (event) => {
   if (event.target instanceof HTMLSelectElement) return;
-  if (isFullscreenToggle(event)) {
+  // Until the program's runtime is there, the browser keeps its keys.
+  if (!Module._morvilka_page_key) return;
+  const codes = keyCodesOf(event);
+  if (codes === null) {
     event.preventDefault();
     if (!event.repeat) toggleFullscreen();
     return;
   }
-  const codes = keyCodesOf(event);
   if (codes.length > 0 || event.altKey || event.ctrlKey) event.preventDefault();
   page.pushInputs(codes);
 });
@@ -390,17 +577,8 @@ document.getElementById('open').addEventListener('change', (event) => {
 });
 document.getElementById('save').addEventListener('click', () => {
   canvas.focus();
+  page.saveClicked = true;
   page.pushInputs([escKeyCode]);
-});
-document.getElementById('restore-yes').addEventListener('click', () => {
-  const { name, bytes } = page.offered;
-  canvas.focus();
-  if (page.openNext({ name, bytes: textToBytes(bytes), unsaved: true })) page.offerRestore(null);
-});
-document.getElementById('restore-no').addEventListener('click', () => {
-  page.offerRestore(null);
-  page.storeCodes();
-  canvas.focus();
 });
 
 window.addEventListener('dragover', (event) => event.preventDefault());
@@ -420,8 +598,7 @@ document.addEventListener('fullscreenchange', () => {
   fitCanvas();
 });
 
-const storedCodes = readStoredCodes();
-if (storedCodes) page.offerRestore(storedCodes);
+offerLeftCodes();
 fitCanvas();
 canvas.focus();
 

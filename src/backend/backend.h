@@ -2,8 +2,8 @@
 // (backend_headless.cpp) and the window (src/window/, loaded as a module by
 // backend_window_loader.cpp) fill it in; a new backend is one new file with
 // one make_ function. A backend turns its own events into the inputs below
-// (key codes as getch gives them, pointer input as chart pixels), so nothing
-// above it knows what device they came from.
+// (PC key codes, pointer input as chart pixels), so nothing above it knows
+// what device they came from.
 #pragma once
 
 #include <algorithm>
@@ -64,7 +64,7 @@ inline constexpr int esc_key_code = 27;
 // other_button.
 enum class PointerKind : std::uint8_t { left_button, other_button, wheel_up, wheel_down };
 
-// One input: a key code 0..255 (as getch gives it), or a pointer event at a
+// One input: a key code 0..255 (see next_input), or a pointer event at a
 // pixel of the screen (0 <= x_px < width, 0 <= y_px < height of the frame;
 // a backend drops presses outside the picture).
 struct Input {
@@ -95,12 +95,13 @@ class Backend {
   virtual Input next_input(const Frame& frame) = 0;
 };
 
-// Each returns nullptr after printing one line that says why it could not start.
-std::unique_ptr<Backend> make_headless_backend(const BackendSettings& settings);
-std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings);
+// Each returns nullptr, with one line in `reason` that says why, when it
+// cannot start.
+std::unique_ptr<Backend> make_headless_backend(const BackendSettings& settings, std::string& reason);
+std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings, std::string& reason);
 
 // Shows `text` in a message box titled `title` on the desktop, through the
 // window module, and waits until the user closes it: for a failure that a
-// window session must not keep to a terminal nobody may be reading. False
-// when no box could be shown.
-bool show_desktop_message(const std::string& title, const std::string& text);
+// window session must not keep to a terminal nobody may be reading. False,
+// with the reason, when no box could be shown.
+bool show_desktop_message(const std::string& title, const std::string& text, std::string& reason);

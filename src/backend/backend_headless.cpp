@@ -1,7 +1,6 @@
 // The headless backend: the screen lives in memory only, and the keys come
 // from a script file (each byte one key code) or from standard input. When
 // the keys run out, or a quit signal arrives, every key is Esc.
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -31,13 +30,13 @@ class HeadlessBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(const BackendSettings& settings) {
+std::unique_ptr<Backend> make_headless_backend(const BackendSettings& settings, std::string& reason) {
   std::unique_ptr<os::KeySource> keys;
   if (!settings.keys_path.empty()) {
     keys = std::make_unique<os::KeySource>(settings.keys_path);
     if (!keys->is_open()) {
-      std::fprintf(stderr, "morvilka: cannot read the keys from %s: name a readable key file, or - for standard input\n",
-                   settings.keys_path.c_str());
+      reason = "cannot read the keys from " + settings.keys_path +
+               ": name a readable key file, or - for standard input";
       return nullptr;
     }
   }

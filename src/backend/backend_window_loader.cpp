@@ -1,8 +1,7 @@
 // make_window_backend and show_desktop_message: load the window module
-// (backend_window.cpp and window_keys.cpp, the only code that links SDL) when
-// a window or a message box is asked for, so that headless runs and --render
-// never load SDL and its libraries.
-#include <cstdio>
+// (src/window/, the only code that links SDL) when a window or a message box
+// is asked for, so that headless runs and --render never load SDL and its
+// libraries. The module's two entry points are declared in window_module.h.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,12 +9,13 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/window_module.h"
 #include "os/module.h"
 
 namespace {
 
-using OpenWindowBackend = void (*)(const BackendSettings*, std::unique_ptr<Backend>*, std::string*);
-using ShowMessageBox = bool (*)(const std::string*, const std::string*, std::string*);
+using OpenWindowBackend = decltype(&morvilka_open_window_backend);
+using ShowMessageBox = decltype(&morvilka_show_message_box);
 
 // The window, with the module that holds its code; the window goes first.
 class ModuleBackend final : public Backend {
@@ -37,8 +37,8 @@ std::vector<std::filesystem::path> module_candidates() {
   return {dir / MORVILKA_WINDOW_MODULE, dir / MORVILKA_MODULE_DIR_FROM_BIN / MORVILKA_WINDOW_MODULE};
 }
 
-std::unique_ptr<Backend> cannot_open(const std::string& reason) {
-  std::fprintf(stderr, "morvilka: cannot open a window: %s\n", reason.c_str());
+std::unique_ptr<Backend> cannot_open(std::string& reason, const std::string& why) {
+  reason = "cannot open a window: " + why;
   return nullptr;
 }
 
@@ -58,25 +58,20 @@ std::unique_ptr<os::SharedModule> load_window_module(std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings) {
-  std::string reason;
-  std::unique_ptr<os::SharedModule> module = load_window_module(reason);
-  if (!module) return cannot_open(reason);
+std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings, std::string& reason) {
+  std::string why;
+  std::unique_ptr<os::SharedModule> module = load_window_module(why);
+  if (!module) return cannot_open(reason, why);
   const auto open_window = reinterpret_cast<OpenWindowBackend>(module->symbol("morvilka_open_window_backend"));
-  if (open_window == nullptr) return cannot_open(MORVILKA_WINDOW_MODULE " is not a morvilka window module");
+  if (open_window == nullptr) return cannot_open(reason, MORVILKA_WINDOW_MODULE " is not a morvilka window module");
   std::unique_ptr<Backend> window;
-  open_window(&settings, &window, &reason);
-  if (!window) return cannot_open(reason);
+  open_window(&settings, &window, &why);
+  if (!window) return cannot_open(reason, why);
   return std::make_unique<ModuleBackend>(std::move(module), std::move(window));
 }
 
-bool show_desktop_message(const std::string& title, const std::string& text) {
-  std::string reason;
+bool show_desktop_message(const std::string& title, const std::string& text, std::string& reason) {
   std::unique_ptr<os::SharedModule> module = load_window_module(reason);
   const auto show = module ? reinterpret_cast<ShowMessageBox>(module->symbol("morvilka_show_message_box")) : nullptr;
-  if (show == nullptr || !show(&title, &text, &reason)) {
-    std::fprintf(stderr, "morvilka: cannot show the message on the desktop either: %s\n", reason.c_str());
-    return false;
-  }
-  return true;
+  return show != nullptr && show(&title, &text, &reason);
 }

@@ -4,12 +4,18 @@
 // is taken before the screen goes away.
 #include "display/graphics_mode.h"
 
+#include <string>
+
 #include "graphics/graphics.h"
 #include "model/shared_state.h"
+#include "os/report.h"
 
 std::int16_t start_graphics() {
-  // The backend has already said why it could not start.
-  if (registerfarbgidriver() < 0) return -1;
+  std::string reason;
+  if (registerfarbgidriver(reason) < 0) {
+    os::explain(reason);
+    return -1;
+  }
   int driver = 0;   // autodetect
   int mode = 0;
   initgraph(&driver, &mode, "");
@@ -18,7 +24,10 @@ std::int16_t start_graphics() {
 
 // -1 when the screenshot asked for could not be saved.
 std::int16_t stop_graphics() {
-  const bool shot = screen.settings.screenshot_path.empty() || save_screenshot(screen.settings.screenshot_path);
+  std::string reason;
+  const bool shot =
+      screen.settings.screenshot_path.empty() || save_screenshot(screen.settings.screenshot_path, reason);
+  if (!shot) os::explain(reason);
   closegraph();
   return shot ? 0 : -1;
 }

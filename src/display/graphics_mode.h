@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Registers the display driver (the backend) and starts a black screen; -1
-// when the driver cannot be registered, after the backend has said why.
+// when the driver cannot be registered, after saying why.
 std::int16_t start_graphics();
 // Takes the screenshot, if one was asked for, and leaves graphics mode;
-// returns 0, or -1 when the screenshot could not be saved.
+// returns 0, or -1 after saying why the screenshot could not be saved.
 std::int16_t stop_graphics();

@@ -1,57 +1,25 @@
-// Program entry: the standard streams made safe, options, then the run
-// sequence (run_sequence.cpp).
-#include <algorithm>
-#include <array>
-#include <cstdio>
+// Program entry: the standard streams made safe, options, then one of the
+// one-file runs (one_file_runs.cpp) or the editing run (run_sequence.cpp).
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "driver/exit_codes.h"
+#include "driver/one_file_runs.h"
 #include "driver/options.h"
+#include "driver/pattern_sequences.h"
 #include "driver/run_sequence.h"
-#include "driver/table_sequences.h"
+#include "graphics/graphics.h"
 #include "model/position_file.h"
 #include "model/shared_state.h"
 #include "os/fault_seam.h"
-#include "os/save.h"
+#include "os/report.h"
 #include "os/signals.h"
 #include "os/streams.h"
 
 namespace {
-
-// The runs that take one file name and an option's file, convert, and stop.
-struct OneFileRun {
-  std::string Options::*option_path;
-  const char* option;
-  const char* synopsis;
-  int (*run)(const std::string& name, const std::string& option_path);
-  const char* if_one_file;   // what would be lost if the option's file were the named one
-};
-
-// The option file is the output for --render and --export, the input for --import.
-int import_to(const std::string& output, const std::string& table) { return import_sequence(table, output); }
-
-constexpr const char* picture_over_codes = "the picture would replace the position file";
-
-constexpr std::array<OneFileRun, 3> one_file_runs = {{
-    {&Options::render_path, "--render", "Command: morvilka --render=FILE.png FINP\n", render_sequence,
-     picture_over_codes},
-    {&Options::export_path, "--export", "Command: morvilka --export=FILE.csv FINP\n", export_sequence,
-     "the table would replace the position file"},
-    {&Options::import_path, "--import", "Command: morvilka --import=FILE.csv FOUT\n", import_to,
-     "the codes would replace the table"},
-}};
-
-// True, after saying why, when an option's file and a position file of the
-// run are one file (also through another name or a link): the run is refused
-// before anything is written.
-bool are_one_file(const std::string& option, const std::string& path, const std::string& name, const char* loss) {
-  if (!os::are_one_file(path, name)) return false;
-  os::explain(option + "=" + path + " and " + name + " are one file: " + loss + "; name another file");
-  return true;
-}
 
 // Whether the codes of an editing run are at stake when memory runs out.
 bool editing_run = false;
@@ -78,7 +46,8 @@ int run(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
   if (fault_injected("start")) throw std::bad_alloc();
   if (!options.error.empty()) {
-    print_command_line_error(options);
+    const std::string said = print_command_line_error(options);
+    if (options.screen.from_desktop) show_refusal_on_desktop(said);
     return exit_refused;
   }
   if (options.show_help) {
@@ -86,34 +55,15 @@ int run(int argc, char** argv) {
     return exit_ok;
   }
   if (options.show_version) {
-    std::printf("morvilka %s\n", MORVILKA_VERSION);
+    // As for the help: a reader that went away wanted no more of it.
+    std::string reason;
+    os::write_output("morvilka " MORVILKA_VERSION "\n", reason);
     return exit_ok;
   }
   screen.settings = options.screen;
-  const auto given = std::count_if(one_file_runs.begin(), one_file_runs.end(),
-                                   [&](const OneFileRun& one_file) { return !(options.*one_file.option_path).empty(); });
-  if (given > 1) {
-    std::fputs("morvilka: --render, --export and --import are runs of their own; give only one of them.\n", stderr);
-    return exit_refused;
-  }
-  for (const OneFileRun& one_file : one_file_runs) {
-    const std::string& option_path = options.*one_file.option_path;
-    if (option_path.empty()) continue;
-    if (options.words.size() != 1) {
-      std::printf("Error in number of arguments!\n");
-      std::fputs(one_file.synopsis, stdout);
-      return exit_refused;
-    }
-    // "-" for --export is standard output.
-    if (option_path != "-" && are_one_file(one_file.option, option_path, options.words[0], one_file.if_one_file)) {
-      return exit_failed;
-    }
-    return one_file.run(options.words[0], option_path);
-  }
-  const std::string& screenshot = options.screen.screenshot_path;
-  for (const std::string& word : options.words) {
-    if (!screenshot.empty() && are_one_file("--screenshot", screenshot, word, picture_over_codes)) return exit_failed;
-  }
+  if (const std::optional<int> exit_code = pattern_run(options)) return *exit_code;
+  if (const std::optional<int> exit_code = one_file_run(options)) return *exit_code;
+  if (writes_over_its_own_files(options)) return exit_failed;
   os::install_quit_signals();
   editing_run = true;
   return run_sequence(options.words);
@@ -124,7 +74,6 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   usual_terminate = std::set_terminate(on_terminate);
   os::prepare_standard_streams();
-  if (os::stdout_is_terminal()) std::setvbuf(stdout, nullptr, _IONBF, 0);
   // The stages catch what runs out during the editing and the save; this is the start-up.
   try {
     return run(argc, argv);

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
+#include "os/report.h"
 
 namespace {
 
@@ -39,6 +39,11 @@ std::string set_help(std::string_view /*value*/, Options& options) {
 
 std::string set_version(std::string_view /*value*/, Options& options) {
   options.show_version = true;
+  return {};
+}
+
+std::string set_from_desktop(std::string_view /*value*/, Options& options) {
+  options.screen.from_desktop = true;
   return {};
 }
 
@@ -95,11 +100,55 @@ std::string set_keys(std::string_view value, Options& options) {
   return set_file("--keys", value, options.screen.backend.keys_path);
 }
 
+// The largest snap: a grid of points 6 degrees apart, as perimeters use, needs
+// 3 at most; beyond 5 a row would take a position that only happens to be nearest.
+constexpr double largest_snap_deg = 5.0;
+
+std::string set_snap(std::string_view value, Options& options) {
+  double snap_deg = 0.0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), snap_deg);
+  if (error != std::errc{} || end != value.data() + value.size() || !(snap_deg > 0) || snap_deg > largest_snap_deg) {
+    return "--snap=" + std::string(value) + " is not a distance: use degrees above 0 and up to 5, as in --snap=3";
+  }
+  options.patterns.snap_text = std::string(value);
+  options.patterns.snap_deg = snap_deg;
+  return {};
+}
+
+std::string set_fill(std::string_view value, Options& options) {
+  if (value.size() != 1 || value[0] < '0' || value[0] > '6') {
+    return "--fill=" + std::string(value) + " is not a type: use a type from 0 to 6, as in --fill=0";
+  }
+  options.patterns.fill_type = value[0] - '0';
+  return {};
+}
+
+std::string set_mirror(std::string_view /*value*/, Options& options) {
+  options.patterns.mirror = true;
+  return {};
+}
+
+std::string set_diff(std::string_view /*value*/, Options& options) {
+  options.patterns.diff = true;
+  return {};
+}
+
+std::string set_summary(std::string_view /*value*/, Options& options) {
+  options.patterns.summary = true;
+  return {};
+}
+
+std::string set_summary_file(std::string_view value, Options& options) {
+  options.patterns.summary = true;
+  return set_file("--summary", value, options.patterns.summary_path);
+}
+
 constexpr OptionRow option_table[] = {
     {"--help", false, set_help},
     {"-h", false, set_help},
     {"--version", false, set_version},
     {"--stats", false, set_stats},
+    {"--from-desktop", false, set_from_desktop},
     {"--display", true, set_display},
     {"--scale", true, set_scale},
     {"--palette", true, set_palette},
@@ -109,13 +158,27 @@ constexpr OptionRow option_table[] = {
     {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
     {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
     {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
+    {"--snap", true, set_snap},
+    {"--fill", true, set_fill},
+    {"--report", true,
+     [](std::string_view v, Options& o) { return set_file("--report", v, o.patterns.report_path); }},
+    {"--mirror", false, set_mirror},
+    {"--diff", false, set_diff},
+    // --summary alone prints a table for people; --summary=FILE.csv writes the CSV.
+    {"--summary", false, set_summary},
+    {"--summary", true, set_summary_file},
 };
 
 // The row whose option `word` is, with its value; nullptr for an unknown word.
+// An option with a row for each form takes the one that fits the word.
 const OptionRow* find_option(std::string_view word, std::string_view& value) {
   const std::string_view name = word.substr(0, word.find('='));
-  const auto* row = std::find_if(std::begin(option_table), std::end(option_table),
-                                 [&](const OptionRow& candidate) { return candidate.name == name; });
+  const bool has_value = name.size() < word.size();
+  const auto named = [&](const OptionRow& candidate) { return candidate.name == name; };
+  const auto* row = std::find_if(std::begin(option_table), std::end(option_table), [&](const OptionRow& candidate) {
+    return named(candidate) && candidate.takes_value == has_value;
+  });
+  if (row == std::end(option_table)) row = std::find_if(std::begin(option_table), std::end(option_table), named);
   if (row == std::end(option_table)) return nullptr;
   value = name.size() < word.size() ? word.substr(name.size() + 1) : std::string_view{};
   return row;
@@ -181,9 +244,19 @@ Options parse_options(int argc, const char* const* argv) {
   return options;
 }
 
-void print_command_line_error(const Options& options) {
-  std::fprintf(stderr, "morvilka: %s\n", options.error.c_str());
-  if (options.error_shows_usage) std::fputs(command_line_synopsis, stderr);
+std::string print_command_line_error(const Options& options) {
+  os::explain(options.error);
+  std::string said = "morvilka: " + options.error + "\n";
+  if (options.error_shows_usage) {
+    os::note(command_line_synopsis);
+    os::explain(help_pointer);
+    said += command_line_synopsis;
+  }
+  return said;
 }
 
-void print_help() { std::fwrite(help_text.data(), 1, help_text.size(), stdout); }
+void print_help() {
+  // A reader that went away wanted no more of it.
+  std::string reason;
+  os::write_output(help_text, reason);
+}

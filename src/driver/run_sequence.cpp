@@ -3,9 +3,11 @@
 // turn the outcome into the exit code. Start reading here.
 #include "driver/run_sequence.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -18,7 +20,8 @@
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "os/fault_seam.h"
-#include "os/streams.h"
+#include "os/report.h"
+#include "os/save.h"
 
 namespace {
 
@@ -33,12 +36,104 @@ std::string window_title(bool has_input, bool input_read) {
   return ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
+// A message box shows each line as one line, however long: the lines are
+// broken between words so that the box fits a small screen.
+std::string wrapped_for_box(std::string_view text) {
+  constexpr std::size_t box_columns = 60;
+  std::string wrapped;
+  std::size_t line_length = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
+    const std::string_view word = text.substr(0, end);
+    if (line_length > 0 && line_length + 1 + word.size() > box_columns) {
+      wrapped += '\n';
+      line_length = 0;
+    } else if (line_length > 0) {
+      wrapped += ' ';
+      ++line_length;
+    }
+    wrapped += word;
+    line_length += word.size();
+    if (end < text.size() && text[end] == '\n') {
+      wrapped += '\n';
+      line_length = 0;
+    }
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return wrapped;
+}
+
+// A file that a run writes besides its position file.
+struct WrittenFile {
+  const char* option = nullptr;
+  const std::string& (*path)(const Options&) = nullptr;
+  const char* what = nullptr;              // for the message
+  bool dash_is_standard_output = false;    // "-" names no file
+};
+
+constexpr std::array<WrittenFile, 5> written_files = {{
+    {"--render", [](const Options& o) -> const std::string& { return o.render_path; }, "the picture", false},
+    {"--screenshot", [](const Options& o) -> const std::string& { return o.screen.screenshot_path; }, "the picture",
+     false},
+    {"--export", [](const Options& o) -> const std::string& { return o.export_path; }, "the table", true},
+    {"--summary", [](const Options& o) -> const std::string& { return o.patterns.summary_path; }, "the summary", true},
+    {"--report", [](const Options& o) -> const std::string& { return o.patterns.report_path; }, "the report", true},
+}};
+
+// True, after saying why, when `path`, given to `option`, and `name` are one file.
+bool are_one_file(std::string_view option, const std::string& path, const std::string& name, std::string_view loss) {
+  if (!os::are_one_file(path, name)) return false;
+  os::explain(std::string(option) + "=" + path + " and " + name + " are one file: " + std::string(loss) +
+              "; name another file");
+  return true;
+}
+
 }  // namespace
+
+bool writes_over_its_own_files(const Options& options) {
+  const std::string& table = options.import_path;
+  const std::vector<std::string>& names = options.words;
+  if (!table.empty()) {
+    for (const std::string& name : names) {
+      if (are_one_file("--import", table, name, "the codes would replace the table")) return true;
+    }
+  }
+  for (const WrittenFile& written : written_files) {
+    const std::string& path = written.path(options);
+    if (path.empty() || (written.dash_is_standard_output && path == "-")) continue;
+    const std::string what = written.what;
+    for (const std::string& name : names) {
+      if (are_one_file(written.option, path, name, what + " would replace the position file")) return true;
+    }
+    if (!table.empty() && are_one_file(written.option, path, table, what + " would replace the table")) return true;
+  }
+  return false;
+}
+
+int refuse_number_of_arguments(std::string_view synopsis) {
+  os::say("Error in number of arguments!\n");
+  os::say(synopsis);
+  return exit_refused;
+}
+
+void show_refusal_on_desktop(const std::string& said) {
+  const std::string text = wrapped_for_box(said +
+                                           "\nmorvilka edits one position file: open the file with morvilka (in the "
+                                           "file manager: Open With), or run morvilka FILE.DAT in a terminal, where "
+                                           "morvilka --help tells more.\n");
+  std::string reason;
+  if (!show_desktop_message("morvilka did not start", text, reason)) {
+    os::explain("cannot show the message on the desktop either: " + reason);
+  }
+}
 
 int run_sequence(const std::vector<std::string>& words) {
   if (words.size() != 1 && words.size() != 2) {
-    os::say("Error in number of arguments!\n");
-    os::say(command_line_synopsis);
+    refuse_number_of_arguments(command_line_synopsis);
+    os::explain(help_pointer);
+    if (screen.settings.from_desktop) {
+      show_refusal_on_desktop(std::string("Error in number of arguments!\n") + command_line_synopsis);
+    }
     return exit_refused;
   }
   const bool has_input = words.size() == 2;
@@ -73,10 +168,17 @@ int run_sequence(const std::vector<std::string>& words) {
     os::explain("out of memory at the end of the editing; no screenshot taken");
   }
   // A failed save is no success: the codes went to a rescue file instead.
+  // What the save says is shown again on the desktop, for a session that
+  // may have no terminal.
+  const os::KeptMessages save_messages;
   const bool saved = write_position_file() == 0;
   if (!saved) {
     try {
-      show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile);
+      std::string reason;
+      if (!show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile, save_messages.text(),
+                                          reason)) {
+        os::explain("cannot show the message on the desktop either: " + reason);
+      }
     } catch (const std::bad_alloc&) {
       os::explain("out of memory: no message box shown");
     }
@@ -85,20 +187,4 @@ int run_sequence(const std::vector<std::string>& words) {
   release_shared_state();
   if (!saved) return exit_save_failed;
   return shot ? exit_ok : exit_screenshot_failed;
-}
-
-int render_sequence(const std::string& input, const std::string& picture) {
-  ifile = input;
-  ofile = picture;
-  if (!allocate_shared_state()) return exit_refused;
-  fill_position_layout();
-  const bool read = read_position_file() == 0;
-  if (read) {
-    reset_screen(screen.settings);
-    compute_screen_offsets();
-    draw_chart();
-  }
-  const bool saved = read && save_screenshot(picture);
-  release_shared_state();
-  return saved ? exit_ok : exit_failed;
 }

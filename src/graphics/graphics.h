@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@ struct ScreenSettings {
   int height_px = 480;            // 350 gives the smaller EGA screen
   BackendSettings backend;
   std::string screenshot_path;    // saved when the editing loop ends, if set
+  bool from_desktop = false;      // started by the desktop entry: nobody reads the streams
 };
 
 struct Screen {
@@ -42,7 +42,6 @@ struct Screen {
   std::vector<PixelRect> changed;     // areas changed since the last frame shown
   std::vector<PixelRect> shown;       // the areas of the frame last taken
   std::unique_ptr<Backend> backend;
-  std::string desktop_message;        // kept for show_desktop_message_if_window
 
   // At most this many changed rectangles are kept; more are merged.
   static constexpr std::size_t max_changed_rects = 8;
@@ -74,7 +73,8 @@ extern Screen screen;
 void reset_screen(const ScreenSettings& settings);
 
 // Graphics operations. Coordinates outside the screen are ignored pixel by pixel.
-int registerfarbgidriver();   // creates the backend; negative when it cannot start
+// Creates the backend; negative, with the reason in `reason`, when it cannot start.
+int registerfarbgidriver(std::string& reason);
 void initgraph(int* driver, int* mode, const char* driver_path);
 void closegraph();
 inline int getmaxx() { return Screen::width_px - 1; }
@@ -94,17 +94,15 @@ void gotoxy(int column, int row);
 [[gnu::format(printf, 1, 2)]]
 #endif
 int gprintf(const char* format, ...);
-int getch();
 // The next input from the backend, key or pointer; Esc once there is no backend.
 Input read_input();
 
-// Saves the screen as an indexed-colour PNG; false after printing why not.
-bool save_screenshot(const std::string& path);
+// Saves the screen as an indexed-colour PNG; false, with what to tell the
+// user in `reason`, when it cannot.
+bool save_screenshot(const std::string& path, std::string& reason);
 
-// A failure the user must hear of after the window has closed: writes `line`
-// to `stream` and keeps it for show_desktop_message_if_window.
-void tell_user(std::FILE* stream, const std::string& line);
-// In a window session, shows the lines kept by tell_user in a message box
-// titled `title` and waits until it is closed, since a session started from
-// the desktop has no terminal; does nothing otherwise.
-void show_desktop_message_if_window(const std::string& title);
+// In a window session, shows `text` in a message box titled `title` and waits
+// until it is closed, since a session started from the desktop has no
+// terminal; does nothing otherwise, or when `text` is empty. False, with the
+// reason, when no box could be shown.
+bool show_desktop_message_if_window(const std::string& title, const std::string& text, std::string& reason);

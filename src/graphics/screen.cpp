@@ -1,16 +1,15 @@
 // The one screen: its pixels and the area changed since the last frame, the
 // mode switch that creates and drops the backend, the keyboard that the
-// backend supplies, the screenshot, and the failures kept for the desktop.
+// backend supplies, the screenshot, and the message box of a window session.
 // Start with Screen in graphics.h.
 #include "graphics/graphics.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "image/png_image.h"
-#include "os/streams.h"
 
 Screen screen;
 
@@ -94,12 +93,12 @@ void reset_screen(const ScreenSettings& settings) {
   screen.mark_dirty(0, 0, Screen::width_px - 1, settings.height_px - 1);
 }
 
-int registerfarbgidriver() {
+int registerfarbgidriver(std::string& reason) {
   screen.settings.backend.picture_w_px = Screen::width_px;
   screen.settings.backend.picture_h_px = screen.settings.height_px;
   screen.backend = screen.settings.display == DisplayKind::window
-                       ? make_window_backend(screen.settings.backend)
-                       : make_headless_backend(screen.settings.backend);
+                       ? make_window_backend(screen.settings.backend, reason)
+                       : make_headless_backend(screen.settings.backend, reason);
   return screen.backend ? 0 : -1;
 }
 
@@ -116,34 +115,15 @@ Input read_input() {
   return screen.backend->next_input(screen.take_frame());
 }
 
-// Pointer input is no key: getch waits past it.
-int getch() {
-  for (;;) {
-    const Input input = read_input();
-    if (input.kind == Input::Kind::key) return input.key_code;
-  }
-}
-
-bool save_screenshot(const std::string& path) {
+bool save_screenshot(const std::string& path, std::string& reason) {
   const IndexedImage image{Screen::width_px, screen.height_px, screen.pixels, screen.settings.backend.palette};
   std::string error;
   if (write_indexed_png(path, image, error)) return true;
-  std::fprintf(stderr, "morvilka: cannot save the screenshot %s: %s; name a file in a folder that can be written\n",
-               path.c_str(), error.c_str());
+  reason = "cannot save the screenshot " + path + ": " + error + "; name a file in a folder that can be written";
   return false;
 }
 
-void tell_user(std::FILE* stream, const std::string& line) {
-  // Standard output may be a pipe whose reader is gone: the line then goes to standard error.
-  if (stream == stdout) {
-    os::say(line);
-  } else {
-    std::fputs(line.c_str(), stream);
-  }
-  screen.desktop_message += line;
-}
-
-void show_desktop_message_if_window(const std::string& title) {
-  if (screen.settings.display != DisplayKind::window || screen.desktop_message.empty()) return;
-  show_desktop_message(title, screen.desktop_message);
+bool show_desktop_message_if_window(const std::string& title, const std::string& text, std::string& reason) {
+  if (screen.settings.display != DisplayKind::window || text.empty()) return true;
+  return show_desktop_message(title, text, reason);
 }

@@ -1,5 +1,6 @@
-// Indexed-colour PNG files of the screen, through libpng. Reading is here too
-// so that tests and tools compare pictures by decoded pixels.
+// PNG files through libpng: the screen saved as an indexed-colour picture,
+// and the window's icon decoded. (The tests read the pictures back with
+// tests/support/png_reading.h.)
 #pragma once
 
 #include <cstdint>
@@ -21,12 +22,6 @@ struct IndexedImage {
 // of image.palette).
 // Returns false, with a reason in `error`, on any failure.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
-
-// Reads a palette PNG written by write_indexed_png with `palette` back into
-// indices; nullopt with a reason in `error` if the file is missing or not such
-// a picture.
-std::optional<IndexedImage> read_indexed_png(const std::string& path, std::string& error,
-                                             const Palette& palette = vga_palette);
 
 struct RgbaImage {
   int width_px = 0;

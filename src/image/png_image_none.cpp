@@ -1,6 +1,6 @@
 // The PNG files of the WebAssembly build, which has no PNG library: the page
-// shows the screen itself and never asks for a picture, so both calls only
-// say that this build has none.
+// shows the screen itself and never asks for a picture, so saving one only
+// says that this build has none.
 #include "image/png_image.h"
 
 namespace {
@@ -12,10 +12,4 @@ constexpr const char* no_png = "this build of morvilka reads and writes no PNG f
 bool write_indexed_png(const std::string& /*path*/, const IndexedImage& /*image*/, std::string& error) {
   error = no_png;
   return false;
-}
-
-std::optional<IndexedImage> read_indexed_png(const std::string& /*path*/, std::string& error,
-                                             const Palette& /*palette*/) {
-  error = no_png;
-  return std::nullopt;
 }

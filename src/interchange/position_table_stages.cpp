@@ -4,18 +4,16 @@
 #include "interchange/position_table_stages.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "interchange/pattern_tables.h"
 #include "interchange/position_csv.h"
 #include "model/shared_state.h"
 #include "os/readers.h"
+#include "os/report.h"
 #include "os/save.h"
-#include "os/streams.h"
 
 namespace {
 
@@ -24,14 +22,15 @@ namespace {
 constexpr std::size_t max_table_mib = 64;
 constexpr std::size_t max_table_bytes = max_table_mib * 1024 * 1024;
 
-bool write_to_standard_output(const std::string& text, std::string& reason) {
-  if (os::standard_output_was_closed()) {
-    reason = "standard output was closed when the program started";
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  if (!written) reason = "standard output: " + os::reason_of(errno);
-  return written;
+// Types outside 0 to 6 are kept, but the user hears where they are.
+std::string odd_types_note(const interchange::ParsedTable& table) {
+  const bool one = table.odd_type_rows == 1;
+  std::string lines;
+  for (const int line : table.odd_type_lines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+  const bool all_listed = static_cast<std::size_t>(table.odd_type_rows) == table.odd_type_lines.size();
+  return std::to_string(table.odd_type_rows) + (one ? " row has a type" : " rows have types") +
+         " outside 0 to 6 (" + (one ? "line " : all_listed ? "lines " : "the first on lines ") + lines + "); " +
+         (one ? "it is" : "they are") + " kept as given";
 }
 
 // The length of the well-formed UTF-8 sequence of a printable character at
@@ -100,25 +99,34 @@ std::vector<interchange::Place> places_of_positions() {
   return places;
 }
 
+bool save_text(const std::string& path, const std::string& text, std::string_view what) {
+  std::string reason;
+  const bool saved = path == "-" ? os::write_output(text, reason) : os::replace_file(path, text, reason);
+  if (!saved) {
+    os::explain("the " + std::string(what) + " was not written (" + reason + "); check the name and the free space.");
+  } else if (!reason.empty()) {
+    // A file of the save's own that could not be removed again.
+    os::explain(reason);
+  }
+  return saved;
+}
+
 std::int16_t write_position_table() {
   const std::string text = interchange::format_table(places_of_positions(), {rec.get(), position_count});
-  std::string reason;
-  const bool saved = ofile == "-" ? write_to_standard_output(text, reason) : os::replace_file(ofile, text, reason);
-  if (saved) {
-    // A file of the save's own that could not be removed again.
-    if (!reason.empty()) os::explain(reason);
-    return 0;
-  }
-  os::explain("the table was not written (" + reason + "); check the name and the free space.");
-  return -1;
+  return save_text(ofile, text, "table") ? 0 : -1;
 }
 
 std::int16_t read_position_table() {
+  TableImport import;
+  return read_position_table(import);
+}
+
+std::int16_t read_position_table(TableImport& import) {
   std::string bytes;
   std::string reason;
   // One byte past the limit tells a table at the limit from a longer one.
   if (!os::read_whole_file(ifile, bytes, reason, max_table_bytes + 1)) {
-    std::fprintf(stderr, "%s: cannot be read (%s)\n", ifile.c_str(), reason.c_str());
+    os::note(ifile + ": cannot be read (" + reason + ")\n");
     return -1;
   }
   if (bytes.size() > max_table_bytes) {
@@ -126,17 +134,23 @@ std::int16_t read_position_table() {
                 " MiB, the most a table may hold; it was not read further");
     return -1;
   }
-  const interchange::ParsedTable table = interchange::parse_table(bytes, places_of_positions());
+  interchange::ParsedTable table = interchange::parse_table(bytes, places_of_positions(), import.rules);
   for (const interchange::TableProblem& problem : table.problems) {
-    std::fprintf(stderr, "%s:%d: %s\n", ifile.c_str(), problem.line, printable(problem.what).c_str());
+    os::note(ifile + ":" + std::to_string(problem.line) + ": " + printable(problem.what) + "\n");
   }
-  if (table.problem_count > table.problems.size()) {
-    os::explain(ifile + ": " + std::to_string(table.problem_count - table.problems.size()) +
-                " more problems, not shown; mend these and import again to see them");
+  if (table.unlisted_problems > 0) {
+    os::explain(ifile + ": " + std::to_string(table.unlisted_problems) + " more " +
+                (table.unlisted_problems == 1 ? "problem" : "problems") + " not listed");
   }
-  if (table.problem_count > 0) return -1;
+  if (!table.problems.empty()) return -1;
+  if (table.odd_type_rows > 0) os::explain(ifile + ": " + odd_types_note(table));
+  if (import.tell_placements) {
+    const std::string summary = interchange::placement_summary(table.placements);
+    if (!summary.empty()) os::explain(summary);
+  }
   for (int record = 0; record < position_count; ++record) {
     rec[static_cast<std::size_t>(record)] = table.codes.at(static_cast<std::size_t>(record));
   }
+  import.placements = std::move(table.placements);
   return 0;
 }

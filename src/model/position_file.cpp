@@ -12,16 +12,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <string_view>
 
-#include "graphics/graphics.h"
 #include "model/shared_state.h"
 #include "os/readers.h"
+#include "os/report.h"
 #include "os/save.h"
-#include "os/streams.h"
 
 namespace {
 
@@ -92,9 +90,11 @@ std::int16_t rescue_without_memory(std::string_view bytes) {
   os::say("!\n");
   std::array<char, 4096> rescue_path = {};
   if (os::write_rescue_file("morvilka-rescue-", bytes, rescue_path)) {
-    std::fprintf(stderr, "The codes were saved to %s instead (out of memory).\n", rescue_path.data());
+    os::note("The codes were saved to ");
+    os::note(rescue_path.data());
+    os::note(" instead (out of memory).\n");
   } else {
-    std::fputs("The codes could not be saved anywhere (out of memory); they are lost.\n", stderr);
+    os::note("The codes could not be saved anywhere (out of memory); they are lost.\n");
   }
   return -1;
 }
@@ -193,12 +193,12 @@ std::int16_t write_position_file() {
     }
     // The line after the message names the reason, on standard error.
     const std::string reason = reason_for(result, error);
-    tell_user(stdout, "Error in output file " + ofile + "!\n");
+    os::say("Error in output file " + ofile + "!\n");
     const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", encoded.view());
     if (rescue_path.empty()) {
-      tell_user(stderr, "The codes could not be saved anywhere (" + reason + "); they are lost.\n");
+      os::note("The codes could not be saved anywhere (" + reason + "); they are lost.\n");
     } else {
-      tell_user(stderr, "The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
+      os::note("The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
     }
   } catch (const std::bad_alloc&) {
     return rescue_without_memory(encoded.view());

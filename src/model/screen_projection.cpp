@@ -30,20 +30,12 @@ Pixel point_of(int record) {
 
 }  // namespace projection
 
-namespace {
-
-double degrees_to_radians(double degrees) {
-  return static_cast<double>(static_cast<long double>(degrees) * projection::pi / 180.0L);
-}
-
-}  // namespace
-
 std::int16_t compute_screen_offsets() {
   const long double scale = projection::scale();
   for (int record = 0; record < position_count; ++record) {
     PositionRecord& place = *pos[static_cast<std::size_t>(record)];
-    const double h = degrees_to_radians(place.radius);
-    const double f = degrees_to_radians(place.angle);
+    const double h = projection::degrees_to_radians(place.radius);
+    const double f = projection::degrees_to_radians(place.angle);
     const long double distance = std::tan(static_cast<long double>(h)) * 18.0L;
     place.dx = static_cast<double>((distance * std::cos(static_cast<long double>(f))) * scale);
     place.dy = static_cast<double>((distance * std::sin(static_cast<long double>(f))) * scale);

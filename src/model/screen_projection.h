@@ -15,6 +15,12 @@ namespace projection {
 inline constexpr double pi = 3.141592653589793;
 inline constexpr double pi_over_6 = pi / 6;   // one ulp below the double nearest pi/6
 
+// An angle in degrees in radians, the product carried in long double and
+// rounded to double once.
+inline double degrees_to_radians(double degrees) {
+  return static_cast<double>(static_cast<long double>(degrees) * pi / 180.0L);
+}
+
 // Pixels per unit of tan(theta) * 18, from the screen's largest row number.
 double scale();
 

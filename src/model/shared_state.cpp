@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "os/fault_seam.h"
-#include "os/streams.h"
+#include "os/report.h"
 
 PositionTable pos;
 TypeCodes rec;

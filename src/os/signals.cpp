@@ -74,6 +74,4 @@ bool wait_for_input(int fd) {
   return false;
 }
 
-bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
-
 }  // namespace os

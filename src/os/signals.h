@@ -1,5 +1,5 @@
 // The quit signals and the one way the program waits for input, so that a
-// signal always ends a wait at once; and whether standard output is a terminal.
+// signal always ends a wait at once.
 #pragma once
 
 namespace os {
@@ -12,7 +12,5 @@ int quit_wake_fd();
 
 // Blocks until `fd` has input or a quit signal arrived; true when `fd` is readable.
 bool wait_for_input(int fd);
-
-bool stdout_is_terminal();
 
 }  // namespace os

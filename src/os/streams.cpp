@@ -1,4 +1,5 @@
-// The standard streams at start, and reporting on them. Start at say.
+// The standard streams at start: open, safe from SIGPIPE, and unbuffered
+// on a terminal; and whether standard output was found closed.
 #include "os/streams.h"
 
 #include <fcntl.h>
@@ -31,21 +32,9 @@ void prepare_standard_streams() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  if (::isatty(STDOUT_FILENO) == 1) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 bool standard_output_was_closed() { return stdout_closed_at_start; }
-
-void say(std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::fflush(stdout) == 0 && written) return;
-  std::clearerr(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
-
-void explain(std::string_view text) {
-  std::fprintf(stderr, "morvilka: %.*s\n", static_cast<int>(text.size()), text.data());
-  std::fflush(stderr);
-}
 
 }  // namespace os

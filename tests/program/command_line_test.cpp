@@ -10,6 +10,8 @@
 namespace {
 
 const std::string usage_lines = "Error in number of arguments!\nCommand: morvilka [FINP] [FOUT]\n";
+// Follows the usage line, on standard error.
+const std::string help_line = "morvilka: for the options, the keys and the file format, see morvilka --help\n";
 const std::string all_zero(190, '0');
 
 TEST(CommandLine, WrongWordCountPrintsUsageAndTouchesNothing) {
@@ -21,7 +23,7 @@ TEST(CommandLine, WrongWordCountPrintsUsageAndTouchesNothing) {
     SCOPED_TRACE(words.size());
     EXPECT_EQ(run.exit_code, 255);
     EXPECT_EQ(run.out, usage_lines);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, help_line);
     EXPECT_TRUE(list_dir(dir.path()).empty());
   }
 }
@@ -84,6 +86,7 @@ TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
   const struct {
     std::vector<std::string> words;
     std::string err;
+    int exit_code = 1;
   } cases[] = {
       {{"--export=f.dat", "f.dat"},
        "--export=f.dat and f.dat are one file: the table would replace the position file; name another file\n"},
@@ -96,6 +99,14 @@ TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
       // Neither exists yet: the same name once resolved.
       {{"--keys=-", "--screenshot=./sub/new.png", "sub/../sub/new.png"},
        "--screenshot=./sub/new.png and sub/../sub/new.png are one file: " + picture},
+      {{"--summary=hard.dat", "f.dat"},
+       "--summary=hard.dat and f.dat are one file: the summary would replace the position file; name another file\n"},
+      {{"--import=other.csv", "--report=hard.dat", "f.dat"},
+       "--report=hard.dat and f.dat are one file: the report would replace the position file; name another file\n"},
+      {{"--import=./new.csv", "--report=sub/../new.csv", "other.dat"},
+       "--report=sub/../new.csv and ./new.csv are one file: the report would replace the table; name another file\n"},
+      // --diff answers 1 for files that differ, so a refusal is its 2.
+      {{"--diff", "--render=soft.png", "other.dat", "f.dat"}, "--render=soft.png and f.dat are one file: " + picture, 2},
   };
   const std::string codes(190, '1');
   for (const auto& c : cases) {
@@ -106,7 +117,7 @@ TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
     std::filesystem::create_directory(dir.path() / "sub");
     const RunResult run = run_program(MORVILKA_BINARY, c.words, {.stdin_bytes = "35", .working_dir = dir.path()});
     SCOPED_TRACE(c.words[c.words.size() - 2]);
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "morvilka: " + c.err);
     EXPECT_EQ(read_whole_file(dir.file("f.dat")), codes);
@@ -121,7 +132,7 @@ TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
 TEST(CommandLine, Options) {
   const std::string scale_values = " is not a zoom factor: use a whole number from 1 to 64 that fits the screen, "
                                    "or leave --scale out for the largest that fits\n";
-  const std::string usage = "Command: morvilka [FINP] [FOUT]\n";
+  const std::string usage = "Command: morvilka [FINP] [FOUT]\n" + help_line;
   const struct {
     std::vector<std::string> words;
     int exit_code;

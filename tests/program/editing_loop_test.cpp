@@ -7,6 +7,7 @@
 
 #include "graphics/graphics.h"
 #include "image/png_image.h"
+#include "png_reading.h"
 #include "test_support.h"
 
 namespace {

@@ -515,6 +515,10 @@ const std::vector<ShellCase> kShellCases = {
      "morvilka: the table was not written (standard output was closed when the program started); check the name "
      "and the free space.\n",
      true},
+    {"ClosedStandardOutputTakesNoSummary", "printf 35 > IN.DAT; \"$M\" --summary IN.DAT >&-", 2, "", "",
+     "morvilka: the summary was not written (standard output was closed when the program started); check the "
+     "name and the free space.\n",
+     true},
     {"ClosedStandardOutputTakesNoCodes", "printf 35 | \"$M\" --keys=- /dev/stdout >&-; echo $?", 0, "", "",
      "cannot write /dev/stdout, the standard output, which was closed when the program started", false, true},
     // A FIFO that nobody reads would hold the program in open() for good.
@@ -579,6 +583,34 @@ TEST_P(ProcessStreams, ReportsAndSaves) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessStreams, ::testing::ValuesIn(kShellCases),
                          [](const ::testing::TestParamInfo<ShellCase>& param_info) { return std::string(param_info.param.name); });
 
+// Standard output is a pipe whose reader went away before the program
+// started: every fixed text a run says comes out on standard error instead.
+TEST(Process, EveryMessageReachesStandardErrorWhenStandardOutputIsGone) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string said;   // what standard output would have held
+  };
+  const Case cases[] = {
+      {{"a", "b", "c"}, 255, "Error in number of arguments!\nCommand: morvilka [FINP] [FOUT]\n"},
+      {{"--import=x.csv", "a", "b"}, 255, "Error in number of arguments!\nCommand: morvilka --import=FILE.csv FOUT\n"},
+      {{"--render=x.png"}, 255, "Error in number of arguments!\nCommand: morvilka --render=FILE.png FINP\n"},
+      {{"--export=x.csv", "missing.dat"}, 1, "Error in QEV-position file missing.dat!\n"},
+      {{"--keys=-", "missing.dat", "OUT.DAT"}, 0, "Error in QEV-position file missing.dat!\n"},
+      {{"--keys=-", "no-such-folder/OUT.DAT"}, 2, "Error in output file no-such-folder/OUT.DAT!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ScratchDir dir;
+    ScratchDir tmp;
+    const RunResult run = run_program(
+        MORVILKA_BINARY, c.args,
+        {.env = {{"TMPDIR", tmp.path().string()}}, .working_dir = dir.path(), .stdout_reader_gone = true});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+}
+
 TEST(Process, OutOfMemory) {
   ScratchDir dir;
   ScratchDir tmp;
@@ -616,13 +648,7 @@ TEST(Process, OutOfMemory) {
 // cannot even load it to one where it runs through: each run ends in one of
 // the ways the manual gives (never an abort), and loses no code.
 TEST(Process, EveryMemoryLimitEndsAsDocumented) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit can be tried in this build";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit can be tried in this build";
-#endif
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << kNoLimitUnderAddressSanitizer;
   const auto run_at = [](int limit_kb, const ScratchDir& dir, const ScratchDir& tmp) {
     return run_program("/bin/sh", {"-c", "ulimit -v " + std::to_string(limit_kb) + " && exec \"$M\" --keys=- OUT.DAT"},
                        {.stdin_bytes = "35",

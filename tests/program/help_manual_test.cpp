@@ -58,8 +58,9 @@ std::vector<std::string> documented_option_terms(const std::string& help) {
 }
 
 // Each word a term stands for, with its value written out: "-h, --help" gives
-// -h and --help, "--display=window|headless" one word per choice, and an
-// argument in capitals (N, FILE) a sample value.
+// -h and --help, "--display=window|headless" one word per choice, an
+// argument in capitals (N, FILE, DEG, TYPE) a sample value, and an optional
+// one ("--summary[=FILE]") the word without it and the word with it.
 std::vector<std::string> option_words(const std::vector<std::string>& terms) {
   std::vector<std::string> words;
   for (const std::string& term : terms) {
@@ -67,6 +68,10 @@ std::vector<std::string> option_words(const std::vector<std::string>& terms) {
     std::string word;
     while (std::getline(alternatives, word, ',')) {
       if (word.starts_with(" ")) word.erase(0, 1);
+      if (const std::size_t optional = word.find("[="); optional != std::string::npos && word.ends_with("]")) {
+        words.push_back(word.substr(0, optional));
+        word = word.substr(0, optional) + word.substr(optional + 1, word.size() - optional - 2);
+      }
       const std::size_t equals = word.find('=');
       if (equals == std::string::npos) {
         words.push_back(word);
@@ -78,6 +83,8 @@ std::vector<std::string> option_words(const std::vector<std::string>& terms) {
       while (std::getline(choices, choice, '|')) {
         if (choice == "N") choice = "2";
         if (choice == "FILE") choice = "name";
+        if (choice == "DEG") choice = "3";
+        if (choice == "TYPE") choice = "0";
         words.push_back(name + choice);
       }
     }
@@ -102,8 +109,9 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
-      "--render=name", "--export=name", "--import=name", "--palette=vga", "--palette=colorblind",
-      "--stats", "-h", "--help", "--version", "--"};
+      "--render=name", "--export=name", "--import=name", "--snap=3", "--fill=0", "--report=name",
+      "--mirror", "--diff", "--summary", "--summary=name", "--palette=vga", "--palette=colorblind",
+      "--from-desktop", "--stats", "-h", "--help", "--version", "--"};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;
@@ -162,7 +170,8 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
   }
   const std::vector<std::string> expected_headings = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
                                                       "KEYS",        "MOUSE",    "EXIT STATUS", "FILES",
-                                                      "TABLES",      "ENVIRONMENT", "EXAMPLES", "COPYRIGHT"};
+                                                      "TABLES",      "PATTERNS", "ENVIRONMENT", "EXAMPLES",
+                                                      "COPYRIGHT"};
   EXPECT_EQ(headings, expected_headings);
   // The licence, and the rescue file's name as the program makes it (Saving tests check that).
   EXPECT_NE(run.out.find("MIT licence"), std::string::npos) << run.out;

@@ -11,6 +11,7 @@
 
 #include "image/palette.h"
 #include "image/png_image.h"
+#include "png_reading.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Test helpers: spawn the built program with pipes for its three streams.
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -54,13 +56,15 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
   Pipe in;
   Pipe out;
   Pipe err;
+  // Closed before the start, so that no write of the program can ever reach a reader.
+  if (options.stdout_reader_gone) out.close_end(0);
   posix_spawn_file_actions_t actions{};
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.fds[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out.fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fds[1], 2);
   for (int fd : {in.fds[0], in.fds[1], out.fds[0], out.fds[1], err.fds[0], err.fds[1]}) {
-    posix_spawn_file_actions_addclose(&actions, fd);
+    if (fd >= 0) posix_spawn_file_actions_addclose(&actions, fd);
   }
   if (!options.working_dir.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, options.working_dir.c_str());
@@ -309,6 +313,36 @@ std::string rescue_path_from(const std::string& out) {
   if (at == std::string::npos) return "";
   const auto start = at + marker.size();
   return out.substr(start, out.find(" instead", start) - start);
+}
+
+void expect_refused_command_lines(const std::string& binary, const std::vector<CommandLineCase>& cases) {
+  for (const CommandLineCase& c : cases) {
+    std::string command_line;
+    for (const std::string& arg : c.args) command_line += arg + " ";
+    SCOPED_TRACE(command_line);
+    const ScratchDir dir;
+    RunOptions in_dir;
+    in_dir.working_dir = dir.path();
+    const RunResult run = run_program(binary, c.args, in_dir);
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream stream(text);
+  std::string part;
+  while (std::getline(stream, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+std::string cycled(const std::string& pattern, std::size_t length) {
+  std::string text;
+  while (text.size() < length) text += pattern[text.size() % pattern.size()];
+  return text;
 }
 
 std::string sample_codes_of_every_byte() {

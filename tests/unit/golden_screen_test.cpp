@@ -17,6 +17,7 @@
 #include "display/position_markers.h"
 #include "graphics/graphics.h"
 #include "image/png_image.h"
+#include "png_reading.h"
 #include "model/shared_state.h"
 
 namespace {

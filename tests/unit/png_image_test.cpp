@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "image/png_image.h"
+#include "png_reading.h"
 #include "test_support.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // The web page in headless Chromium against the native program: for the same
 // file and keys the canvas must equal the native headless screenshot pixel
 // for pixel, and the download the native save byte for byte. Also the reload
-// prompt and the restore from local storage, an empty and an unreadable
-// file, and that the page loads nothing from anywhere else. Run by
+// prompt and the restore from local storage (one set per file of each tab),
+// storage the browser refuses, file names the page must hold apart, downloads
+// the browser refuses and the save dialog, an empty and an unreadable file,
+// and that the page loads nothing from anywhere else. Run by
 // scripts/test.sh (stage web) after `scripts/web.sh --no-serve` and the
 // native build; `npm test` here runs it by hand.
 import assert from 'node:assert/strict';
@@ -63,6 +65,24 @@ async function escSavesAsNative(page, dir, name) {
   return saved;
 }
 
+// The offers of codes kept from gone pages: [name, why] for each row.
+function offersShown(page) {
+  return page.$$eval('#restore .offer', (rows) => rows.map((row) => [row.querySelector('.offer-name').textContent,
+    row.querySelector('.offer-why').textContent]));
+}
+
+const notSavedWhy = 'were not saved when the page was left.';
+const downloadedWhy = 'went to a download the page could not see arrive.';
+
+// Clicks `button` ('restore' or 'discard') in the offer row number `index`;
+// a restore waits until the editor runs on the restored codes.
+async function answerOffer(page, index, button) {
+  const rows = await page.$$('#restore .offer');
+  await (await rows[index].$(`.offer-${button}`)).click();
+  if (button === 'restore') await page.waitForFunction(() => window.Module.page.run.unsaved === true);
+  await waitForKeyWait(page);
+}
+
 async function openThroughChooser(page, file) {
   const chooser = await page.$('#open');
   await chooser.uploadFile(file);
@@ -113,7 +133,7 @@ test('a file opened with the chooser, keys typed, Esc: screen and download as th
   await assertCanvasIs(page, nativeRun(again, ['SAMPLE.DAT', 'SAMPLE.DAT'], []), 'after the save');
   await typeKeys(page, [['2', [digit(2)]]]);
   fs.unlinkSync(path.join(dir, 'SAMPLE.DAT'));
-  await page.click('#save');
+  await page.keyboard.press('Escape');
   const second = await downloaded(dir, 'SAMPLE.DAT');
   assert.equal(second.toString('latin1'), `2${saved.toString('latin1').slice(1)}`);
   await page.close();
@@ -236,9 +256,10 @@ test('the offer of unsaved codes stays while another file is edited and saved', 
   assert.equal(await page.$eval('#restore', (element) => element.hidden), false);
   await page.reload();
   await waitForKeyWait(page);
-  await page.click('#restore-yes');
-  await page.waitForFunction(() => window.Module.page.run.words === 2);
-  await waitForKeyWait(page);
+  await page.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 2);
+  const shown = await offersShown(page);
+  assert.deepEqual(shown.toSorted(), [['new.dat', downloadedWhy], ['new.dat', notSavedWhy]]);
+  await answerOffer(page, shown.findIndex(([, why]) => why === notSavedWhy), 'restore');
   const offered = scratchDir('offer-native');
   fs.writeFileSync(path.join(offered, 'new.dat'), `22${'0'.repeat(188)}`);
   await assertCanvasIs(page, nativeRun(offered, ['new.dat', 'new.dat'], []), 'the codes of the first visit');
@@ -307,12 +328,9 @@ test('leaving with unsaved edits asks first; the reload offers the codes back', 
   await page.reload();
   assert.deepEqual(dialogs, ['beforeunload']);
   await waitForKeyWait(page);
-  assert.equal(await page.$eval('#restore', (element) => element.hidden), false);
-  assert.equal(await page.$eval('#restore-name', (element) => element.textContent), 'new.dat');
+  assert.deepEqual(await offersShown(page), [['new.dat', notSavedWhy]]);
 
-  await page.click('#restore-yes');
-  await page.waitForFunction(() => window.Module.page.run.words === 2);
-  await waitForKeyWait(page);
+  await answerOffer(page, 0, 'restore');
   const native = nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes));
   const restored = scratchDir('reload-restored');
   fs.copyFileSync(path.join(dir, 'new.dat'), path.join(restored, 'new.dat'));
@@ -320,12 +338,264 @@ test('leaving with unsaved edits asks first; the reload offers the codes back', 
   assert.ok(native.picture);
 
   // The restored codes are still unsaved until Esc, which saves them.
-  await escSavesAsNative(page, dir, 'new.dat');
+  const saved = await escSavesAsNative(page, dir, 'new.dat');
   await waitForKeyWait(page);
   dialogs.length = 0;
   await page.reload();
   assert.deepEqual(dialogs, [], 'no prompt once everything was saved');
   await waitForKeyWait(page);
-  assert.equal(await page.$eval('#restore', (element) => element.hidden), true);
+  // The page cannot see a download arrive: those codes stay offered, as
+  // downloaded, until discarded.
+  await page.waitForSelector('#restore .offer');
+  assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
+  await answerOffer(page, 0, 'restore');
+  await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'the downloaded codes');
+  assert.deepEqual(Buffer.from(await page.evaluate(() => window.Module.page.unsavedEntry.bytes), 'latin1'), saved);
+  await page.reload();
+  await waitForKeyWait(page);
+  await page.waitForSelector('#restore .offer');
+  await answerOffer(page, 0, 'discard');
+  await page.reload();
+  await waitForKeyWait(page);
+  assert.equal(await page.$eval('#restore', (element) => element.hidden), true, 'offered after Discard');
+  await page.close();
+});
+
+// A browser that refuses local storage: full (every write refused) or
+// blocked site data (every access refused).
+const refusedStorage = [
+  ['full', () => {
+    Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  }, 'the browser\'s storage for this page is full'],
+  ['blocked', () => {
+    Object.defineProperty(window, 'localStorage', {
+      configurable: true,
+      get() { throw new DOMException('Access is denied for this document.', 'SecurityError'); },
+    });
+  }, 'the browser keeps no data for this page'],
+];
+
+for (const [what, refuse, why] of refusedStorage) {
+  test(`${what} local storage: the editor works on, Esc saves, the page says once it keeps nothing`, async () => {
+    const dir = scratchDir(`storage-${what}`);
+    const page = await openPage(browser, site.origin, dir, { beforeLoad: refuse });
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'the start screen');
+    const keys = [['3', [digit(3)]], ['+', [plus]], ['6', [digit(6)]]];
+    await typeKeys(page, keys);
+    // One name on a file that holds codes would keep it and end with status 2.
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes)), 'after the keys');
+    const saved = await escSavesAsNative(page, dir, 'new.dat');
+    await waitForKeyWait(page);
+    await typeKeys(page, [['2', [digit(2)]]]);
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await page.keyboard.press('Escape');
+    assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `2${saved.toString('latin1').slice(1)}`);
+    const shown = await page.$eval('#messages', (element) => element.textContent);
+    const warning = `Codes not saved cannot be kept for a reload (${why}): save before leaving the page.`;
+    assert.equal(shown.split(warning).length - 1, 1, `said once: ${shown}`);
+    await page.close();
+  });
+}
+
+// Names the in-memory file system cannot take as they are, and the name the
+// page edits and saves such a file as; each opened as a dropped file and
+// restored from an entry kept by a gone page (one in the earlier single entry).
+const awkwardNames = [
+  ['tmp', 'tmp', 'morvilka.unsaved.gone.tmp'], ['dev', 'dev', 'morvilka.unsaved.gone.dev'],
+  ['home', 'home', 'morvilka.unsaved.gone.home'], ['proc', 'proc', 'morvilka.unsaved.gone.proc'],
+  ['..', 'unnamed.dat', 'morvilka.unsaved.gone...'], ['a/b.dat', 'a_b.dat', 'morvilka.unsaved.gone.a/b.dat'],
+  ['', 'unnamed.dat', 'morvilka.unsaved'],
+];
+
+test('awkward file names: edited and saved under a name the page can hold, never a frozen page', async () => {
+  for (const [name, edited, key] of awkwardNames) {
+    const dir = scratchDir('names');
+    const page = await openPage(browser, site.origin, dir);
+    page.on('dialog', (dialog) => dialog.accept());
+    await page.evaluate((text, fileName) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], fileName));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+    }, sampleBytes.toString('latin1'), name);
+    await page.waitForFunction((wanted) => window.Module.page.run.name === wanted, {}, edited);
+    await waitForKeyWait(page);
+    fs.writeFileSync(path.join(dir, edited), sampleBytes);
+    await assertCanvasIs(page, nativeRun(scratchCopy(dir, 'names-start'), [edited, edited], []), `"${name}" opened`);
+    if (edited !== name) {
+      const shown = await page.$eval('#messages', (element) => element.textContent);
+      const said = `"${name}" cannot name a file here; it is edited and saved as ${edited}.`;
+      assert.ok(shown.includes(said), shown);
+    }
+    await typeKeys(page, [['4', [digit(4)]]]);
+    nativeRun(dir, [edited, edited], [digit(4)]);
+    await escSavesAsNative(page, dir, edited);
+
+    await page.evaluate((storedKey, fileName, text) => {
+      localStorage.setItem(storedKey, JSON.stringify({ name: fileName, bytes: text }));
+    }, key, name, `5${sampleBytes.toString('latin1').slice(1)}`);
+    await page.reload();
+    await waitForKeyWait(page);
+    await page.waitForFunction((wanted) => [...document.querySelectorAll('#restore .offer-name')]
+      .some((element) => element.textContent === wanted), {}, name);
+    const shown = await offersShown(page);
+    await answerOffer(page, shown.findIndex(([offered, why]) => offered === name && why === notSavedWhy), 'restore');
+    assert.equal(await page.evaluate(() => window.Module.page.run.name), edited);
+    const restored = scratchDir('names-restored');
+    fs.writeFileSync(path.join(restored, edited), `5${sampleBytes.toString('latin1').slice(1)}`);
+    await assertCanvasIs(page, nativeRun(restored, [edited, edited], []), `"${name}" restored`);
+    await page.close();
+  }
+});
+
+// Sets how the context of `page` treats downloads, through a browser
+// session; returns the browser's download events there as they come, and a
+// promise that resolves when the first download ends (its final state).
+async function watchDownloads(page, behavior, dir) {
+  const session = await browser.target().createCDPSession();
+  const events = [];
+  let ended = null;
+  const end = new Promise((resolve) => { ended = resolve; });
+  session.on('Browser.downloadWillBegin', (event) => events.push(['begin', event.suggestedFilename]));
+  session.on('Browser.downloadProgress', (event) => {
+    if (event.state === 'inProgress') return;
+    events.push([event.state]);
+    ended();
+  });
+  await session.send('Browser.setDownloadBehavior', {
+    behavior, downloadPath: dir, browserContextId: page.browserContext().id, eventsEnabled: true,
+  });
+  return { events, end };
+}
+
+test('a download the browser refuses: not said to be saved, the codes offered back', async () => {
+  const dir = scratchDir('denied');
+  const page = await openPage(browser, site.origin, dir);
+  const downloads = await watchDownloads(page, 'deny', dir);
+  const keys = [['2', [digit(2)]], ['+', [plus]], ['5', [digit(5)]]];
+  await typeKeys(page, keys);
+  await page.keyboard.press('Escape');
+  await waitForKeyWait(page);
+  await page.waitForFunction(() => document.getElementById('messages').textContent.includes('downloads'));
+  await downloads.end;
+  assert.deepEqual(downloads.events, [['begin', 'new.dat'], ['canceled']], 'the browser refused the download');
+  assert.deepEqual(fs.readdirSync(dir), []);
+  const shown = await page.$eval('#messages', (element) => element.textContent);
+  assert.doesNotMatch(shown, /Saved/);
+  assert.match(shown, /new\.dat \(190 bytes\) went to the browser's downloads\. The page cannot see whether/);
+  await page.reload();
+  await waitForKeyWait(page);
+  await page.waitForSelector('#restore .offer');
+  assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
+  await answerOffer(page, 0, 'restore');
+  const native = scratchDir('denied-native');
+  nativeRun(native, ['new.dat'], keys.flatMap(([, codes]) => codes));
+  await assertCanvasIs(page, nativeRun(native, ['new.dat', 'new.dat'], []), 'the codes of the refused download');
+  await page.close();
+});
+
+// The Save button in Chromium opens the save dialog (headless Chromium has
+// none to show, so it is cancelled), and without one downloads the file.
+const saveButtonCases = [
+  ['the save dialog, cancelled', null],
+  ['no save dialog', () => { delete window.showSaveFilePicker; }],
+];
+
+for (const [what, beforeLoad] of saveButtonCases) {
+  test(`the Save button with ${what}`, async () => {
+    const dir = scratchDir('save-button');
+    const page = await openPage(browser, site.origin, dir, { beforeLoad });
+    await typeKeys(page, [['6', [digit(6)]]]);
+    const native = nativeRun(dir, ['new.dat'], [digit(6)]);
+    if (beforeLoad) {
+      fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+      await page.click('#save');
+      assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+      await page.waitForFunction(() => document.getElementById('messages').textContent.includes('downloads'));
+      await page.close();
+      return;
+    }
+    await page.click('#save');
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('not saved'));
+    await waitForKeyWait(page);
+    const shown = await page.$eval('#messages', (element) => element.textContent);
+    assert.match(shown, /new\.dat was not saved: the save was cancelled\. Its codes are kept as not saved\./);
+    const dialogs = [];
+    page.on('dialog', async (dialog) => {
+      dialogs.push(dialog.type());
+      await dialog.accept();
+    });
+    await page.reload();
+    assert.deepEqual(dialogs, ['beforeunload'], 'still unsaved after the cancelled save');
+    await waitForKeyWait(page);
+    await page.waitForSelector('#restore .offer');
+    assert.deepEqual(await offersShown(page), [['new.dat', notSavedWhy]]);
+    await answerOffer(page, 0, 'restore');
+    const restored = scratchDir('save-button-restored');
+    fs.copyFileSync(path.join(dir, 'new.dat'), path.join(restored, 'new.dat'));
+    await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'the codes of the cancelled save');
+    assert.ok(native.picture);
+    await page.close();
+  });
+}
+
+// Two tabs, the second on `otherFile` (null: the new file as well): each
+// tab's codes are kept, and offered back once that tab is gone.
+const twoTabCases = [['different files', 'OTHER.DAT'], ['the same new file', null]];
+
+for (const [what, otherFile] of twoTabCases) {
+  test(`two tabs with ${what}: both sets of unsaved codes are offered back`, async () => {
+    const dir = scratchDir('tabs');
+    const first = await openPage(browser, site.origin, dir);
+    const second = await openPage(browser, site.origin, dir, { context: first.browserContext() });
+    for (const tab of [first, second]) tab.on('dialog', (dialog) => dialog.accept());
+    const otherName = otherFile ?? 'new.dat';
+    const otherWords = otherFile ? [otherFile, otherFile] : ['new.dat'];
+    if (otherFile) {
+      const pageDir = scratchDir('tabs-page');
+      fs.writeFileSync(path.join(pageDir, otherFile), sampleBytes);
+      await openThroughChooser(second, path.join(pageDir, otherFile));
+    }
+    await typeKeys(first, [['2', [digit(2)]]]);
+    await typeKeys(second, [['5', [digit(5)]], ['+', [plus]], ['5', [digit(5)]]]);
+    // What each tab would have saved.
+    const firstDir = scratchDir('tabs-first');
+    nativeRun(firstDir, ['new.dat'], [digit(2)]);
+    const secondDir = scratchDir('tabs-second');
+    if (otherFile) fs.writeFileSync(path.join(secondDir, otherFile), sampleBytes);
+    nativeRun(secondDir, otherWords, [digit(5), plus, digit(5)]);
+
+    await first.reload();
+    await waitForKeyWait(first);
+    await first.waitForSelector('#restore .offer');
+    assert.deepEqual(await offersShown(first), [['new.dat', notSavedWhy]], 'the open tab\'s codes are not offered');
+    await second.close();
+    await first.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 2);
+    assert.deepEqual(await offersShown(first), [['new.dat', notSavedWhy], [otherName, notSavedWhy]]);
+
+    await answerOffer(first, 1, 'restore');
+    await assertCanvasIs(first, nativeRun(secondDir, [otherName, otherName], []), 'the second tab\'s codes');
+    await answerOffer(first, 0, 'restore');
+    await assertCanvasIs(first, nativeRun(firstDir, ['new.dat', 'new.dat'], []), 'the first tab\'s codes');
+    await first.close();
+  });
+}
+
+test('the same codes downloaded on two visits are offered back once', async () => {
+  const dir = scratchDir('twice');
+  const page = await openPage(browser, site.origin, dir);
+  for (let visit = 0; visit < 2; ++visit) {
+    await page.keyboard.press('Escape');
+    await downloaded(dir, 'new.dat');
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await waitForKeyWait(page);
+    await page.reload();
+    await waitForKeyWait(page);
+    await page.waitForSelector('#restore .offer');
+  }
+  // Both visits' copies are looked at once one of them is dropped from storage.
+  await page.waitForFunction(() => Object.keys(localStorage).filter((key) => key.startsWith('morvilka.unsaved.'))
+    .length === 1);
+  assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
   await page.close();
 });

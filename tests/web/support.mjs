@@ -61,19 +61,21 @@ export function scratchDir(stem) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `morvilka-web-${stem}-`));
 }
 
-// A page on the site with downloads going to `downloadDir`, and nothing kept
-// in local storage from an earlier test; records every address it loads in
-// `page.loaded`.
-export async function openPage(browser, origin, downloadDir, viewport = { width: 1300, height: 1040 }) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir });
+// A page on the site, in a browser context of its own (nothing kept in local
+// storage from an earlier test) unless `options.context` names one to share,
+// with downloads going to `downloadDir` (`options.downloads`: 'allow' or
+// 'deny'). `options.beforeLoad` runs in the page before its scripts, at
+// every load. Records every address it loads in `page.loaded`.
+export async function openPage(browser, origin, downloadDir, options = {}) {
+  const context = options.context ?? await browser.createBrowserContext({
+    downloadBehavior: { policy: options.downloads ?? 'allow', downloadPath: downloadDir },
+  });
+  const page = await context.newPage();
+  await page.setViewport(options.viewport ?? { width: 1300, height: 1040 });
+  if (options.beforeLoad) await page.evaluateOnNewDocument(options.beforeLoad);
   page.loaded = [];
   page.on('request', (request) => page.loaded.push(request.url()));
   await page.goto(`${origin}/`);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
   await waitForKeyWait(page);
   return page;
 }

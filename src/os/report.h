@@ -1,0 +1,57 @@
+// The one way the program speaks to the user. Every message leaves through
+// these calls, so that each reaches the user even when standard output is
+// gone, and so that a window session can show them again on the desktop
+// (KeptMessages). The layers below the stages do not call them: they give
+// their reason back, and the stage or run that called them speaks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace os {
+
+// The program's fixed texts ("Error in number of arguments!" and the like,
+// each with its newline): to standard output at once; if that fails (a closed
+// pipe, a full disk), to standard error instead, so that it still reaches the user.
+void say(std::string_view text);
+
+// Our own words: "morvilka: TEXT" and a newline on standard error.
+void explain(std::string_view text);
+
+// `text` as it is on standard error, for lines that name their own subject
+// ("FILE:LINE: what is wrong") and for a line written in pieces. Writing
+// allocates nothing, so that it also serves a save that ran out of memory
+// (a copy that KeptMessages cannot take then is left out).
+void note(std::string_view text);
+
+// What the user asked to see (the help, the version, a table on "-") to
+// standard output, with no fallback: false, with the reason in `reason`,
+// when it could not be written or standard output was closed at start.
+bool write_output(std::string_view text, std::string& reason);
+
+// While one lives, every message said, explained or noted is also kept in
+// it, in order: for a session started from the desktop, whose messages
+// nobody may read on a terminal. The newest one keeps them.
+class KeptMessages {
+ public:
+  KeptMessages();
+  KeptMessages(const KeptMessages&) = delete;
+  KeptMessages& operator=(const KeptMessages&) = delete;
+  KeptMessages(KeptMessages&&) = delete;
+  KeptMessages& operator=(KeptMessages&&) = delete;
+  ~KeptMessages();
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+ private:
+  friend void say(std::string_view text);
+  friend void explain(std::string_view text);
+  friend void note(std::string_view text);
+  // Adds `text` to the one that lives, if any; out of memory, the copy goes
+  // without it (the streams have it).
+  static void keep(std::string_view text) noexcept;
+
+  KeptMessages* outer_ = nullptr;
+  std::string text_;
+};
+
+}  // namespace os
