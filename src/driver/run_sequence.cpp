@@ -63,15 +63,15 @@ std::string wrapped_for_box(std::string_view text) {
   return wrapped;
 }
 
-// A file that a run writes besides its position file.
-struct WrittenFile {
+// A file that a run reads or writes besides its position files.
+struct OptionFile {
   const char* option = nullptr;
   const std::string& (*path)(const Options&) = nullptr;
-  const char* what = nullptr;              // for the message
-  bool dash_is_standard_output = false;    // "-" names no file
+  const char* what = nullptr;          // for the message
+  bool dash_is_a_stream = false;       // "-" names standard input or output, no file
 };
 
-constexpr std::array<WrittenFile, 5> written_files = {{
+constexpr std::array<OptionFile, 5> written_files = {{
     {"--render", [](const Options& o) -> const std::string& { return o.render_path; }, "the picture", false},
     {"--screenshot", [](const Options& o) -> const std::string& { return o.screen.screenshot_path; }, "the picture",
      false},
@@ -79,6 +79,18 @@ constexpr std::array<WrittenFile, 5> written_files = {{
     {"--summary", [](const Options& o) -> const std::string& { return o.patterns.summary_path; }, "the summary", true},
     {"--report", [](const Options& o) -> const std::string& { return o.patterns.report_path; }, "the report", true},
 }};
+
+constexpr std::array<OptionFile, 3> read_files = {{
+    {"--import", [](const Options& o) -> const std::string& { return o.import_path; }, "the table", false},
+    {"--types", [](const Options& o) -> const std::string& { return o.types_path; }, "the type names", false},
+    {"--keys", [](const Options& o) -> const std::string& { return o.screen.backend.keys_path; }, "the keys", true},
+}};
+
+// The file an option names; empty for none or for a standard stream.
+std::string named_file(const OptionFile& file, const Options& options) {
+  const std::string& path = file.path(options);
+  return file.dash_is_a_stream && path == "-" ? std::string() : path;
+}
 
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
 bool are_one_file(std::string_view option, const std::string& path, const std::string& name, std::string_view loss) {
@@ -91,21 +103,25 @@ bool are_one_file(std::string_view option, const std::string& path, const std::s
 }  // namespace
 
 bool writes_over_its_own_files(const Options& options) {
-  const std::string& table = options.import_path;
   const std::vector<std::string>& names = options.words;
-  if (!table.empty()) {
-    for (const std::string& name : names) {
-      if (are_one_file("--import", table, name, "the codes would replace the table")) return true;
-    }
+  // --import saves its table's codes to the position file it names.
+  const std::string& table = options.import_path;
+  for (const std::string& name : names) {
+    if (!table.empty() && are_one_file("--import", table, name, "the codes would replace the table")) return true;
   }
-  for (const WrittenFile& written : written_files) {
-    const std::string& path = written.path(options);
-    if (path.empty() || (written.dash_is_standard_output && path == "-")) continue;
+  for (const OptionFile& written : written_files) {
+    const std::string path = named_file(written, options);
+    if (path.empty()) continue;
     const std::string what = written.what;
     for (const std::string& name : names) {
       if (are_one_file(written.option, path, name, what + " would replace the position file")) return true;
     }
-    if (!table.empty() && are_one_file(written.option, path, table, what + " would replace the table")) return true;
+    for (const OptionFile& read : read_files) {
+      const std::string input = named_file(read, options);
+      if (!input.empty() && are_one_file(written.option, path, input, what + " would replace " + read.what)) {
+        return true;
+      }
+    }
   }
   return false;
 }

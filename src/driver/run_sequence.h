@@ -15,9 +15,10 @@ int run_sequence(const std::vector<std::string>& words);
 int refuse_number_of_arguments(std::string_view synopsis);
 
 // True, after saying why, when a picture, table or report that `options`
-// ask for would land on a file of the same run, the named position files or
-// the table --import reads (by the same name, another, or a link): such a run
-// is refused before anything is read or written.
+// ask for would land on a file of the same run (a named position file, the
+// --import table, the --types or --keys file), or the codes of --import on
+// its own table, by the same name, another or a link: such a run is refused
+// before anything is written.
 bool writes_over_its_own_files(const Options& options);
 
 // A command line refused when the desktop entry started the program: shows

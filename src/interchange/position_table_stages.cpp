@@ -11,6 +11,7 @@
 #include "interchange/pattern_tables.h"
 #include "interchange/position_csv.h"
 #include "model/shared_state.h"
+#include "model/utf8_text.h"
 #include "os/readers.h"
 #include "os/report.h"
 #include "os/save.h"
@@ -33,38 +34,6 @@ std::string odd_types_note(const interchange::ParsedTable& table) {
          (one ? "it is" : "they are") + " kept as given";
 }
 
-// The length of the well-formed UTF-8 sequence of a printable character at
-// the start of `text` (two to four bytes, no C1 control, no overlong form or
-// surrogate), or 0.
-std::size_t printable_sequence_length(std::string_view text) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned int code_point = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0FU;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07U;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t at = 1; at < length; ++at) {
-    if ((byte(at) & 0xC0U) != 0x80U) return 0;
-    code_point = (code_point << 6U) | (byte(at) & 0x3FU);
-  }
-  constexpr std::array<unsigned int, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
-  const bool overlong = code_point < smallest.at(length);
-  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-  const bool c1_control = code_point >= 0x80 && code_point <= 0x9F;
-  return overlong || surrogate || c1_control || code_point > 0x10FFFF ? 0 : length;
-}
-
 // `text` with every byte that could drive a terminal (control characters,
 // ESC and so every escape sequence, DEL, NUL) or that is no UTF-8 shown as \xNN.
 std::string printable(std::string_view text) {
@@ -72,7 +41,7 @@ std::string printable(std::string_view text) {
   shown.reserve(text.size());
   while (!text.empty()) {
     const auto byte = static_cast<unsigned char>(text.front());
-    std::size_t length = byte >= 0x20 && byte < 0x7F ? 1 : printable_sequence_length(text);
+    std::size_t length = printable_char_length(text);
     if (length > 0) {
       shown.append(text.substr(0, length));
     } else {
@@ -88,16 +57,6 @@ std::string printable(std::string_view text) {
 }
 
 }  // namespace
-
-std::vector<interchange::Place> places_of_positions() {
-  std::vector<interchange::Place> places;
-  places.reserve(position_count);
-  for (int record = 0; record < position_count; ++record) {
-    const PositionRecord& position = *pos[static_cast<std::size_t>(record)];
-    places.push_back({position.radius, position.angle});
-  }
-  return places;
-}
 
 bool save_text(const std::string& path, const std::string& text, std::string_view what) {
   std::string reason;

@@ -105,6 +105,11 @@ TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
        "--report=hard.dat and f.dat are one file: the report would replace the position file; name another file\n"},
       {{"--import=./new.csv", "--report=sub/../new.csv", "other.dat"},
        "--report=sub/../new.csv and ./new.csv are one file: the report would replace the table; name another file\n"},
+      {{"--types=names.svg", "--render=./names.svg", "f.dat"},
+       "--render=./names.svg and names.svg are one file: the picture would replace the type names; name another "
+       "file\n"},
+      {{"--keys=soft.png", "--screenshot=f.dat", "other.dat"},
+       "--screenshot=f.dat and soft.png are one file: the picture would replace the keys; name another file\n"},
       // --diff answers 1 for files that differ, so a refusal is its 2.
       {{"--diff", "--render=soft.png", "other.dat", "f.dat"}, "--render=soft.png and f.dat are one file: " + picture, 2},
   };
@@ -115,13 +120,15 @@ TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
     std::filesystem::create_hard_link(dir.path() / "f.dat", dir.path() / "hard.dat");
     std::filesystem::create_symlink("f.dat", dir.path() / "soft.png");
     std::filesystem::create_directory(dir.path() / "sub");
+    write_whole_file(dir.file("names.svg"), "0=untested\n");
     const RunResult run = run_program(MORVILKA_BINARY, c.words, {.stdin_bytes = "35", .working_dir = dir.path()});
     SCOPED_TRACE(c.words[c.words.size() - 2]);
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "morvilka: " + c.err);
     EXPECT_EQ(read_whole_file(dir.file("f.dat")), codes);
-    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"f.dat", "hard.dat", "soft.png", "sub"}));
+    EXPECT_EQ(read_whole_file(dir.file("names.svg")), "0=untested\n");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"f.dat", "hard.dat", "names.svg", "soft.png", "sub"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "sub"));
   }
 }
