@@ -103,7 +103,10 @@ start_xvfb() {
   xvfb_count=$((xvfb_count + 1))
   local fifo="$scratch/displayfd-$xvfb_count" log="$scratch/xvfb-$xvfb_count.log"
   mkfifo "$fifo" || fail "cannot make a fifo"
-  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  # -noreset: an X server resets when its last client goes, and refuses new
+  # ones meanwhile; the window closing before its message box opens must not
+  # leave the box a server that is resetting.
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset 3>"$fifo" >"$log" 2>&1 &
   xvfb_pids+=($!)
   local display_number=""
   read -r -t 30 display_number <"$fifo"
