@@ -466,7 +466,9 @@ bool is_blank(const Row& row) {
                      [](const std::string& field) { return trimmed(field).empty(); });
 }
 
-// Keeps the first listed_problem_count problems by line and counts the rest.
+// Keeps the first listed_problem_count problems by line and counts the rest,
+// which a header naming its columns twice over and over, or a table of bad
+// rows, has.
 void list_first_problems(ParsedTable& table) {
   std::stable_sort(table.problems.begin(), table.problems.end(),
                    [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });

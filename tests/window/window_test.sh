@@ -20,12 +20,20 @@
 #            will not be replaced, and it is not
 #   title-notes a file edited in place with notes after its codes: the title
 #            says what a change would lose; unchanged, the file stays
+#   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
+#            unsaved (exit code 4) when pressed again; undo, redo and an
+#            arrow, with the title naming the current position
 #   box      a failed save is shown in a message box after the window closed
 #   launcher the desktop entry started without a file, by GLib's launcher as a
 #            desktop starts it: the usage and what to do in a message box
 #   sizes    the default zoom and the refused ones, on screens of several sizes
 #   frame    with a window manager (openbox) on a 640x480 screen, the window
 #            and its frame fit the screen
+#   fullscreen F11 twice, with and without a window manager: full screen fills
+#            the screen, and the window comes back as large and where it was;
+#            the window shows the screen at every step
+#   fit      --scale=fit: the largest window with the chart's shape, smooth
+#   shrunk   a window made smaller than the chart by hand keeps every line
 #   screen   the window opens on the screen that DISPLAY names
 #   destroyed the window destroyed by another client
 #   lost     the X server killed mid-edit (an Xvfb of its own)
@@ -35,8 +43,8 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title title-kept title-notes box launcher sizes frame screen destroyed
-  lost display)
+cases=(keys pointer capture close signals icon title title-kept title-notes leave box launcher sizes frame fullscreen
+  fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -221,6 +229,8 @@ capture_window() {
 screenshot_of_keys() {
   local name=$1 keys=$2
   mkdir -p "$case_dir/keys"
+  # A new file each time: one name on a file that holds codes would keep it (exit code 2).
+  rm -f "$case_dir/keys/OUT.DAT"
   (cd "$case_dir/keys" && printf '%s' "$keys" | "$program" --keys=- --screenshot=keys.png OUT.DAT >/dev/null) ||
     fail "$name: the headless session failed"
 }
@@ -368,7 +378,7 @@ case_icon() {
 # whole session, and the editing starts from zeros.
 case_title() {
   start_program title missing.dat OUT.DAT
-  expected_title="morvilka - OUT.DAT (could not read missing.dat)"
+  expected_title="morvilka - OUT.DAT (could not read missing.dat) - record 0: 15 degrees at 0 degrees, type 0"
   [ "$(xdotool getwindowname "$window")" = "$expected_title" ] ||
     fail "title: the title is [$(xdotool getwindowname "$window")], expected [$expected_title]"
   xdotool key 4 Escape || fail "title: xdotool failed"
@@ -378,10 +388,12 @@ case_title() {
     fail "title: standard output is [$(cat "$case_dir/stdout")]"
 }
 
-# Checks the window's title against $2.
+# Waits until the program has taken every key sent, then checks the title.
 expect_title() {
-  [ "$(xdotool getwindowname "$window")" = "$2" ] ||
-    fail "$1: the title is [$(xdotool getwindowname "$window")], expected [$2]"
+  local name=$1 expected=$2
+  wait_until_waiting_for_key "$name"
+  [ "$(xdotool getwindowname "$window")" = "$expected" ] ||
+    fail "$name: the title is [$(xdotool getwindowname "$window")], expected [$expected]"
 }
 
 # Case title-kept: one name on a file that holds codes: the title says that it
@@ -392,7 +404,8 @@ case_title_kept() {
   printf 1111 >"$scratch/title-kept/work/OLD.DAT"
   TMPDIR="$scratch/title-kept-tmp" start_program title-kept OLD.DAT
   expect_title title-kept \
-    "morvilka - OLD.DAT (OLD.DAT exists and will not be replaced; to edit it, run morvilka OLD.DAT OLD.DAT)"
+    "morvilka - OLD.DAT (OLD.DAT exists and will not be replaced; to edit it, run morvilka OLD.DAT OLD.DAT) - record \
+0: 15 degrees at 0 degrees, type 0"
   xdotool key 3 Escape || fail "title-kept: xdotool failed"
   close_box title-kept "morvilka: the codes were not saved to OLD.DAT"
   expect_exit_0 title-kept 2
@@ -409,10 +422,29 @@ case_title_notes() {
   cp "$scratch/title-notes/work/POS.DAT" "$scratch/title-notes-before"
   start_program title-notes POS.DAT POS.DAT
   expect_title title-notes "morvilka - POS.DAT (POS.DAT holds more than its codes; if a code is changed, the save \
-keeps the codes only and the rest of the file is lost)"
+keeps the codes only and the rest of the file is lost) - record 0: 15 degrees at 0 degrees, type 1"
   xdotool key Escape || fail "title-notes: xdotool failed"
   expect_exit_0 title-notes
   cmp -s "$scratch/title-notes-before" "$case_dir/work/POS.DAT" || fail "title-notes: POS.DAT was changed"
+}
+
+# Case leave: Ctrl+Q asks in the title and any other key goes on editing
+# (5 sets record 1); Ctrl+Z twice takes back 5 and 3, Ctrl+Y sets 3 again and
+# moves on to record 1, Right moves to record 9, the nearest to the right.
+# Then, in a second session, Ctrl+Q twice at once: nothing is written, exit code 4.
+case_leave() {
+  start_program leave OUT.DAT
+  xdotool key 3 ctrl+q || fail "leave: xdotool failed"
+  expect_title leave "morvilka - OUT.DAT - press Ctrl+Q again to leave without saving; any other key goes on editing"
+  xdotool key 5 ctrl+z ctrl+z ctrl+y Right || fail "leave: xdotool failed"
+  expect_title leave "morvilka - OUT.DAT - record 9: 6 degrees at 15 degrees, type 0"
+  xdotool key Escape || fail "leave: xdotool failed"
+  expect_exit_0 leave
+  expect_saved leave 3
+  start_program leave-twice OUT.DAT
+  xdotool key 2 plus 4 ctrl+q ctrl+q || fail "leave-twice: xdotool failed"
+  expect_exit_0 leave-twice 4
+  [ -z "$(ls -A "$case_dir/work")" ] || fail "leave-twice: the run left files: $(ls -A "$case_dir/work")"
 }
 
 # Case box: a save that fails shows its message and the rescue file's name in
@@ -514,16 +546,23 @@ case_sizes() {
 
 # Case frame: with a window manager on a 640x480 screen, the window and the
 # frame around it fit the screen, so the whole chart is visible.
-case_frame() {
-  start_xvfb 640x480
-  export DISPLAY="$started_display"
-  openbox >"$scratch/openbox.log" 2>&1 &
+# Starts openbox on $DISPLAY and waits until it manages the screen.
+start_openbox() {
+  local name=$1
+  openbox >"$scratch/openbox-$name.log" 2>&1 &
   xvfb_pids+=($!)
   for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "frame: openbox did not start: $(cat "$scratch/openbox.log")"
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+    fail "$name: openbox did not start: $(cat "$scratch/openbox-$name.log")"
+}
+
+case_frame() {
+  start_xvfb 640x480
+  export DISPLAY="$started_display"
+  start_openbox frame
   start_program_with frame OUT.DAT
   frame_fits=0
   for _ in $(seq 50); do
@@ -547,13 +586,117 @@ case_frame() {
   expect_exit_0 frame
 }
 
+# The window's place and size on the screen: X,Y,WIDTH,HEIGHT.
+window_geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x "," y "," w "," h }'
+}
+
+# Waits until the window has the place and size $2 (X,Y,WIDTH,HEIGHT).
+wait_for_geometry() {
+  local name=$1 expected=$2
+  for _ in $(seq 100); do
+    [ "$(window_geometry)" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: the window is at [$(window_geometry)], expected [$expected]"
+}
+
+# Types keys (xdotool names) at the window, captures it, and checks the
+# capture against a headless session of all the keys typed so far ($3, as
+# key codes), by the zoom rule and the picture's place (same_picture.py).
+expect_shown_after() {
+  local name=$1 xdotool_keys=$2 session_keys=$3 zoom=$4 place=$5 result=""
+  # shellcheck disable=SC2086 # one word per key
+  [ -z "$xdotool_keys" ] || xdotool key $xdotool_keys || fail "$name: xdotool failed"
+  capture_window "$name"
+  screenshot_of_keys "$name" "$session_keys"
+  result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/keys/keys.png" "$zoom" "$place") ||
+    fail "$name: the window does not show the screen: $result"
+}
+
+# Case fullscreen: one row per screen. Full screen covers the screen, with
+# the chart at a whole zoom, or smooth where a whole zoom would leave more
+# than a quarter of it empty; the second F11 gives the window back at the
+# place and size it had. Keys typed at each step show in the picture.
+case_fullscreen() {
+  local row="" name="" manager="" screen="" full_zoom="" full_place=""
+  local screen_w=0 screen_h=0 before=""
+  # name, window manager, screen, zoom and place of the chart in full screen
+  for row in "bare none 1280x1024 2 1280x960+0+32" "openbox openbox 1280x1024 2 1280x960+0+32" \
+    "laptop none 1366x768 smooth 1024x768+171+0"; do
+    read -r name manager screen full_zoom full_place <<<"$row"
+    name="fullscreen-$name"
+    start_xvfb "$screen"
+    export DISPLAY="$started_display"
+    [ "$manager" = none ] || start_openbox "$name"
+    start_program "$name" OUT.DAT
+    IFS=x read -r screen_w screen_h <<<"$screen"
+    if [ "$manager" = none ]; then
+      before="$(((screen_w - 640) / 2)),$(((screen_h - 480) / 2)),640,480"
+    else
+      # Placed centred once the window manager's frame is known (placement.cpp).
+      for _ in $(seq 100); do
+        extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+        [ -n "$extents" ] && break
+        sleep 0.1
+      done
+      IFS=, read -r left right top bottom <<<"$extents"
+      [ "${top:-0}" -gt 0 ] || fail "$name: openbox gave the window no frame ($extents)"
+      before="$((left + (screen_w - left - right - 640) / 2)),$((top + (screen_h - top - bottom - 480) / 2)),640,480"
+    fi
+    wait_for_geometry "$name" "$before"
+    expect_shown_after "$name" 3 3 1 640x480+0+0
+    xdotool key F11 || fail "$name: xdotool failed"
+    wait_for_geometry "$name" "0,0,$screen_w,$screen_h"
+    expect_shown_after "$name" "plus 5" 3+5 "$full_zoom" "$full_place"
+    xdotool key alt+Return || fail "$name: xdotool failed"
+    wait_for_geometry "$name" "$before"
+    expect_shown_after "$name" "minus 2" 3+5-2 1 640x480+0+0
+    xdotool key Escape || fail "$name: xdotool failed"
+    expect_exit_0 "$name"
+    expect_saved "$name" 302
+  done
+}
+
+# Case fit: --scale=fit on a 1366x768 screen takes the largest window with the
+# chart's shape, and the chart fills it, smooth; made larger by hand, the
+# window shows the chart as large as fits it, still in its shape.
+case_fit() {
+  start_xvfb 1366x768
+  export DISPLAY="$started_display"
+  start_program_with fit --scale=fit OUT.DAT
+  wait_for_geometry fit "171,0,1024,768"
+  expect_shown_after fit "4 plus 6" 4+6 smooth 1024x768+0+0
+  xdotool windowsize --sync "$window" 1000 700 || fail "fit: cannot resize the window"
+  expect_shown_after fit "" 4+6 smooth 933x700+33+0
+  xdotool key Escape || fail "fit: xdotool failed"
+  expect_exit_0 fit
+  expect_saved fit 406
+}
+
+# Case shrunk: windows made smaller than the chart by hand, with its shape
+# and narrower, keep every lit pixel of the chart: the axes, the diagonals,
+# the circles and the text.
+case_shrunk() {
+  local size=""
+  start_program_with shrunk OUT.DAT
+  for size in "500 300 400x300+50+0" "320 400 320x240+0+80"; do
+    read -r width height place <<<"$size"
+    xdotool windowsize --sync "$window" "$width" "$height" || fail "shrunk: cannot resize the window"
+    expect_shown_after "shrunk-${width}x$height" "" "" shrunk "$place"
+  done
+  xdotool key Escape || fail "shrunk: xdotool failed"
+  expect_exit_0 shrunk
+}
+
 # Case screen: the window opens on the screen that DISPLAY names, and fits it.
 case_screen() {
   start_xvfb 1280x1024 800x600
   export DISPLAY="$started_display.1"
   start_program_with screen OUT.DAT
-  xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' || fail "screen: the window is not on screen 1 of $started_display"
-  ! DISPLAY="$started_display.0" xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' ||
+  xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT - record 0: ' || fail "screen: the window is not on screen 1 of $started_display"
+  ! DISPLAY="$started_display.0" xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT - record 0: ' ||
     fail "screen: the window is on screen 0 of $started_display"
   expect_window_size screen "WIDTH=640 HEIGHT=480"
 }
