@@ -10,6 +10,7 @@
 #   chart_benchmarks.cpp   drawing the chart, one editing step, the PNG save (medians of 15 repetitions)
 #   hyperfine              a whole headless session against null_program.cpp
 #   window_latency.sh      the window under Xvfb against minimal_window.cpp
+#   patterns.sh            --diff and --summary of 1,000 files against read_floor.c
 #   /usr/bin/time -v       peak resident memory of sessions
 set -euo pipefail
 
@@ -143,6 +144,18 @@ else
     add_row "5. window (OpenGL)" "not measured: window_latency.sh failed (see above)" "-" "-"
   fi
 fi
+
+# --- --diff and --summary over a folder of files ------------------------------------
+echo "--diff and --summary of 1,000 files ..." >&2
+"$bench_dir/patterns.sh" "$program" "$build_dir/morvilka_read_floor" 1000 >"$work_dir/patterns"
+pattern_figure() { sed -n "s/^$1 //p" "$work_dir/patterns"; }
+for run in diff summary; do
+  run_ms=$(pattern_figure "${run}_ms")
+  floor_ms=$(pattern_figure "${run}_floor_ms")
+  run_ratio=$(ratio "$run_ms" "$floor_ms")
+  add_row "7. --$run per file / C program that only reads the files" \
+    "$(fmt "$run_ms" 2) / $(fmt "$floor_ms" 2) ms = $run_ratio x" "<= 1.5 x" "$(met "$run_ratio" 1.5)"
+done
 
 # --- Memory of headless sessions ----------------------------------------------
 echo "Peak memory of headless sessions ..." >&2

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes src/graphics/font_8x16.cpp, the console font's glyph table.
 
-Reads an 8x16 PSF console font (PSF1 or PSF2, gzip-compressed) from Debian's
-console-setup-linux package and takes from it, through the font's unicode
-table, the glyphs of the printable ASCII codes 32..126 and of the replacement
-character. Start reading at main(). Python 3, standard library only.
+Reads 8x16 PSF console fonts (PSF1 or PSF2, gzip-compressed) from Debian's
+console-setup-linux package and takes from them, through each font's unicode
+table, the glyphs of the printable ASCII codes 32..126, of the upper half of
+code page 437 (the PC character set, codes 128..255) and of the replacement
+character. Each character comes from the first font that has it. Start
+reading at main(). Python 3, standard library only.
 
-    python3 tools/gen_font_table.py [--font FONT.psf.gz] [--output FILE.cpp]
+    python3 tools/gen_font_table.py [--font FONT.psf.gz ...] [--output FILE.cpp]
 """
 
 import argparse
@@ -15,14 +17,22 @@ import os
 import struct
 import sys
 import tempfile
+import unicodedata
 
 REPO_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_FONT = "/usr/share/consolefonts/Lat15-Terminus16.psf.gz"
+# FullGreek draws the double-line box characters as their own (Uni2 shows
+# them with the single-line glyphs); Uni2 adds the four letters FullGreek lacks.
+DEFAULT_FONTS = (
+    "/usr/share/consolefonts/FullGreek-Terminus16.psf.gz",
+    "/usr/share/consolefonts/Uni2-Terminus16.psf.gz",
+)
 DEFAULT_OUTPUT = os.path.join(REPO_ROOT, "src", "graphics", "font_8x16.cpp")
 FONT_PACKAGE = "console-setup-linux"
 
 FIRST_CODE = 32
 LAST_CODE = 126
+FIRST_UPPER_CODE = 128
+LAST_UPPER_CODE = 255
 GLYPH_W_PX = 8
 GLYPH_H_PX = 16
 # The font's own replacement glyph, else its white square or black square.
@@ -155,21 +165,40 @@ def load_font(path):
     raise FontError(f"{path} is not a PSF1 or PSF2 font")
 
 
-def pick_glyphs(font):
-    printable = []
-    for code in range(FIRST_CODE, LAST_CODE + 1):
-        glyph = font.glyph_of(code)
-        if glyph is None:
-            raise FontError(f"the font has no glyph for {code} {chr(code)!r}")
-        printable.append(glyph)
-    if font.code_points is None:
-        raise FontError("the font has no unicode table, so its replacement glyph is unknown")
-    for code_point in REPLACEMENT_CODE_POINTS:
+def first_glyph(fonts, code_point):
+    """The glyph of `code_point` in the first font that has one, or None."""
+    for font in fonts:
         glyph = font.glyph_of(code_point)
         if glyph is not None:
-            return printable, glyph, code_point
+            return glyph
+    return None
+
+
+def upper_code_point(code):
+    return ord(bytes([code]).decode("cp437"))
+
+
+def pick_glyphs(fonts):
+    """The printable ASCII glyphs, the upper half's (code point, glyph or None)
+    pairs, the replacement glyph and its code point."""
+    if any(font.code_points is None for font in fonts):
+        raise FontError("a font has no unicode table, so which glyph shows which character is unknown")
+    printable = []
+    for code in range(FIRST_CODE, LAST_CODE + 1):
+        glyph = first_glyph(fonts, code)
+        if glyph is None:
+            raise FontError(f"the fonts have no glyph for {code} {chr(code)!r}")
+        printable.append(glyph)
+    upper = []
+    for code in range(FIRST_UPPER_CODE, LAST_UPPER_CODE + 1):
+        code_point = upper_code_point(code)
+        upper.append((code_point, first_glyph(fonts, code_point)))
+    for code_point in REPLACEMENT_CODE_POINTS:
+        glyph = first_glyph(fonts, code_point)
+        if glyph is not None:
+            return printable, upper, glyph, code_point
     wanted = ", ".join(f"U+{c:04X}" for c in REPLACEMENT_CODE_POINTS)
-    raise FontError(f"the font has none of the replacement glyphs {wanted}")
+    raise FontError(f"the fonts have none of the replacement glyphs {wanted}")
 
 
 def rows_text(glyph):
@@ -181,19 +210,30 @@ def char_comment(code):
     return f"0x{code:02X} '{chr(code)}'"
 
 
-def render(font_path, printable, replacement, replacement_code_point):
-    font_name = os.path.basename(font_path)
+def upper_comment(code, code_point, glyph):
+    # Named rather than written, so that the table stays ASCII.
+    name = unicodedata.name(chr(code_point), "NO-BREAK SPACE")
+    missing = "" if glyph is not None else ": in none of the fonts"
+    return f"0x{code:02X} U+{code_point:04X} {name}{missing}"
+
+
+def render(font_paths, printable, upper, replacement, replacement_code_point):
     command = "python3 tools/gen_font_table.py"
-    if os.path.abspath(font_path) != DEFAULT_FONT:
-        command += f" --font {font_path}"
+    if tuple(os.path.abspath(path) for path in font_paths) != DEFAULT_FONTS:
+        command += "".join(f" --font {path}" for path in font_paths)
+    font_names = ", then ".join(os.path.basename(path) for path in font_paths)
     lines = [
-        "// The console font's glyph table: printable ASCII and the replacement glyph.",
+        "// The console font's glyph table: printable ASCII, the upper half of code",
+        "// page 437 and the replacement glyph.",
         f"// Generated by `{command}`; do not edit.",
-        f"// From {font_name} (Debian package {FONT_PACKAGE}):",
+        f"// From {font_names}",
+        f"// (Debian package {FONT_PACKAGE}), each character from the first that has it:",
         *(f"// {line}" for line in LICENCE_LINES),
-        "// glyph_for is at the end; font_8x16.h describes the row format.",
+        "// glyph_for, console_code_for and console_character are at the end; font_8x16.h describes",
+        "// the row format.",
         '#include "graphics/font_8x16.h"',
         "",
+        "#include <algorithm>",
         "#include <cstddef>",
         "",
         "namespace {",
@@ -207,14 +247,57 @@ def render(font_path, printable, replacement, replacement_code_point):
     lines += [
         "}};",
         "",
+        "// A code of the upper half: the character code page 437 gives it, and its",
+        "// glyph; code_point 0 where no font has the character.",
+        "struct UpperGlyph {",
+        "  char32_t code_point = 0;",
+        "  Glyph glyph{};",
+        "};",
+        "",
+        "constexpr std::size_t upper_glyph_count = std::size_t{last_upper_code - first_upper_code + 1};",
+        "",
+        "constexpr std::array<UpperGlyph, upper_glyph_count> upper_glyphs = {{",
+    ]
+    for code, (code_point, glyph) in zip(range(FIRST_UPPER_CODE, LAST_UPPER_CODE + 1), upper):
+        entry = f"0x{code_point:04X}, {{{{{rows_text(glyph)}}}}}" if glyph is not None else "0, {}"
+        lines.append(f"    {{{entry}}},  // {upper_comment(code, code_point, glyph)}")
+    lines += [
+        "}};",
+        "",
         f"// U+{replacement_code_point:04X}, shown for every code without a glyph of its own.",
         f"constexpr Glyph replacement_glyph = {{{{{rows_text(replacement)}}}}};",
         "",
         "}  // namespace",
         "",
         "const Glyph& glyph_for(unsigned char code) {",
-        "  if (code < first_glyph_code || code > last_glyph_code) return replacement_glyph;",
-        "  return printable_glyphs[static_cast<std::size_t>(code - first_glyph_code)];",
+        "  if (code >= first_glyph_code && code <= last_glyph_code) {",
+        "    return printable_glyphs[static_cast<std::size_t>(code - first_glyph_code)];",
+        "  }",
+        "  if (code >= first_upper_code) {",
+        "    const UpperGlyph& upper = upper_glyphs[static_cast<std::size_t>(code - first_upper_code)];",
+        "    if (upper.code_point != 0) return upper.glyph;",
+        "  }",
+        "  return replacement_glyph;",
+        "}",
+        "",
+        "std::optional<unsigned char> console_code_for(char32_t code_point) {",
+        "  if (code_point >= first_glyph_code && code_point <= last_glyph_code) {",
+        "    return static_cast<unsigned char>(code_point);",
+        "  }",
+        "  if (code_point == 0) return std::nullopt;",
+        "  const auto found = std::find_if(upper_glyphs.begin(), upper_glyphs.end(),",
+        "                                  [&](const UpperGlyph& upper) { return upper.code_point == code_point; });",
+        "  if (found == upper_glyphs.end()) return std::nullopt;",
+        "  return static_cast<unsigned char>(first_upper_code + (found - upper_glyphs.begin()));",
+        "}",
+        "",
+        "char32_t console_character(unsigned char code) {",
+        "  if (code >= first_glyph_code && code <= last_glyph_code) return code;",
+        "  if (code >= first_upper_code) {",
+        "    const UpperGlyph& upper = upper_glyphs[static_cast<std::size_t>(code - first_upper_code)];",
+        "    if (upper.code_point != 0) return upper.code_point;",
+        "  }",
+        f"  return 0x{replacement_code_point:04X};",
         "}",
         "",
     ]
@@ -236,18 +319,23 @@ def write_atomically(path, text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--font", default=DEFAULT_FONT,
-                        help=f"8x16 PSF font, gzip-compressed (default {DEFAULT_FONT})")
+    parser.add_argument("--font", action="append", dest="fonts",
+                        help="8x16 PSF font, gzip-compressed; give it again for a font to take the "
+                             "characters the earlier ones lack (default "
+                             + ", then ".join(DEFAULT_FONTS) + ")")
     parser.add_argument("--output", default=DEFAULT_OUTPUT,
                         help="C++ file to write (default src/graphics/font_8x16.cpp)")
     args = parser.parse_args()
+    font_paths = args.fonts or list(DEFAULT_FONTS)
     try:
-        if FONT_FAMILY not in os.path.basename(args.font):
-            raise FontError(f"{args.font} is not a {FONT_FAMILY} font; the licence notice "
-                            f"written with the table is that of {FONT_FAMILY} Font")
-        font = load_font(args.font)
-        printable, replacement, code_point = pick_glyphs(font)
-        write_atomically(args.output, render(args.font, printable, replacement, code_point))
+        fonts = []
+        for path in font_paths:
+            if FONT_FAMILY not in os.path.basename(path):
+                raise FontError(f"{path} is not a {FONT_FAMILY} font; the licence notice "
+                                f"written with the table is that of {FONT_FAMILY} Font")
+            fonts.append(load_font(path))
+        printable, upper, replacement, code_point = pick_glyphs(fonts)
+        write_atomically(args.output, render(font_paths, printable, upper, replacement, code_point))
     except (FontError, OSError) as error:
         print(f"gen_font_table.py: {error}", file=sys.stderr)
         return 1

@@ -6,10 +6,11 @@
 // `morvilka NAME NAME` would open it. Esc (or the Save button) ends a run: the
 // program saves through its own writer into its in-memory folder and the page
 // hands those bytes to the browser (savedToBrowser), then edits the saved file
-// on. Codes not known to be saved are kept in local storage, one entry per
-// file of each tab, so that a reload or a closed tab can bring them back
-// (recovery). Start reading at `page`, the calls the program makes
-// (src/backend/backend_page.cpp).
+// on, at the same position and with the same undo history; Ctrl+Q twice drops
+// the edits since the last save and edits the file as last saved. Codes not
+// known to be saved are kept in local storage, one entry per file of each
+// tab, so that a reload or a closed tab can bring them back (recovery). Start
+// reading at `page`, the calls the program makes (src/backend/backend_page.cpp).
 // Everything is private to this script but the object Module, where the
 // program's runtime looks.
 (() => {
@@ -25,6 +26,7 @@ const recoveryKeyPrefix = 'morvilka.unsaved.';
 const olderRecoveryKey = 'morvilka.unsaved';   // the one entry earlier pages kept
 const paletteStorageKey = 'morvilka.palette';
 const escKeyCode = 27;
+const exitLeftUnsaved = 4;   // Ctrl+Q twice: the program wrote nothing
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
 
 const canvas = document.getElementById('screen');
@@ -33,6 +35,7 @@ const stage = document.getElementById('stage');
 const messages = document.getElementById('messages');
 const restoreOffer = document.getElementById('restore');
 const offerTemplate = document.getElementById('offer');
+const statusLine = document.getElementById('status');
 const paletteChoice = document.getElementById('palette');
 
 // Pointer input goes to the program packed into one number (see
@@ -40,57 +43,30 @@ const paletteChoice = document.getElementById('palette');
 const pointerFlag = 1 << 30;
 const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 
-// Keys by their place on the keyboard (KeyboardEvent.code), as the window
-// sends them: characters, and 0 followed by a scan code for keys without one.
-const characterKeys = {
-  Escape: 27, Enter: 13, NumpadEnter: 13, Backspace: 8, Tab: 9,
-  NumpadAdd: 43, NumpadSubtract: 45, NumpadMultiply: 42, NumpadDivide: 47,
-};
-const scanCodeKeys = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73, PageDown: 81,
-  Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-  F12: 134,
-};
-// With NumLock off (or Shift held with it on) the keypad moves; 5 gives nothing.
-const keypadNavigation = {
-  Numpad0: 82, Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad4: 75, Numpad5: null, Numpad6: 77, Numpad7: 71,
-  Numpad8: 72, Numpad9: 73, NumpadDecimal: 83,
-};
-const keypadCharacters = {
-  Numpad0: '0', Numpad1: '1', Numpad2: '2', Numpad3: '3', Numpad4: '4', Numpad5: '5', Numpad6: '6',
-  Numpad7: '7', Numpad8: '8', Numpad9: '9', NumpadDecimal: '.',
-};
-// Alt+letter gives the letter key's scan code, Alt+1..Alt+0 give 120..129.
-const altScanCodes = {
-  KeyQ: 16, KeyW: 17, KeyE: 18, KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25,
-  KeyA: 30, KeyS: 31, KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36, KeyK: 37, KeyL: 38,
-  KeyZ: 44, KeyX: 45, KeyC: 46, KeyV: 47, KeyB: 48, KeyN: 49, KeyM: 50,
-  Digit1: 120, Digit2: 121, Digit3: 122, Digit4: 123, Digit5: 124, Digit6: 125, Digit7: 126, Digit8: 127,
-  Digit9: 128, Digit0: 129,
-};
+// Keys go to the program's PC keyboard table, the window's too (see
+// morvilka_page_key in backend_page.cpp): the key's place on the keyboard
+// (KeyboardEvent.code), what it types (key), and the modifiers held packed
+// into one number.
+const modifierBits = { shift: 1, ctrl: 2, alt: 4, altGr: 8, numLock: 16 };
+const keyText = new TextEncoder();
 
-// The codes of one key press, in order; an empty list for a key that gives none.
+// The codes of one key press, in order (an empty list for a key that gives
+// none), or null for a key that toggles full screen.
 function keyCodesOf(event) {
-  const altGr = event.getModifierState('AltGraph');
-  const ctrl = event.ctrlKey && !altGr;
-  const alt = event.altKey && !altGr;
-  const keypadDigits = event.getModifierState('NumLock') !== event.shiftKey;
-  const code = event.code;
-  if (code in characterKeys) return [characterKeys[code]];
-  if (code in scanCodeKeys) return [0, scanCodeKeys[code]];
-  if (code in keypadCharacters && keypadDigits && !ctrl && !alt) return [keypadCharacters[code].charCodeAt(0)];
-  if (code in keypadNavigation && !keypadDigits) {
-    return keypadNavigation[code] === null ? [] : [0, keypadNavigation[code]];
-  }
-  if (alt) return code in altScanCodes ? [0, altScanCodes[code]] : [];
-  if (ctrl) return /^Key[A-Z]$/.test(code) ? [code.charCodeAt(3) - 64] : [];
-  // Printable ASCII as the layout types it; other characters give nothing.
-  const typed = event.key.length === 1 ? event.key.charCodeAt(0) : -1;
-  return typed >= 32 && typed < 127 ? [typed] : [];
-}
-
-function isFullscreenToggle(event) {
-  return event.code === 'F11' || (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'));
+  const modifiers = (event.shiftKey ? modifierBits.shift : 0) | (event.ctrlKey ? modifierBits.ctrl : 0) |
+    (event.altKey ? modifierBits.alt : 0) | (event.getModifierState('AltGraph') ? modifierBits.altGr : 0) |
+    (event.getModifierState('NumLock') ? modifierBits.numLock : 0);
+  const code = keyText.encode(`${event.code}\0`);
+  const key = keyText.encode(`${event.key}\0`);
+  const codesRoom = 2;
+  const buffer = Module._malloc(code.length + key.length + codesRoom);
+  HEAPU8.set(code, buffer);
+  HEAPU8.set(key, buffer + code.length);
+  const codesAt = buffer + code.length + key.length;
+  const count = Module._morvilka_page_key(buffer, buffer + code.length, modifiers, codesAt);
+  const codes = count < 0 ? null : Array.from(HEAPU8.subarray(codesAt, codesAt + count));
+  Module._free(buffer);
+  return codes;
 }
 
 // Lines of the program and of the page, newest last.
@@ -284,6 +260,7 @@ const page = {
   saveClicked: false,                  // the run ends by the Save button
   nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
   savedCodes: null,                    // the bytes the file of this run holds
+  lastSaved: null,                     // the file's bytes as opened or last saved; null: none (new, restored)
   unsaved: false,
   unsavedEntry: null,                  // { name, bytes } of this run while they are not saved
   downloadedCodes: new Map(),          // name -> bytes handed to a download not known to have arrived
@@ -357,7 +334,9 @@ const page = {
   async nextRun(exitCode) {
     this.running = false;
     if (exitCode < 0) this.enterFilesFolder();
-    const saved = exitCode >= 0 && !this.leaving ? await this.finishSave(exitCode) : true;
+    const leftUnsaved = exitCode === exitLeftUnsaved && !this.leaving;
+    if (leftUnsaved) this.dropUnsaved();
+    const saved = exitCode >= 0 && !this.leaving && !leftUnsaved ? await this.finishSave(exitCode) : true;
     this.leaving = false;
     this.saveClicked = false;
     this.inputs = [];
@@ -365,9 +344,15 @@ const page = {
       const { name, bytes, unsaved, takeOver } = this.nextOpen;
       this.nextOpen = null;
       this.run = { words: 2, name: fileNameFor(name), unsaved, takeOver };
+      this.lastSaved = unsaved ? null : bytes;
       this.placeFile(bytes);
+    } else if (leftUnsaved) {
+      this.run = { words: this.lastSaved ? 2 : 1, name: this.run.name, unsaved: false };
+      this.placeFile(this.lastSaved);
     } else if (exitCode >= 0) {
-      this.run = { words: 2, name: this.run.name, unsaved: !saved };
+      // The program wrote the file even when the browser then did not save
+      // it: the next run reads those codes and goes on with the session.
+      this.run = { words: 2, name: this.run.name, unsaved: !saved, goesOn: exitCode === 0 };
     }
     this.savedCodes = null;
     this.running = true;
@@ -396,6 +381,21 @@ const page = {
   },
 
   runName() { return this.run.name; },
+
+  // Whether this run goes on where the last one ended (after a save of the same file).
+  runGoesOn() { return this.run.goesOn === true; },
+
+  // Where the editor is, or what it asks, after every key.
+  showStatus(text) { statusLine.textContent = text; },
+
+  // Ctrl+Q twice: the edits since the last save are gone, also this tab's
+  // entry of them in local storage (a download's copy of the last save stays).
+  dropUnsaved() {
+    showMessage(`Left ${this.run.name} without saving; the edits since it was last saved are gone.`);
+    this.unsaved = false;
+    this.unsavedEntry = null;
+    this.storeCodes();
+  },
 
   // The title of a failure's message box; its lines are on the page already.
   showTitle(title) { showMessage(title); },
@@ -428,6 +428,7 @@ const page = {
       return false;
     }
     this.downloadedCodes.delete(name);
+    this.lastSaved = bytes;
     if (outcome === 'saved') {
       showMessage(`Saved ${name} (${bytes.length} bytes).`);
     } else {
@@ -556,6 +557,65 @@ const page = {
   },
 };
 
+// `name` with its extension (after the last dot of the last part) replaced
+// by `extension`, or with `extension` added when it has none.
+function withExtension(name, extension) {
+  const dot = name.lastIndexOf('.');
+  return `${dot > 0 && dot > name.lastIndexOf('/') ? name.slice(0, dot) : name}.${extension}`;
+}
+
+// Bytes the program writes through a copy-out call (main_page.cpp): the
+// call is made again when the first buffer was too small; null between runs.
+function programBytes(call) {
+  let capacity = 65536;
+  for (;;) {
+    const buffer = Module._malloc(capacity);
+    const length = call(buffer, capacity);
+    const bytes = length < 0 || length > capacity ? null : HEAPU8.slice(buffer, buffer + length);
+    Module._free(buffer);
+    if (length <= capacity) return bytes;
+    capacity = length;
+  }
+}
+
+// The Picture button: the chart of the codes being edited as the program's
+// own SVG (what --render=NAME.svg writes for them), in the chosen palette,
+// and the canvas as it shows now as a PNG.
+function downloadPicture() {
+  const svgName = withExtension(page.run.name, 'svg');
+  const paletteIndex = [...page.palettes.keys()].indexOf(paletteChoice.value);
+  const names = [page.run.name, svgName].map((name) => {
+    const bytes = new TextEncoder().encode(name);
+    const address = Module._malloc(bytes.length + 1);
+    HEAPU8.set(bytes, address);
+    HEAPU8[address + bytes.length] = 0;
+    return address;
+  });
+  const svg = programBytes((buffer, capacity) =>
+    Module._morvilka_page_picture(names[0], names[1], paletteIndex, buffer, capacity));
+  names.forEach((address) => Module._free(address));
+  if (!svg) {
+    showMessage('There is no chart to save yet.');
+    return;
+  }
+  download(svg, svgName);
+  const pngName = withExtension(page.run.name, 'png');
+  canvas.toBlob((png) => download(png, pngName), 'image/png');
+  showMessage(`Saved the picture as ${svgName} and the screen as ${pngName}; the browser downloads them.`);
+}
+
+// The Table button: what --export=NAME.csv writes for the codes being edited.
+function downloadTable() {
+  const csvName = withExtension(page.run.name, 'csv');
+  const csv = programBytes((buffer, capacity) => Module._morvilka_page_table(buffer, capacity));
+  if (!csv) {
+    showMessage('There is no table to save yet.');
+    return;
+  }
+  download(csv, csvName);
+  showMessage(`Saved the table as ${csvName}; the browser downloads it.`);
+}
+
 async function openFile(file) {
   let bytes = null;
   try {
@@ -568,12 +628,14 @@ async function openFile(file) {
 
 document.addEventListener('keydown', (event) => {
   if (event.target instanceof HTMLSelectElement) return;
-  if (isFullscreenToggle(event)) {
+  // Until the program's runtime is there, the browser keeps its keys.
+  if (!Module._morvilka_page_key) return;
+  const codes = keyCodesOf(event);
+  if (codes === null) {
     event.preventDefault();
     if (!event.repeat) toggleFullscreen();
     return;
   }
-  const codes = keyCodesOf(event);
   if (codes.length > 0 || event.altKey || event.ctrlKey) event.preventDefault();
   page.pushInputs(codes);
 });
@@ -604,6 +666,14 @@ document.getElementById('save').addEventListener('click', () => {
   canvas.focus();
   page.saveClicked = true;
   page.pushInputs([escKeyCode]);
+});
+document.getElementById('picture').addEventListener('click', () => {
+  canvas.focus();
+  downloadPicture();
+});
+document.getElementById('table').addEventListener('click', () => {
+  canvas.focus();
+  downloadTable();
 });
 
 window.addEventListener('dragover', (event) => event.preventDefault());

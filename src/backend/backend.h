@@ -49,6 +49,7 @@ struct BackendSettings {
   int picture_w_px = 640;     // the size of the frames the backend will be given
   int picture_h_px = 480;
   int scale = 0;              // window: integer zoom, 0 for the largest that fits
+  bool scale_to_fit = false;  // window: any zoom, the largest with the picture's shape that fits (scale 0)
   bool print_stats = false;   // window: print latency percentiles at close
   std::string title;          // window title
   std::string keys_path;      // headless: key script, "-" for standard input, empty for none
@@ -93,6 +94,11 @@ class Backend {
   // yields key 0 and then its scan code on the next call. Once the user or a
   // signal asked to quit, or the keys ran out, every call returns key 27 (Esc).
   virtual Input next_input(const Frame& frame) = 0;
+
+  // Shows `text` where the user looks for what the editor is doing (the
+  // window's title, the page's status line); a backend with no such place
+  // ignores it.
+  virtual void show_status(const std::string& /*text*/) {}
 };
 
 // Each returns nullptr, with one line in `reason` that says why, when it

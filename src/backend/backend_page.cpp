@@ -4,10 +4,12 @@
 // does the browser's part: colours, scaling, translating events, files.
 // Waiting for input suspends the program with Asyncify until the page has
 // some, so the editing loop blocks in its read exactly as it does natively.
-// Also here: the desktop message, and the hand-over between two runs of the
-// editor (page.h).
+// Also here: the page's keys through the PC keyboard table (pc_keyboard.h),
+// the desktop message, and the hand-over between two runs of the editor
+// (page.h).
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "backend/backend.h"
 #include "backend/page.h"
+#include "backend/pc_keyboard.h"
 
 // NOLINTBEGIN: the JavaScript bodies are not C++.
 EM_JS(void, page_open, (const char* title), { Module.page.open(UTF8ToString(title)); });
@@ -34,6 +37,10 @@ EM_ASYNC_JS(int, page_wait_for_run, (int exit_code), { return await Module.page.
 
 EM_JS(void, page_show_title, (const char* title), { Module.page.showTitle(UTF8ToString(title)); });
 
+EM_JS(void, page_show_status, (const char* text), { Module.page.showStatus(UTF8ToString(text)); });
+
+EM_JS(int, page_continues_session, (), { return Module.page.runGoesOn() ? 1 : 0; });
+
 EM_JS(int, page_run_name_size, (), { return lengthBytesUTF8(Module.page.runName()); });
 
 EM_JS(void, page_copy_run_name, (char* name, int size), { stringToUTF8(Module.page.runName(), name, size); });
@@ -46,6 +53,13 @@ namespace {
 constexpr int pointer_flag = 1 << 30;
 constexpr int kind_unit = 1 << 20;
 constexpr int row_unit = 1 << 10;
+
+// How page.js packs the modifiers held at a key press into one number.
+constexpr int shift_bit = 1;
+constexpr int ctrl_bit = 2;
+constexpr int alt_bit = 4;
+constexpr int alt_gr_bit = 8;
+constexpr int num_lock_bit = 16;
 
 constexpr std::array<PointerKind, 4> pointer_kinds = {
     PointerKind::left_button, PointerKind::other_button, PointerKind::wheel_up, PointerKind::wheel_down};
@@ -68,6 +82,7 @@ class PageBackend final : public Backend {
     if (!frame.changed.empty()) page_frame_shown();
     return unpack_input(page_next_input());
   }
+  void show_status(const std::string& text) override { page_show_status(text.c_str()); }
 };
 
 }  // namespace
@@ -86,6 +101,27 @@ bool show_desktop_message(const std::string& title, const std::string& /*text*/,
   return true;
 }
 
+// The codes of a key press on the page, from the browser's KeyboardEvent:
+// its code (the key's place), its key (what it types) and the modifiers
+// held, packed as above. Writes the codes to `codes_out` (room for two) and
+// returns their count, or -1 for a key that toggles full screen, which the
+// page does itself: only a script that handles the event may.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_key(const char* code, const char* key, int modifier_bits,
+                                                      std::uint8_t* codes_out) {
+  HeldModifiers held;
+  held.shift = (modifier_bits & shift_bit) != 0;
+  held.ctrl = (modifier_bits & ctrl_bit) != 0;
+  held.alt = (modifier_bits & alt_bit) != 0;
+  held.alt_gr = (modifier_bits & alt_gr_bit) != 0;
+  held.num_lock = (modifier_bits & num_lock_bit) != 0;
+  const KeyResult result = key_press_with_character(key_usage_named(code), held, key);
+  if (result.toggle_fullscreen) return -1;
+  constexpr std::size_t codes_room = 2;
+  const std::size_t count = std::min(result.codes.size(), codes_room);
+  for (std::size_t i = 0; i < count; ++i) codes_out[i] = static_cast<std::uint8_t>(result.codes[i]);
+  return static_cast<int>(count);
+}
+
 std::vector<std::string> page_next_run(int exit_code) {
   const int word_count = page_wait_for_run(exit_code);
   const int size = page_run_name_size();
@@ -93,3 +129,5 @@ std::vector<std::string> page_next_run(int exit_code) {
   page_copy_run_name(name.data(), size + 1);
   return std::vector<std::string>(static_cast<std::size_t>(word_count), name);
 }
+
+bool page_run_goes_on() { return page_continues_session() != 0; }

@@ -1,7 +1,7 @@
 // make_window_backend and show_desktop_message: load the window module
-// (backend_window.cpp and window_keys.cpp, the only code that links SDL) when
-// a window or a message box is asked for, so that headless runs and --render
-// never load SDL and its libraries.
+// (src/window/, the only code that links SDL) when a window or a message box
+// is asked for, so that headless runs and --render never load SDL and its
+// libraries. The module's two entry points are declared in window_module.h.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/window_module.h"
 #include "os/module.h"
 
 namespace {
 
-using OpenWindowBackend = void (*)(const BackendSettings*, std::unique_ptr<Backend>*, std::string*);
-using ShowMessageBox = bool (*)(const std::string*, const std::string*, std::string*);
+using OpenWindowBackend = decltype(&morvilka_open_window_backend);
+using ShowMessageBox = decltype(&morvilka_show_message_box);
 
 // The window, with the module that holds its code; the window goes first.
 class ModuleBackend final : public Backend {
@@ -22,19 +23,12 @@ class ModuleBackend final : public Backend {
   ModuleBackend(std::unique_ptr<os::SharedModule> module, std::unique_ptr<Backend> window)
       : module_(std::move(module)), window_(std::move(window)) {}
   Input next_input(const Frame& frame) override { return window_->next_input(frame); }
+  void show_status(const std::string& text) override { window_->show_status(text); }
 
  private:
   std::unique_ptr<os::SharedModule> module_;
   std::unique_ptr<Backend> window_;
 };
-
-// Beside the program in a build folder; under lib/ when installed.
-std::vector<std::filesystem::path> module_candidates() {
-  const std::string program_dir = os::executable_dir();
-  if (program_dir.empty()) return {};
-  const std::filesystem::path dir(program_dir);
-  return {dir / MORVILKA_WINDOW_MODULE, dir / MORVILKA_MODULE_DIR_FROM_BIN / MORVILKA_WINDOW_MODULE};
-}
 
 std::unique_ptr<Backend> cannot_open(std::string& reason, const std::string& why) {
   reason = "cannot open a window: " + why;
@@ -44,10 +38,10 @@ std::unique_ptr<Backend> cannot_open(std::string& reason, const std::string& why
 // The window module, or nullptr with the reason in `error`.
 std::unique_ptr<os::SharedModule> load_window_module(std::string& error) {
   error = "the window module " MORVILKA_WINDOW_MODULE " is not installed; --display=headless runs without it";
-  for (const std::filesystem::path& candidate : module_candidates()) {
+  for (const std::string& candidate : os::program_module_paths(MORVILKA_WINDOW_MODULE)) {
     std::error_code missing;
     if (!std::filesystem::exists(candidate, missing)) continue;
-    auto module = std::make_unique<os::SharedModule>(candidate.string());
+    auto module = std::make_unique<os::SharedModule>(candidate);
     if (module->is_open()) return module;
     error = module->error();
     return nullptr;

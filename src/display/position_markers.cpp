@@ -50,6 +50,17 @@ void paint_type(std::int16_t record, std::int16_t type_code) {
   }
 }
 
+void mark_change(std::int16_t record) {
+  constexpr int frame_gap_px = 1;
+  constexpr int frame_width_px = 2;
+  setcolor(colour::white);
+  const projection::Pixel point = projection::point_of(record);
+  for (int ring = 1; ring <= frame_width_px; ++ring) {
+    const int half_px = half_size_px + frame_gap_px + ring;
+    rectangle(point.x - half_px, point.y - half_px, point.x + half_px, point.y + half_px);
+  }
+}
+
 std::optional<std::int16_t> marker_at(int x_px, int y_px) {
   std::optional<std::int16_t> nearest;
   int nearest_distance_sq = 0;

@@ -13,6 +13,10 @@ void fill_marker(std::int16_t record, int colour);
 // outline, anything else nothing at all.
 void paint_type(std::int16_t record, std::int16_t type_code);
 
+// A white frame two pixels wide around the record's marker, one pixel
+// apart from it: a changed position, seen in every palette whatever its type.
+void mark_change(std::int16_t record);
+
 // The record whose marker square holds the pixel; where squares overlap, the
 // one whose point is nearest, the lower record on a tie.
 [[nodiscard]] std::optional<std::int16_t> marker_at(int x_px, int y_px);

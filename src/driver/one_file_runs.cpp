@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "display/chart.h"
+#include "display/chart_figure.h"
 #include "driver/exit_codes.h"
 #include "driver/run_sequence.h"
 #include "graphics/graphics.h"
+#include "interchange/pattern_tables.h"
 #include "interchange/position_table_stages.h"
+#include "model/patterns.h"
 #include "model/position_file.h"
 #include "model/position_table.h"
 #include "model/screen_projection.h"
@@ -21,19 +25,19 @@ namespace {
 
 // The stages of each run, on the shared state set up for it; each returns the exit code.
 
-int render_stages() {
+int render_stages(const Options& /*options*/) {
   if (read_position_file() != 0) return exit_failed;
   reset_screen(screen.settings);
   compute_screen_offsets();
   draw_chart();
   std::string reason;
-  if (save_screenshot(ofile, reason)) return exit_ok;
+  if (save_chart_picture(ofile, reason)) return exit_ok;
   os::explain(reason);
   return exit_failed;
 }
 
-int export_stages() {
-  if (read_position_file() != 0) {
+int export_stages(const Options& options) {
+  if (read_position_file() != 0 || (options.patterns.mirror && mirror_shared_codes() != 0)) {
     // The reading stage has said why.
     os::explain("no table written.");
     return exit_failed;
@@ -41,34 +45,54 @@ int export_stages() {
   return write_position_table() == 0 ? exit_ok : exit_failed;
 }
 
-int import_stages() {
-  if (read_position_table() != 0) return exit_failed;
-  return write_position_file() == 0 ? exit_ok : exit_save_failed;
+// The report is saved before the output, so that a failed report leaves the output alone.
+int import_stages(const Options& options) {
+  const PatternOptions& patterns = options.patterns;
+  TableImport import;
+  if (!patterns.snap_text.empty()) {
+    import.rules.snap_deg = patterns.snap_deg;
+    import.rules.snap_text = patterns.snap_text;
+    import.tell_placements = true;
+  }
+  if (patterns.fill_type >= 0) import.rules.fill_type = static_cast<std::int16_t>(patterns.fill_type);
+  if (read_position_table(import) != 0 || (patterns.mirror && mirror_shared_codes() != 0)) return exit_failed;
+  const bool reported =
+      patterns.report_path.empty() ||
+      save_text(patterns.report_path, interchange::format_placements(places_of_positions(), import.placements),
+                "report");
+  return reported && write_position_file() == 0 ? exit_ok : exit_save_failed;
 }
 
 struct OneFileRun {
   std::string Options::*option_path = nullptr;
   bool option_names_the_input = false;   // --import reads the option's file; the others write it
   const char* synopsis = nullptr;
-  int (*stages)() = nullptr;
+  const char* shaped_synopsis = nullptr;   // when --mirror, --snap, --fill or --report shape the run
+  int (*stages)(const Options&) = nullptr;
 };
 
 constexpr std::array<OneFileRun, 3> one_file_runs = {{
-    {&Options::render_path, false, "Command: morvilka --render=FILE.png FINP\n", render_stages},
-    {&Options::export_path, false, "Command: morvilka --export=FILE.csv FINP\n", export_stages},
-    {&Options::import_path, true, "Command: morvilka --import=FILE.csv FOUT\n", import_stages},
+    {&Options::render_path, false, "Command: morvilka --render=FILE.png FINP\n",
+     "Command: morvilka --render=FILE.png FINP\n", render_stages},
+    {&Options::export_path, false, "Command: morvilka --export=FILE.csv FINP\n",
+     "Command: morvilka --export=FILE.csv [--mirror] FINP\n", export_stages},
+    {&Options::import_path, true, "Command: morvilka --import=FILE.csv FOUT\n",
+     "Command: morvilka --import=FILE.csv [--snap=DEG] [--fill=TYPE] [--report=FILE.csv] [--mirror] FOUT\n",
+     import_stages},
 }};
 
 bool asked_for(const Options& options, const OneFileRun& run) { return !(options.*run.option_path).empty(); }
 
 // The start and the end that every one of them shares: the names, the shared
 // state and the position table, then the run's stages, then the release.
-int run_one(const OneFileRun& run, const std::string& named, const std::string& option_path) {
+int run_one(const OneFileRun& run, const Options& options) {
+  const std::string& named = options.words[0];
+  const std::string& option_path = options.*run.option_path;
   ifile = run.option_names_the_input ? option_path : named;
   ofile = run.option_names_the_input ? named : option_path;
   if (!allocate_shared_state()) return exit_refused;
   fill_position_layout();
-  const int exit_code = run.stages();
+  const int exit_code = run.stages(options);
   release_shared_state();
   return exit_code;
 }
@@ -85,6 +109,10 @@ std::optional<int> one_file_run(const Options& options) {
   }
   const OneFileRun& run = *std::find_if(one_file_runs.begin(), one_file_runs.end(),
                                         [&](const OneFileRun& candidate) { return asked_for(options, candidate); });
-  if (options.words.size() != 1) return refuse_number_of_arguments(run.synopsis);
-  return run_one(run, options.words[0], options.*run.option_path);
+  if (options.words.size() != 1) {
+    const bool shaped = options.patterns.mirror || options.patterns.shapes_import();
+    return refuse_number_of_arguments(shaped ? run.shaped_synopsis : run.synopsis);
+  }
+  if (writes_over_its_own_files(options)) return exit_failed;
+  return run_one(run, options);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "display/chart_figure.h"
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
 #include "os/report.h"
 
@@ -42,6 +43,11 @@ std::string set_version(std::string_view /*value*/, Options& options) {
   return {};
 }
 
+std::string set_from_desktop(std::string_view /*value*/, Options& options) {
+  options.screen.from_desktop = true;
+  return {};
+}
+
 std::string set_stats(std::string_view /*value*/, Options& options) {
   options.screen.backend.print_stats = true;
   return {};
@@ -59,14 +65,21 @@ std::string set_display(std::string_view value, Options& options) {
 }
 
 std::string set_scale(std::string_view value, Options& options) {
+  if (value == "fit") {
+    options.screen.backend.scale = 0;
+    options.screen.backend.scale_to_fit = true;
+    return {};
+  }
   int scale = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
   if (error != std::errc{} || end != value.data() + value.size() || scale < smallest_scale || scale > largest_scale) {
     return "--scale=" + std::string(value) + " is not a zoom factor: use a whole number from " +
            std::to_string(smallest_scale) + " to " + std::to_string(largest_scale) +
-           " that fits the screen, or leave --scale out for the largest that fits";
+           " that fits the screen, or fit for any size with the chart's shape, or leave --scale out for the largest"
+           " that fits";
   }
   options.screen.backend.scale = scale;
+  options.screen.backend.scale_to_fit = false;
   return {};
 }
 
@@ -95,11 +108,72 @@ std::string set_keys(std::string_view value, Options& options) {
   return set_file("--keys", value, options.screen.backend.keys_path);
 }
 
+std::string set_title(std::string_view value, Options& options) {
+  const std::string problem = title_problem(value);
+  if (!problem.empty()) return "--title: " + problem;
+  options.screen.figure.title = std::string(value);
+  return {};
+}
+
+std::string set_paper(std::string_view value, Options& options) {
+  for (const NamedPaper& named : named_papers) {
+    if (named.name == value) {
+      options.screen.figure.paper = named.paper;
+      return {};
+    }
+  }
+  return "--paper=" + std::string(value) + " is not a paper size: use --paper=a4 or --paper=letter";
+}
+
+// The largest snap: a grid of points 6 degrees apart, as perimeters use, needs
+// 3 at most; beyond 5 a row would take a position that only happens to be nearest.
+constexpr double largest_snap_deg = 5.0;
+
+std::string set_snap(std::string_view value, Options& options) {
+  double snap_deg = 0.0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), snap_deg);
+  if (error != std::errc{} || end != value.data() + value.size() || !(snap_deg > 0) || snap_deg > largest_snap_deg) {
+    return "--snap=" + std::string(value) + " is not a distance: use degrees above 0 and up to 5, as in --snap=3";
+  }
+  options.patterns.snap_text = std::string(value);
+  options.patterns.snap_deg = snap_deg;
+  return {};
+}
+
+std::string set_fill(std::string_view value, Options& options) {
+  if (value.size() != 1 || value[0] < '0' || value[0] > '6') {
+    return "--fill=" + std::string(value) + " is not a type: use a type from 0 to 6, as in --fill=0";
+  }
+  options.patterns.fill_type = value[0] - '0';
+  return {};
+}
+
+std::string set_mirror(std::string_view /*value*/, Options& options) {
+  options.patterns.mirror = true;
+  return {};
+}
+
+std::string set_diff(std::string_view /*value*/, Options& options) {
+  options.patterns.diff = true;
+  return {};
+}
+
+std::string set_summary(std::string_view /*value*/, Options& options) {
+  options.patterns.summary = true;
+  return {};
+}
+
+std::string set_summary_file(std::string_view value, Options& options) {
+  options.patterns.summary = true;
+  return set_file("--summary", value, options.patterns.summary_path);
+}
+
 constexpr OptionRow option_table[] = {
     {"--help", false, set_help},
     {"-h", false, set_help},
     {"--version", false, set_version},
     {"--stats", false, set_stats},
+    {"--from-desktop", false, set_from_desktop},
     {"--display", true, set_display},
     {"--scale", true, set_scale},
     {"--palette", true, set_palette},
@@ -109,13 +183,30 @@ constexpr OptionRow option_table[] = {
     {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
     {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
     {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
+    {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
+    {"--title", true, set_title},
+    {"--paper", true, set_paper},
+    {"--snap", true, set_snap},
+    {"--fill", true, set_fill},
+    {"--report", true,
+     [](std::string_view v, Options& o) { return set_file("--report", v, o.patterns.report_path); }},
+    {"--mirror", false, set_mirror},
+    {"--diff", false, set_diff},
+    // --summary alone prints a table for people; --summary=FILE.csv writes the CSV.
+    {"--summary", false, set_summary},
+    {"--summary", true, set_summary_file},
 };
 
 // The row whose option `word` is, with its value; nullptr for an unknown word.
+// An option with a row for each form takes the one that fits the word.
 const OptionRow* find_option(std::string_view word, std::string_view& value) {
   const std::string_view name = word.substr(0, word.find('='));
-  const auto* row = std::find_if(std::begin(option_table), std::end(option_table),
-                                 [&](const OptionRow& candidate) { return candidate.name == name; });
+  const bool has_value = name.size() < word.size();
+  const auto named = [&](const OptionRow& candidate) { return candidate.name == name; };
+  const auto* row = std::find_if(std::begin(option_table), std::end(option_table), [&](const OptionRow& candidate) {
+    return named(candidate) && candidate.takes_value == has_value;
+  });
+  if (row == std::end(option_table)) row = std::find_if(std::begin(option_table), std::end(option_table), named);
   if (row == std::end(option_table)) return nullptr;
   value = name.size() < word.size() ? word.substr(name.size() + 1) : std::string_view{};
   return row;
@@ -125,6 +216,28 @@ void refuse(Options& options, std::string complaint, bool shows_usage) {
   if (!options.error.empty()) return;   // the first complaint is the one shown
   options.error = std::move(complaint);
   options.error_shows_usage = shows_usage;
+}
+
+// The figure options change SVG and PDF pictures only; --paper, PDF pages only.
+// The frames of --diff are drawn on the screen, so its picture is a PNG.
+void check_figure_options(Options& options, bool paper_given) {
+  if (options.patterns.diff && !options.render_path.empty() &&
+      picture_kind_of(options.render_path) != PictureKind::png) {
+    refuse(options, "--diff frames its changes in a PNG picture only: use --render=FILE.png", false);
+  }
+  bool figure = false;
+  bool pdf = false;
+  for (const std::string* path : {&options.render_path, &options.screen.screenshot_path}) {
+    if (path->empty()) continue;
+    const PictureKind kind = picture_kind_of(*path);
+    figure = figure || kind != PictureKind::png;
+    pdf = pdf || kind == PictureKind::pdf;
+  }
+  if ((!options.types_path.empty() || !options.screen.figure.title.empty()) && !figure) {
+    refuse(options, "--types and --title name things in SVG and PDF pictures only: add --render=FILE.svg or .pdf",
+           false);
+  }
+  if (paper_given && !pdf) refuse(options, "--paper sets the page of a PDF picture: add --render=FILE.pdf", false);
 }
 
 // Checks that the options and names go together, once all are read.
@@ -146,6 +259,7 @@ void check_combination(Options& options, bool display_given) {
 Options parse_options(int argc, const char* const* argv) {
   Options options;
   bool display_given = false;
+  bool paper_given = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -176,14 +290,22 @@ Options parse_options(int argc, const char* const* argv) {
     }
     if (!complaint.empty()) refuse(options, std::move(complaint), false);
     if (row->name == "--display") display_given = true;
+    if (row->name == "--paper") paper_given = true;
   }
   check_combination(options, display_given);
+  check_figure_options(options, paper_given);
   return options;
 }
 
-void print_command_line_error(const Options& options) {
+std::string print_command_line_error(const Options& options) {
   os::explain(options.error);
-  if (options.error_shows_usage) os::note(command_line_synopsis);
+  std::string said = "morvilka: " + options.error + "\n";
+  if (options.error_shows_usage) {
+    os::note(command_line_synopsis);
+    os::explain(help_pointer);
+    said += command_line_synopsis;
+  }
+  return said;
 }
 
 void print_help() {

@@ -3,15 +3,33 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/graphics.h"
 
+// The pattern runs and the options that shape --import and --export.
+struct PatternOptions {
+  std::string snap_text;             // --snap=DEG as written; empty: not given
+  double snap_deg = 0.0;
+  int fill_type = -1;                // --fill=TYPE; -1: not given
+  std::string report_path;           // --report: where each imported row went, as CSV
+  bool mirror = false;               // --mirror: left and right swapped
+  bool diff = false;                 // --diff A B: the positions whose codes differ
+  bool summary = false;              // --summary[=FILE.csv]: the counts of each type
+  std::string summary_path;          // empty: a text table on standard output
+
+  // Whether --import is asked to place, fill or report rows.
+  [[nodiscard]] bool shapes_import() const { return !snap_text.empty() || fill_type >= 0 || !report_path.empty(); }
+};
+
 struct Options {
   ScreenSettings screen;
-  std::string render_path;           // --render: draw the input's chart to this PNG and stop
+  std::string render_path;           // --render: draw the input's chart to this picture and stop
   std::string export_path;           // --export: write the input's table to this CSV file and stop
   std::string import_path;           // --import: save this CSV file's codes to the output and stop
+  std::string types_path;            // --types: the names of the types in an SVG or PDF figure's legend
+  PatternOptions patterns;
   bool show_help = false;
   bool show_version = false;
   std::vector<std::string> words;    // the file names, in order
@@ -25,8 +43,11 @@ Options parse_options(int argc, const char* const* argv);
 
 // The usage line that ends every command-line complaint.
 inline constexpr const char* command_line_synopsis = "Command: morvilka [FINP] [FOUT]\n";
+// What follows the usage line, on standard error: where to read more.
+inline constexpr std::string_view help_pointer = "for the options, the keys and the file format, see morvilka --help";
 
-// Writes a refused command line's complaint to standard error.
-void print_command_line_error(const Options& options);
+// Writes a refused command line's complaint to standard error; returns what
+// it wrote for show_refusal_on_desktop.
+std::string print_command_line_error(const Options& options);
 
 void print_help();

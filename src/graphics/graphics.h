@@ -6,6 +6,7 @@
 // primitives.cpp (drawing) and console.cpp (text).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,14 +14,25 @@
 
 #include "backend/backend.h"
 #include "image/palette.h"
+#include "image/pdf_page.h"
 
 enum class DisplayKind { window, headless };
+
+// What a picture saved as SVG or PDF adds to the chart; the screen and the
+// PNG never show it.
+struct FigureSettings {
+  std::array<std::string, 7> type_names;   // by type code; an empty name adds nothing
+  std::string title;                       // a line above the credit block; empty: none
+  Paper paper = Paper::a4;                 // the PDF's page
+};
 
 struct ScreenSettings {
   DisplayKind display = DisplayKind::window;
   int height_px = 480;            // 350 gives the smaller EGA screen
   BackendSettings backend;
   std::string screenshot_path;    // saved when the editing loop ends, if set
+  FigureSettings figure;
+  bool from_desktop = false;      // started by the desktop entry: nobody reads the streams
 };
 
 struct Screen {
@@ -41,6 +53,7 @@ struct Screen {
   std::vector<PixelRect> changed;     // areas changed since the last frame shown
   std::vector<PixelRect> shown;       // the areas of the frame last taken
   std::unique_ptr<Backend> backend;
+  std::string status;                 // the text last given to show_status
 
   // At most this many changed rectangles are kept; more are merged.
   static constexpr std::size_t max_changed_rects = 8;
@@ -95,6 +108,10 @@ void gotoxy(int column, int row);
 int gprintf(const char* format, ...);
 // The next input from the backend, key or pointer; Esc once there is no backend.
 Input read_input();
+
+// Has the backend show `text` as the editor's status (the window's title),
+// when it differs from the last.
+void show_status(const std::string& text);
 
 // Saves the screen as an indexed-colour PNG; false, with what to tell the
 // user in `reason`, when it cannot.

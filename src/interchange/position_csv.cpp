@@ -1,7 +1,9 @@
-// The table of positions, out and back in. Writing is plain formatting.
-// Reading has two steps: split_rows turns the bytes into rows of fields with
-// their line numbers (libcsv does the CSV, strictly), then parse_table finds
-// the columns by the header and checks each row against the position table.
+// The table of positions read back in (writing is plain formatting, in
+// position_table_format.cpp). Reading has two steps, row by row: RowCollector
+// turns the bytes into rows of fields with their line numbers (libcsv does
+// the CSV, strictly), and TableSink finds the columns by the header and
+// checks each row against the position table as it comes. Start reading at
+// parse_table.
 #include "interchange/position_csv.h"
 
 #include <csv.h>
@@ -10,12 +12,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <optional>
 #include <system_error>
 
 #include "model/position_file.h"
-#include "model/screen_projection.h"
 
 namespace interchange {
 
@@ -27,6 +29,8 @@ constexpr int past_end_type = position_file::past_end_code;
 // The types whose character the position file holds: bytes 0 to 255.
 constexpr int lowest_type = 0 - digit_zero;
 constexpr int highest_type = 255 - digit_zero;
+// The types the chart shows; others are kept, and counted.
+constexpr int highest_plain_type = 6;
 
 // Types with a character that reading a position file does not deliver back.
 struct RefusedType {
@@ -40,27 +44,6 @@ constexpr std::array<RefusedType, 2> refused_types = {{
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-struct Point {
-  double x_deg = 0.0;
-  double y_deg = 0.0;
-};
-
-Point point_of(const Place& place) {
-  const double direction_rad = projection::degrees_to_radians(place.direction_deg);
-  const auto eccentricity = static_cast<long double>(place.eccentricity_deg);
-  return {static_cast<double>(eccentricity * std::cos(static_cast<long double>(direction_rad))),
-          static_cast<double>(eccentricity * std::sin(static_cast<long double>(direction_rad)))};
-}
-
-// --- writing ---
-
-template <typename... Format>
-void append_number(std::string& text, auto value, Format... format) {
-  std::array<char, 64> digits = {};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, format...);
-  text.append(digits.data(), result.ptr);
-}
-
 // --- splitting the bytes into rows ---
 
 struct Row {
@@ -71,8 +54,9 @@ struct Row {
 // libcsv's parser in strict mode: a stray quote or an unclosed quoted field is an error.
 class CsvParser {
  public:
-  CsvParser() {
+  explicit CsvParser(char separator) {
     if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+    csv_set_delim(&parser_, static_cast<unsigned char>(separator));
   }
   CsvParser(const CsvParser&) = delete;
   CsvParser& operator=(const CsvParser&) = delete;
@@ -85,13 +69,28 @@ class CsvParser {
   csv_parser parser_{};
 };
 
-struct Rows {
-  std::vector<Row> rows;
+// How the splitting ended: where the last line is, and a syntax error if there was one.
+struct SplitEnd {
   std::optional<TableProblem> syntax_error;
   int last_line = 1;
 };
 
-// Collects libcsv's fields and row ends, and knows on which line each row began.
+// Takes the rows one by one as they are split, so that a table of any length
+// needs no more memory than its longest row.
+class RowSink {
+ public:
+  RowSink() = default;
+  RowSink(const RowSink&) = delete;
+  RowSink& operator=(const RowSink&) = delete;
+  RowSink(RowSink&&) = delete;
+  RowSink& operator=(RowSink&&) = delete;
+  virtual ~RowSink() = default;
+  virtual void take(Row row) = 0;
+  // False once no further row can change the outcome.
+  [[nodiscard]] virtual bool wants_more() const = 0;
+};
+
+// Hands libcsv's fields and row ends to a RowSink, and knows on which line each row began.
 class RowCollector {
  public:
   static void on_field(void* text, std::size_t size, void* self) {
@@ -100,15 +99,18 @@ class RowCollector {
   }
   static void on_row_end(int /*terminator*/, void* self) {
     auto& collector = *static_cast<RowCollector*>(self);
-    collector.rows_.rows.push_back({collector.row_line_, std::move(collector.fields_)});
+    collector.sink_.take({collector.row_line_, std::move(collector.fields_)});
     collector.fields_.clear();
     collector.in_row_ = false;
   }
 
+  RowCollector(RowSink& sink, char separator, int first_line)
+      : sink_(sink), separator_(separator), line_(first_line), row_line_(first_line) {}
+
   // Feeds the bytes one at a time, so that each row's first line is known.
-  Rows split(std::string_view bytes) {
-    CsvParser parser;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+  SplitEnd split(std::string_view bytes) {
+    CsvParser parser(separator_);
+    for (std::size_t i = 0; i < bytes.size() && sink_.wants_more(); ++i) {
       const char byte = bytes[i];
       const bool line_end = byte == '\n' || (byte == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
       if (!in_row_ && byte != '\n' && byte != '\r') {
@@ -116,17 +118,18 @@ class RowCollector {
         row_line_ = line_;
       }
       if (csv_parse(parser.get(), &byte, 1, on_field, on_row_end, this) != 1) {
-        rows_.syntax_error = TableProblem{line_, syntax_message(csv_error(parser.get()))};
-        return std::move(rows_);
+        end_.syntax_error = TableProblem{line_, syntax_message(csv_error(parser.get()))};
+        return end_;
       }
       if (line_end) ++line_;
     }
+    if (!sink_.wants_more()) return end_;
     const bool ends_with_line_end = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
-    rows_.last_line = ends_with_line_end ? line_ - 1 : line_;
+    end_.last_line = ends_with_line_end ? line_ - 1 : line_;
     if (csv_fini(parser.get(), on_field, on_row_end, this) != 0 || csv_error(parser.get()) != CSV_SUCCESS) {
-      rows_.syntax_error = TableProblem{row_line_, "a quoted field is not closed: a quote (\") is missing"};
+      end_.syntax_error = TableProblem{row_line_, "a quoted field is not closed: a quote (\") is missing"};
     }
-    return std::move(rows_);
+    return end_;
   }
 
  private:
@@ -138,12 +141,47 @@ class RowCollector {
     return std::string("the table cannot be read: ") + csv_strerror(error);
   }
 
-  Rows rows_;
+  RowSink& sink_;
+  SplitEnd end_;
   std::vector<std::string> fields_;
+  char separator_ = ',';
   int line_ = 1;
   int row_line_ = 1;
   bool in_row_ = false;
 };
+
+// --- the separator ---
+
+constexpr std::string_view separators = ",;\t";
+constexpr std::string_view separator_line = "sep=";
+
+std::string_view first_line_of(std::string_view bytes) { return bytes.substr(0, bytes.find_first_of("\r\n")); }
+
+// The bytes after the first line and its line end.
+std::string_view after_first_line(std::string_view bytes) {
+  bytes.remove_prefix(first_line_of(bytes).size());
+  if (bytes.starts_with("\r\n")) return bytes.substr(2);
+  return bytes.empty() ? bytes : bytes.substr(1);
+}
+
+// The separator named by a line "sep=X", as spreadsheets write it.
+std::optional<char> named_separator(std::string_view bytes) {
+  const std::string_view line = first_line_of(bytes);
+  if (line.size() != separator_line.size() + 1 || !line.starts_with(separator_line)) return std::nullopt;
+  return line.back();
+}
+
+// The separator the header line holds most of, outside quotes; the comma when none.
+char separator_of_header(std::string_view bytes) {
+  std::array<std::size_t, separators.size()> counts = {};
+  bool in_quotes = false;
+  for (const char byte : first_line_of(bytes)) {
+    if (byte == '"') in_quotes = !in_quotes;
+    const std::size_t which = separators.find(byte);
+    if (!in_quotes && which != std::string_view::npos) ++counts.at(which);
+  }
+  return separators.at(static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin()));
+}
 
 // --- the columns ---
 
@@ -202,7 +240,10 @@ std::optional<long long> whole_number(std::string_view text) {
   return value;
 }
 
-std::optional<double> decimal_number(std::string_view text) {
+// With `decimal_comma`, a comma is read as the decimal point.
+std::optional<double> decimal_number(std::string_view given, bool decimal_comma) {
+  std::string text(given);
+  if (decimal_comma) std::replace(text.begin(), text.end(), ',', '.');
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
@@ -221,8 +262,9 @@ std::string quoted(std::string_view text) {
 // Checks one data row; adds its problems, or stores its type.
 class RowChecker {
  public:
-  RowChecker(std::span<const Place> places, const ColumnFields& columns, ParsedTable& table)
-      : columns_(columns), table_(table) {
+  RowChecker(std::span<const Place> places, const ColumnFields& columns, const TableRules& rules, bool decimal_comma,
+             ParsedTable& table)
+      : columns_(columns), rules_(rules), decimal_comma_(decimal_comma), table_(table) {
     for (std::size_t record = 0; record < places.size() && record < points_.size(); ++record) {
       points_.at(record) = point_of(places[record]);
     }
@@ -236,24 +278,32 @@ class RowChecker {
                        std::to_string(columns_.at(last) + 1));
       return;
     }
-    const std::optional<int> record = record_of(row);
+    const std::optional<Placement> placement = placement_of(row);
     const std::optional<int> type = type_of(row);
-    if (!record) return;
+    if (!placement) return;
+    const auto record = static_cast<std::size_t>(placement->record);
     // A row whose position is known counts as given, even with a bad type.
-    int& given_on = given_on_line_.at(static_cast<std::size_t>(*record));
+    int& given_on = given_on_line_.at(record);
     if (given_on != 0) {
-      problem(row, "record " + std::to_string(*record) + " is given twice, first on line " + std::to_string(given_on));
+      problem(row, "record " + std::to_string(record) + " is given twice, first on line " + std::to_string(given_on));
       return;
     }
     given_on = row.line;
+    // One per position at most, however many rows repeat one.
+    table_.placements.push_back(*placement);
     if (!type) return;
-    table_.codes.at(static_cast<std::size_t>(*record)) = static_cast<std::int16_t>(*type);
-    typed_.at(static_cast<std::size_t>(*record)) = true;
+    table_.codes.at(record) = static_cast<std::int16_t>(*type);
+    typed_.at(record) = true;
+    if ((*type < 0 || *type > highest_plain_type) && *type != past_end_type) {
+      ++table_.odd_type_rows;
+      if (table_.odd_type_lines.size() < listed_odd_type_lines) table_.odd_type_lines.push_back(row.line);
+    }
   }
 
   // After the last row: the positions without a row, and a type -49 before a
   // record that has a character, which no position file can hold.
   void finish(int last_line) {
+    if (rules_.fill_type) fill_missing(*rules_.fill_type);
     std::string missing;
     int missing_count = 0;
     for (int record = 0; record < position_count; ++record) {
@@ -286,6 +336,15 @@ class RowChecker {
   }
 
  private:
+  void fill_missing(std::int16_t type) {
+    for (std::size_t record = 0; record < given_on_line_.size(); ++record) {
+      if (given_on_line_.at(record) != 0) continue;
+      given_on_line_.at(record) = filled_line;
+      table_.codes.at(record) = type;
+      typed_.at(record) = true;
+    }
+  }
+
   [[nodiscard]] bool given(int record) const { return given_on_line_.at(static_cast<std::size_t>(record)) != 0; }
   [[nodiscard]] bool typed(int record) const { return typed_.at(static_cast<std::size_t>(record)); }
   [[nodiscard]] int code(int record) const { return table_.codes.at(static_cast<std::size_t>(record)); }
@@ -310,7 +369,15 @@ class RowChecker {
     return trimmed(row.fields.at(columns_.at(column)));
   }
 
-  void problem(const Row& row, std::string what) { table_.problems.push_back({row.line, std::move(what)}); }
+  // The rows come in the order of their lines: the first problems found are
+  // the first by line, and the rest are only counted.
+  void problem(const Row& row, std::string what) {
+    if (table_.problems.size() < listed_problem_count) {
+      table_.problems.push_back({row.line, std::move(what)});
+    } else {
+      ++table_.unlisted_problems;
+    }
+  }
 
   std::optional<int> type_of(const Row& row) {
     const std::string_view text = field(row, type_column);
@@ -334,7 +401,8 @@ class RowChecker {
     return static_cast<int>(*type);
   }
 
-  std::optional<int> record_of(const Row& row) {
+  // The position a row names, and how it got there.
+  std::optional<Placement> placement_of(const Row& row) {
     if (by_record()) {
       const std::string_view text = field(row, record_column);
       const std::optional<long long> record = whole_number(text);
@@ -346,28 +414,42 @@ class RowChecker {
         problem(row, "record " + std::to_string(*record) + " is outside 0 to " + std::to_string(position_count - 1));
         return std::nullopt;
       }
-      return static_cast<int>(*record);
+      return Placement{row.line, points_.at(static_cast<std::size_t>(*record)), static_cast<int>(*record), 0.0, false};
     }
     const std::string_view x_text = field(row, x_column);
     const std::string_view y_text = field(row, y_column);
-    const std::optional<double> x_deg = decimal_number(x_text);
-    const std::optional<double> y_deg = decimal_number(y_text);
+    const std::optional<double> x_deg = decimal_number(x_text, decimal_comma_);
+    const std::optional<double> y_deg = decimal_number(y_text, decimal_comma_);
     if (!x_deg) problem(row, "x " + quoted(x_text) + " is not a number");
     if (!y_deg) problem(row, "y " + quoted(y_text) + " is not a number");
     if (!x_deg || !y_deg) return std::nullopt;
+    // The nearest position; the lower record on a tie.
+    std::size_t nearest = 0;
+    double nearest_deg = std::numeric_limits<double>::infinity();
     for (std::size_t record = 0; record < points_.size(); ++record) {
       const Point& point = points_.at(record);
-      if (std::hypot(point.x_deg - *x_deg, point.y_deg - *y_deg) <= match_tolerance_deg) {
-        return static_cast<int>(record);
+      const double distance_deg = std::hypot(point.x_deg - *x_deg, point.y_deg - *y_deg);
+      if (distance_deg < nearest_deg) {
+        nearest = record;
+        nearest_deg = distance_deg;
       }
     }
-    std::string nowhere = "no position lies within ";
-    append_number(nowhere, match_tolerance_deg);
-    problem(row, nowhere + " degrees of x " + std::string(x_text) + ", y " + std::string(y_text));
-    return std::nullopt;
+    if (nearest_deg > rules_.snap_deg) {
+      std::string within = rules_.snap_text;
+      if (within.empty()) append_number(within, match_tolerance_deg);
+      problem(row, "no position lies within " + within + " degrees of x " + std::string(x_text) + ", y " +
+                       std::string(y_text));
+      return std::nullopt;
+    }
+    return Placement{row.line, {*x_deg, *y_deg}, static_cast<int>(nearest), nearest_deg, true};
   }
 
+  // The line given for a position that rules_.fill_type filled: no row of the table.
+  static constexpr int filled_line = -1;
+
   ColumnFields columns_;
+  const TableRules& rules_;
+  bool decimal_comma_ = false;
   ParsedTable& table_;
   std::array<Point, position_count> points_ = {};
   std::array<int, position_count> given_on_line_ = {};   // 0: no row yet
@@ -376,50 +458,82 @@ class RowChecker {
 
 }  // namespace
 
-std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes) {
-  std::string text(table_header);
-  text += '\n';
-  for (std::size_t record = 0; record < places.size() && record < codes.size(); ++record) {
-    const Place& place = places[record];
-    const Point point = point_of(place);
-    append_number(text, record);
-    text += ',';
-    append_number(text, place.eccentricity_deg);
-    text += ',';
-    append_number(text, place.direction_deg);
-    text += ',';
-    append_number(text, point.x_deg, std::chars_format::fixed, 6);
-    text += ',';
-    append_number(text, point.y_deg, std::chars_format::fixed, 6);
-    text += ',';
-    append_number(text, static_cast<int>(codes[record]));
-    text += '\n';
-  }
-  return text;
+namespace {
+
+// A row of empty fields is a spreadsheet's blank line.
+bool is_blank(const Row& row) {
+  return std::all_of(row.fields.begin(), row.fields.end(),
+                     [](const std::string& field) { return trimmed(field).empty(); });
 }
 
-ParsedTable parse_table(std::string_view bytes, std::span<const Place> places) {
+// Keeps the first listed_problem_count problems by line and counts the rest,
+// which a header naming its columns twice over and over, or a table of bad
+// rows, has.
+void list_first_problems(ParsedTable& table) {
+  std::stable_sort(table.problems.begin(), table.problems.end(),
+                   [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });
+  if (table.problems.size() > listed_problem_count) {
+    table.unlisted_problems += table.problems.size() - listed_problem_count;
+    table.problems.resize(listed_problem_count);
+  }
+}
+
+// The header row first, then every data row through a RowChecker; blank rows are skipped.
+class TableSink : public RowSink {
+ public:
+  TableSink(std::span<const Place> places, const TableRules& rules, bool decimal_comma, ParsedTable& table)
+      : places_(places), rules_(rules), decimal_comma_(decimal_comma), table_(table) {}
+
+  void take(Row row) override {
+    if (is_blank(row)) return;
+    if (checker_) {
+      checker_->check(row);
+      return;
+    }
+    const ColumnFields columns = find_columns(row, table_.problems);
+    // A header of a thousand columns named alike is a thousand problems too.
+    list_first_problems(table_);
+    header_seen_ = true;
+    if (table_.problems.empty()) checker_.emplace(places_, columns, rules_, decimal_comma_, table_);
+  }
+  // A header with problems: the rows cannot be matched.
+  [[nodiscard]] bool wants_more() const override { return !header_seen_ || checker_.has_value(); }
+  [[nodiscard]] bool header_seen() const { return header_seen_; }
+  std::optional<RowChecker>& checker() { return checker_; }
+
+ private:
+  std::span<const Place> places_;
+  const TableRules& rules_;
+  bool decimal_comma_ = false;
+  ParsedTable& table_;
+  bool header_seen_ = false;
+  std::optional<RowChecker> checker_;
+};
+
+}  // namespace
+
+ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, const TableRules& rules) {
   if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
-  RowCollector collector;
-  const Rows split = collector.split(bytes);
+  const std::optional<char> named = named_separator(bytes);
+  const char separator = named ? *named : separator_of_header(bytes);
   ParsedTable table;
-  if (split.syntax_error) {
-    table.problems.push_back(*split.syntax_error);
+  TableSink sink(places, rules, separator == ';', table);
+  RowCollector collector(sink, separator, named ? 2 : 1);
+  const SplitEnd end = collector.split(named ? after_first_line(bytes) : bytes);
+  // A table that cannot be split is reported by that alone.
+  if (end.syntax_error) {
+    table.problems.assign(1, *end.syntax_error);
+    table.unlisted_problems = 0;
     return table;
   }
-  if (split.rows.empty()) {
+  if (!sink.header_seen()) {
     table.problems.push_back({1, "the table is empty; its first row must name the columns, such as " +
                                      std::string(table_header)});
     return table;
   }
-  const ColumnFields columns = find_columns(split.rows.front(), table.problems);
-  if (!table.problems.empty()) return table;
-
-  RowChecker checker(places, columns, table);
-  for (std::size_t row = 1; row < split.rows.size(); ++row) checker.check(split.rows[row]);
-  checker.finish(split.last_line);
-  std::stable_sort(table.problems.begin(), table.problems.end(),
-                   [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });
+  if (!sink.checker()) return table;
+  sink.checker()->finish(end.last_line);
+  list_first_problems(table);
   return table;
 }
 

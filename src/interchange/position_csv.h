@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +25,13 @@ struct Place {
 // A row given by x and y belongs to the position whose place lies this close.
 inline constexpr double match_tolerance_deg = 0.05;
 
+// A position's place on the plane, in degrees: right and up positive.
+struct Point {
+  double x_deg = 0.0;
+  double y_deg = 0.0;
+};
+Point point_of(const Place& place);
+
 // The header row that format_table writes.
 inline constexpr std::string_view table_header = "record,eccentricity,direction,x,y,type";
 
@@ -31,6 +40,34 @@ inline constexpr std::string_view table_header = "record,eccentricity,direction,
 // by record number.
 std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes);
 
+// Appends a row's first five fields as format_table writes them:
+// record,eccentricity,direction,x,y (no separator after y).
+void append_position_fields(std::string& text, std::size_t record, const Place& place);
+
+// Appends a number in its shortest form, or with `decimals` after the point.
+void append_number(std::string& text, double value, int decimals = -1);
+void append_number(std::string& text, long long value);
+
+// How rows are matched to positions and what missing positions become.
+struct TableRules {
+  double snap_deg = match_tolerance_deg;   // a row by x and y takes the nearest position this close
+  std::string snap_text;                   // snap_deg as the user wrote it, for messages; empty: the default
+  std::optional<std::int16_t> fill_type;   // the type of positions no row names; none: they are a problem
+};
+
+// Where one data row went.
+struct Placement {
+  int line = 0;
+  Point given;                  // the row's x and y; for a row by record, its position's point
+  int record = 0;
+  double distance_deg = 0.0;    // from the given point to the position's
+  bool by_place = false;        // the row named x and y rather than a record
+};
+
+// A table's problems are listed up to this many; the rest are counted, so
+// that a table with a million bad rows is told in a few lines.
+inline constexpr std::size_t listed_problem_count = 20;
+
 struct TableProblem {
   int line = 0;        // the line of the table the problem is on, from 1
   std::string what;    // what is wrong there
@@ -38,13 +75,26 @@ struct TableProblem {
 
 struct ParsedTable {
   std::array<std::int16_t, position_count> codes = {};   // valid when problems is empty
-  std::vector<TableProblem> problems;                     // in the order of the lines
+  std::vector<TableProblem> problems;                     // in the order of the lines, at most listed_problem_count
+  std::size_t unlisted_problems = 0;                      // the problems after those
+  std::vector<Placement> placements;                      // one per position given, in the order of the lines
+  // The rows whose type lies outside 0 to 6 (but is no -49): taken as they
+  // are, since a file may hold such codes; the lines of the first few.
+  int odd_type_rows = 0;
+  std::vector<int> odd_type_lines;
 };
+
+// How many of the lines of rows with odd types are kept.
+inline constexpr std::size_t listed_odd_type_lines = 3;
 
 // Reads a table (RFC 4180 CSV, an optional UTF-8 byte order mark, CRLF or LF)
 // whose header names a type column and either a record column or both x and
-// y, in any order and case; other columns are ignored. Every position must
-// come exactly once, with a type the position file can hold and read back.
-ParsedTable parse_table(std::string_view bytes, std::span<const Place> places);
+// y, in any order and case; other columns are ignored. The separator is the
+// one a first line "sep=X" names, else the comma, semicolon or tab that the
+// header holds most of (the comma on a tie); with semicolons, x and y may have
+// a decimal comma. Rows of empty fields are skipped. Every position must
+// come exactly once (or take rules.fill_type), with a type the position file
+// can hold and read back.
+ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, const TableRules& rules = {});
 
 }  // namespace interchange

@@ -3,10 +3,12 @@
 // (driver/run_sequence.cpp); each stage reads or changes it in place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "os/save.h"
 
@@ -41,11 +43,47 @@ struct InputState {
   // When the input and the output are one file: that file as it was read.
   // The save does not replace it once another program has changed it.
   std::optional<os::FileIdentity> output_as_read;
+  // When the input and the output are one file: its codes as read. With none
+  // of them changed, the save leaves the file as it is.
+  std::optional<std::array<std::int16_t, position_count>> codes_as_read;
+  // True when only the output was named and it already holds something: its
+  // codes were never read, so it is not replaced.
+  bool output_not_read = false;
+  // What the user must know before editing (said at start, and in the
+  // window's title): the save would not replace the file, or would lose
+  // what the file holds beyond its codes. Empty when there is nothing to say.
+  std::string notice;
 };
 extern InputState input_state;
 
+// One change of a code as the undo history keeps it: the record and the code
+// it was given (0..6). Two bytes, as a long session keeps one per change.
+struct CodeChange {
+  std::uint8_t record = 0;
+  std::uint8_t code = 0;
+};
+
+// What the editing loop keeps for the whole session: the current position
+// and the undo history. The code a change replaced is not kept: it is the
+// code of the last earlier change of that record, or its code when the
+// history began.
+struct EditingState {
+  std::int16_t current_record = 0;
+  std::array<std::int16_t, position_count> first_codes = {};
+  // In the order they were made. A vector, which allocates nothing until the
+  // first change: this state is made before main, where running out of
+  // memory could not even be reported.
+  std::vector<CodeChange> changes;
+  std::size_t changes_in_effect = 0;     // the rest were undone and can be redone
+  // Set before a run that goes on with this session (the page, after its
+  // save): the next allocate_shared_state keeps the position and history.
+  bool carry_over = false;
+};
+extern EditingState editing;
+
 // Allocates pos, its 190 records and rec, in that order, then sets every code
-// to 0. On the first allocation that fails it prints that allocation's
+// to 0 and starts a new editing state unless `editing.carry_over` asks to
+// keep it. On the first allocation that fails it prints that allocation's
 // message and returns false; what was allocated stays until release.
 bool allocate_shared_state();
 // Releases pos (its records and their table) and rec.

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -58,8 +59,9 @@ std::vector<std::string> documented_option_terms(const std::string& help) {
 }
 
 // Each word a term stands for, with its value written out: "-h, --help" gives
-// -h and --help, "--display=window|headless" one word per choice, and an
-// argument in capitals (N, FILE) a sample value.
+// -h and --help, "--display=window|headless" one word per choice, an
+// argument in capitals (N, FILE, DEG, TYPE) a sample value, and an optional
+// one ("--summary[=FILE]") the word without it and the word with it.
 std::vector<std::string> option_words(const std::vector<std::string>& terms) {
   std::vector<std::string> words;
   for (const std::string& term : terms) {
@@ -67,6 +69,10 @@ std::vector<std::string> option_words(const std::vector<std::string>& terms) {
     std::string word;
     while (std::getline(alternatives, word, ',')) {
       if (word.starts_with(" ")) word.erase(0, 1);
+      if (const std::size_t optional = word.find("[="); optional != std::string::npos && word.ends_with("]")) {
+        words.push_back(word.substr(0, optional));
+        word = word.substr(0, optional) + word.substr(optional + 1, word.size() - optional - 2);
+      }
       const std::size_t equals = word.find('=');
       if (equals == std::string::npos) {
         words.push_back(word);
@@ -78,6 +84,8 @@ std::vector<std::string> option_words(const std::vector<std::string>& terms) {
       while (std::getline(choices, choice, '|')) {
         if (choice == "N") choice = "2";
         if (choice == "FILE") choice = "name";
+        if (choice == "DEG") choice = "3";
+        if (choice == "TYPE") choice = "0";
         words.push_back(name + choice);
       }
     }
@@ -101,9 +109,14 @@ TEST(HelpAndManual, HelpPrintsTheTextMadeFromTheManualSource) {
 TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
   const std::vector<std::string> expected = {
-      "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
-      "--render=name", "--export=name", "--import=name", "--palette=vga", "--palette=colorblind",
-      "--stats", "-h", "--help", "--version", "--"};
+      "--display=window", "--display=headless", "--scale=2", "--scale=fit", "--keys=name",
+      "--screenshot=name", "--render=name", "--types=name", "--title=TEXT", "--paper=a4", "--paper=letter", "--export=name",
+      "--import=name", "--snap=3", "--fill=0", "--report=name", "--mirror", "--diff", "--summary",
+      "--summary=name", "--palette=vga", "--palette=colorblind", "--from-desktop", "--stats", "-h", "--help",
+      "--version", "--"};
+  // The options that change a figure only, and the picture each goes with.
+  const std::vector<std::pair<std::string, std::string>> figure_options = {
+      {"--types=", "--render=name.svg"}, {"--title=", "--render=name.svg"}, {"--paper=", "--render=name.pdf"}};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;
@@ -118,7 +131,11 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
     }
     // --version stops the program once the options are parsed, and a word
     // the parser rejects stops it before that with 255.
-    const RunResult run = run_program(MORVILKA_BINARY, {word, "--version"}, {.working_dir = dir.path()});
+    std::vector<std::string> args = {word, "--version"};
+    for (const auto& [option, picture] : figure_options) {
+      if (word.starts_with(option)) args.insert(args.begin(), picture);
+    }
+    const RunResult run = run_program(MORVILKA_BINARY, args, {.working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 0) << run.out;
     EXPECT_FALSE(run.out.starts_with("morvilka: unknown option")) << run.out;
     EXPECT_TRUE(list_dir(dir.path()).empty());
@@ -162,7 +179,8 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
   }
   const std::vector<std::string> expected_headings = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
                                                       "KEYS",        "MOUSE",    "EXIT STATUS", "FILES",
-                                                      "TABLES",      "ENVIRONMENT", "EXAMPLES", "COPYRIGHT"};
+                                                      "TABLES",      "PATTERNS", "FIGURES",     "ENVIRONMENT",
+                                                      "EXAMPLES",    "COPYRIGHT"};
   EXPECT_EQ(headings, expected_headings);
   // The licence, and the rescue file's name as the program makes it (Saving tests check that).
   EXPECT_NE(run.out.find("MIT licence"), std::string::npos) << run.out;

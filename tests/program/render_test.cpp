@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/font_8x16.h"
 #include "image/png_image.h"
 #include "png_reading.h"
 #include "test_support.h"
@@ -128,15 +129,15 @@ TEST(Render, UnwritableScreenshotFailsTheRun) {
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), "4" + std::string(189, '0'));
 }
 
-// A name longer than 19 characters is shown as "..." and its last 16
+// A name longer than 19 characters is shown as "..." and its last 11
 // characters: the screen is exactly the screen of a file named so, which
 // itself is drawn as it stands.
 TEST(Render, LongNamesShowTheirEndBehindACutMark) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "positions");
   const std::string long_name = dir.file("positions/a-position-file-with-a-long-name.dat");
-  const std::string shown = "...-a-long-name.dat";
-  ASSERT_EQ(shown.size(), 19U);
+  const std::string shown = "...ng-name.dat";
+  ASSERT_EQ(shown.size(), 14U);
   const struct {
     std::string name;
     std::string screenshot;
@@ -152,6 +153,82 @@ TEST(Render, LongNamesShowTheirEndBehindACutMark) {
   const IndexedImage shown_screen = read_picture(dir.file("shown.png"));
   ASSERT_EQ(long_screen.pixels.size(), static_cast<std::size_t>(width_px) * height_px);
   EXPECT_TRUE(long_screen.pixels == shown_screen.pixels);
+}
+
+// What text cell (column, row), counted from 1, shows: the character whose
+// glyph it holds in the console's colours, or '\0' for anything else.
+char character_in_cell(const IndexedImage& image, int column, int row) {
+  constexpr int cell_w_px = 8;
+  constexpr int cell_h_px = 16;
+  constexpr int text_colour = 7;
+  for (int code = 0; code <= 255; ++code) {
+    const Glyph& glyph = glyph_for(static_cast<unsigned char>(code));
+    bool same = true;
+    for (int dy = 0; dy < cell_h_px && same; ++dy) {
+      for (int dx = 0; dx < cell_w_px && same; ++dx) {
+        const bool ink = ((glyph.at(static_cast<std::size_t>(dy)) >> (cell_w_px - 1 - dx)) & 1U) != 0;
+        same = colour_at(image, (column - 1) * cell_w_px + dx, (row - 1) * cell_h_px + dy) == (ink ? text_colour : 0);
+      }
+    }
+    if (same) return static_cast<char>(code);
+  }
+  return '\0';
+}
+
+// The captions as the user sees them: a name of up to 14 characters ends at
+// column 80, one of 15 to 19 goes on at column 1 of the next row, a longer
+// one is cut to "..." and its last 11 characters, so that it too ends at
+// column 80 and nothing of it shows on the next row. Names are UTF-8; each
+// character is drawn with its glyph of the PC character set (code page 437),
+// any character that set or the font lacks, and any byte that is not UTF-8,
+// as one '?'. Lengths count characters, not bytes. The cells checked are
+// those of rows 1 to 3 that the chart leaves free: columns 1 to 20, where a
+// wrapped name goes on, and 60 to 80, where the captions start.
+TEST(Render, CaptionsFitTheirRowsInThePcCharacterSet) {
+  const struct {
+    std::string title;
+    std::string name;
+    std::string row1_from_column_60;
+    std::string row2_from_column_1;
+  } cases[] = {
+      {"14 characters", "ABCDEFGHIJ.dat", "IFile: ABCDEFGHIJ.dat", ""},
+      {"15 characters", "ABCDEFGHIJK.dat", "IFile: ABCDEFGHIJK.da", "t"},
+      {"19 characters", "ABCDEFGHIJKLMNO.dat", "IFile: ABCDEFGHIJKLMN", "O.dat"},
+      {"20 characters", "ABCDEFGHIJKLMNOP.dat", "IFile: ...JKLMNOP.dat", ""},
+      {"60 characters", "positions-of-the-second-study-group-subject-0123-left-OD.dat", "IFile: ...left-OD.dat",
+       ""},
+      {"u with diaeresis", "M\xC3\xBCller_OD.dat", "IFile: M\x81ller_OD.dat", ""},
+      {"14 characters in 24 bytes", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4.dat",
+       "IFile: \x84\x94\x81\x84\x94\x81\x84\x94\x81\x84.dat", ""},
+      {"17 characters in 19 bytes", "M\xC3\xBCller_J\xC3\xBCrgen.dat", "IFile: M\x81ller_J\x81rgen.", "dat"},
+      {"26 characters in 28 bytes", "Pr\xC3\xBC" "fung_M\xC3\xBCller_J\xC3\xBC_OD_2.dat", "IFile: ...J\x81_OD_2.dat", ""},
+      // Omega and the dark shade are in the set; the euro sign, a CJK
+      // character, a byte that starts no UTF-8 character and a character cut short are not.
+      {"outside the set", "\xCE\xA9\xE2\x82\xAC\xE6\x97\xA5\xE2\x96\x93\xFF\xC3.dat", "IFile: \xEA??\xB2??.dat", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScratchDir dir;
+    write_whole_file((dir.path() / c.name).string(), sample_codes());
+    const RunResult run = run_program(MORVILKA_BINARY, {"--render=c.png", c.name}, {.working_dir = dir.path()});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const IndexedImage chart = read_picture(dir.file("c.png"));
+    ASSERT_EQ(chart.pixels.size(), static_cast<std::size_t>(width_px) * height_px);
+
+    // The three rows as they should read, blanks where nothing is written.
+    std::string rows[3] = {std::string(80, ' '), std::string(80, ' '), std::string(80, ' ')};
+    rows[0].replace(59, c.row1_from_column_60.size(), c.row1_from_column_60);
+    rows[1].replace(0, c.row2_from_column_1.size(), c.row2_from_column_1);
+    rows[1].replace(59, 12, "OFile: c.png");
+    for (int row = 1; row <= 3; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        if (column > 20 && column < 60) continue;
+        const char wanted = rows[row - 1][static_cast<std::size_t>(column - 1)];
+        EXPECT_EQ(character_in_cell(chart, column, row), wanted)
+            << "column " << column << ", row " << row << ": wanted code " << int{static_cast<unsigned char>(wanted)};
+      }
+    }
+  }
 }
 
 }  // namespace

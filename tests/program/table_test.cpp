@@ -22,14 +22,6 @@ constexpr double pi = 3.141592653589793;
 const std::string header = "record,eccentricity,direction,x,y,type";
 const std::string old_output = "the old file, which must survive\n";
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream stream(text);
-  std::string part;
-  while (std::getline(stream, part, separator)) parts.push_back(part);
-  return parts;
-}
-
 std::string joined(const std::vector<std::string>& lines, const std::string& line_end) {
   std::string text;
   for (const std::string& line : lines) text += line + line_end;
@@ -45,14 +37,26 @@ std::vector<int> codes_of(const std::string& characters) {
   return codes;
 }
 
-std::string cycled(const std::string& pattern, std::size_t length) {
-  std::string text;
-  while (text.size() < length) text += pattern[text.size() % pattern.size()];
-  return text;
-}
-
 // Every type, and codes outside 0..6 that a file can hold: "?" is 15, "A" 17.
 const std::string reference_file = cycled("0123456789A?", position_count);
+
+// The line an import says of the rows whose type lies outside 0..6 (but is
+// no -49), for a table by record in record order: record r on line r + 2.
+std::string odd_types_note(const std::vector<int>& codes) {
+  std::vector<int> lines;
+  for (std::size_t record = 0; record < codes.size(); ++record) {
+    if ((codes[record] < 0 || codes[record] > 6) && codes[record] != -49) lines.push_back(static_cast<int>(record) + 2);
+  }
+  if (lines.empty()) return "";
+  if (lines.size() == 1) {
+    return "morvilka: T.csv: 1 row has a type outside 0 to 6 (line " + std::to_string(lines[0]) +
+           "); it is kept as given\n";
+  }
+  std::string listed;
+  for (std::size_t i = 0; i < lines.size() && i < 3; ++i) listed += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+  return "morvilka: T.csv: " + std::to_string(lines.size()) + " rows have types outside 0 to 6 (" +
+         (lines.size() > 3 ? "the first on lines " : "lines ") + listed + "); they are kept as given\n";
+}
 
 class Table : public ::testing::Test {
  protected:
@@ -153,7 +157,8 @@ TEST_F(Table, ExportThenImportGivesBackEveryFileTheWriterMakes) {
     ASSERT_EQ(out.exit_code, 0) << out.err;
     const RunResult back = run_program(MORVILKA_BINARY, {"--import=T.csv", "BACK.DAT"}, {.working_dir = dir.path()});
     ASSERT_EQ(back.exit_code, 0) << back.err;
-    EXPECT_EQ(back.out + back.err, "");
+    EXPECT_EQ(back.out, "");
+    EXPECT_EQ(back.err, odd_types_note(codes_of(read_whole_file(dir.file("SAVED.DAT")))));
     EXPECT_EQ(read_whole_file(dir.file("BACK.DAT")), read_whole_file(dir.file("SAVED.DAT")));
   }
 }
@@ -234,7 +239,10 @@ TEST_F(Table, ImportTakesTablesInEveryShapeASpreadsheetWrites) {
     std::filesystem::remove(dir.file("OUT.DAT"));
     const RunResult run = imported(c.shape(rows));
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.out, "");
+    // The odd codes are on other lines in each shape; their count is the same.
+    EXPECT_TRUE(run.err.starts_with("morvilka: T.csv: 78 rows have types outside 0 to 6 (the first on lines "))
+        << run.err;
     EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), reference_file);
   }
 }
@@ -270,6 +278,7 @@ struct ProblemCase {
   const char* name;
   std::string table;
   std::string messages;   // on standard error, each after "T.csv:"
+  std::string after = ""; // on standard error after them
 };
 
 TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
@@ -370,6 +379,43 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
        }),
        "6: a quote (\") inside a field that does not begin with one, or text after a closing quote; quote the whole "
        "field and double each quote inside it\n"},
+      // A table can come from anywhere: what it holds cannot drive the terminal.
+      {"bytes that could drive a terminal",
+       record_table_with([](auto& lines) {
+         lines[4] = "3,\x1b]0;owned\x07";
+         lines[5] = std::string("4,a\0b", 5);
+         lines[6] = "5,\xff\xc2\x9b" "2J";
+         lines[7] = "6,\xc3\xa9t\xc3\xa9";
+       }),
+       "5: type \"\\x1B]0;owned\\x07\" is not a whole number\n6: type \"a\\x00b\" is not a whole number\n"
+       "7: type \"\\xFF\\xC2\\x9B2J\" is not a whole number\n8: type \"\xc3\xa9t\xc3\xa9\" is not a whole number\n"},
+      {"a thousand bad rows: the first twenty and a count",
+       [] {
+         std::string table = "record,type\n";
+         for (int row = 0; row < 1000; ++row) table += "x,1\n";
+         return table;
+       }(),
+       [] {
+         std::string messages;
+         for (int line = 2; line <= 21; ++line) messages += std::to_string(line) + ": record \"x\" is not a whole number\n";
+         return messages;
+       }(),
+       "morvilka: T.csv: 981 more problems not listed\n"},
+      {"a header that names one column 25 times",
+       [] {
+         std::string table = "record,type";
+         for (int field = 0; field < 25; ++field) table += ",x";
+         return table + "\n0,1\n";
+       }(),
+       [] {
+         std::string messages;
+         for (int field = 3; field < 23; ++field) {
+           messages += "1: two columns are named x (fields " + std::to_string(field) + " and " +
+                       std::to_string(field + 1) + "); keep one\n";
+         }
+         return messages;
+       }(),
+       "morvilka: T.csv: 4 more problems not listed\n"},
   };
   for (const ProblemCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,10 +425,25 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
     EXPECT_EQ(run.out, "");
     std::string expected;
     for (const std::string& message : split(c.messages, '\n')) expected += "T.csv:" + message + "\n";
-    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(run.err, expected + c.after);
     EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT", "OUT.DAT", "T.csv"}));
   }
+}
+
+// A header that names its type column 22 times: 21 problems, all on line 1.
+TEST_F(Table, ImportListsTwentyHeaderProblemsAndCountsTheRest) {
+  std::string header_row = "record";
+  for (int column = 0; column < 22; ++column) header_row += ",type";
+  write_whole_file(dir.file("OUT.DAT"), old_output);
+  const RunResult run = imported(header_row + "\n0,1\n");
+  EXPECT_EQ(run.exit_code, 1);
+  const std::vector<std::string> lines = split(run.err, '\n');
+  ASSERT_EQ(lines.size(), 21U) << run.err;
+  EXPECT_EQ(lines[0], "T.csv:1: two columns are named type (fields 2 and 3); keep one");
+  EXPECT_EQ(lines[19], "T.csv:1: two columns are named type (fields 21 and 22); keep one");
+  EXPECT_EQ(lines[20], "morvilka: T.csv: 1 more problem not listed");
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
 }
 
 TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
@@ -391,6 +452,52 @@ TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "T.csv: cannot be read (No such file or directory)\n");
   EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+// Far more than any table: refused once the limit is passed, with no more read.
+TEST_F(Table, ImportOfAnEndlessOrHugeTableStopsAtTheLimit) {
+  constexpr std::uintmax_t limit_bytes = 64U * 1024U * 1024U;
+  write_whole_file(dir.file("HUGE.csv"), header + "\n");
+  std::filesystem::resize_file(dir.path() / "HUGE.csv", limit_bytes + 1);
+  write_whole_file(dir.file("OUT.DAT"), old_output);
+  for (const std::string table : {"/dev/zero", "HUGE.csv"}) {
+    SCOPED_TRACE(table);
+    const RunResult run = run_program(MORVILKA_BINARY, {"--import=" + table, "OUT.DAT"}, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "morvilka: " + table + " is larger than 64 MiB, the most a table may hold; it was not read further\n");
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
+  }
+}
+
+// A table as large as may be, of one row over and over: read row by row, so
+// that it takes no more memory than its bytes, and far less than a record of
+// each of its 16 million rows would.
+TEST_F(Table, ImportOfAHugeTableOfOneRowRepeatedNeedsLittleMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << kNoLimitUnderAddressSanitizer;
+  const std::string first_row = "record,type\n";
+  const std::string row = "0,1\n";
+  const std::size_t rows = (64U * 1024U * 1024U - first_row.size()) / row.size();
+  std::string table = first_row;
+  table.reserve(first_row.size() + rows * row.size());
+  for (std::size_t i = 0; i < rows; ++i) table += row;
+  write_whole_file(dir.file("T.csv"), table);
+  table = std::string();
+  write_whole_file(dir.file("OUT.DAT"), old_output);
+  constexpr int limit_kb = 256 * 1024;
+  const RunResult run = run_program(
+      "/bin/sh", {"-c", "ulimit -v " + std::to_string(limit_kb) + " && exec \"$M\" --import=T.csv OUT.DAT"},
+      {.env = {{"M", MORVILKA_BINARY}}, .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  // Every row after the first names record 0 again; the last line also lacks records 1-189.
+  std::string expected;
+  for (int line = 3; line <= 22; ++line) {
+    expected += "T.csv:" + std::to_string(line) + ": record 0 is given twice, first on line 2\n";
+  }
+  expected += "morvilka: T.csv: " + std::to_string(rows - 20) + " more problems not listed\n";
+  EXPECT_EQ(run.err, expected);
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
 }
 
 TEST_F(Table, ImportWhoseSaveFailsKeepsTheOldFileAndRescuesTheCodes) {
@@ -427,12 +534,6 @@ TEST_F(Table, ExportToAFileThatCannotBeWrittenFails) {
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT"}));
 }
 
-struct CommandLineCase {
-  std::vector<std::string> args;
-  std::string out;
-  std::string err;
-};
-
 TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {
   const std::vector<CommandLineCase> cases = {
       {{"--export=T.csv"}, "Error in number of arguments!\nCommand: morvilka --export=FILE.csv FINP\n", ""},
@@ -444,14 +545,7 @@ TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {
       {{"--render=T.png", "--export=U.csv", "A"}, "",
        "morvilka: --render, --export and --import are runs of their own; give only one of them.\n"},
   };
-  for (const CommandLineCase& c : cases) {
-    SCOPED_TRACE(c.args.front() + " with " + std::to_string(c.args.size() - 1) + " more words");
-    const RunResult run = run_program(MORVILKA_BINARY, c.args, {.working_dir = dir.path()});
-    EXPECT_EQ(run.exit_code, 255);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_TRUE(list_dir(dir.path()).empty());
-  }
+  expect_refused_command_lines(MORVILKA_BINARY, cases);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Test helpers: spawn the built program with pipes for its three streams.
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <cstdlib>
 #include <fstream>
@@ -83,8 +87,21 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
   for (auto& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  // A program that ends before it has read its input (one the system could
+  // not even load) must fail its run, not end the tests with SIGPIPE. The
+  // program itself starts with SIGPIPE as usual.
+  static const bool sigpipe_ignored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  static_cast<void>(sigpipe_ignored);
+  posix_spawnattr_t attributes{};
+  posix_spawnattr_init(&attributes);
+  sigset_t default_signals{};
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawn_error = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawn_error = posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawn_error != 0) throw std::runtime_error("cannot start " + binary);
   in.close_end(0);
@@ -296,6 +313,36 @@ std::string rescue_path_from(const std::string& out) {
   if (at == std::string::npos) return "";
   const auto start = at + marker.size();
   return out.substr(start, out.find(" instead", start) - start);
+}
+
+void expect_refused_command_lines(const std::string& binary, const std::vector<CommandLineCase>& cases) {
+  for (const CommandLineCase& c : cases) {
+    std::string command_line;
+    for (const std::string& arg : c.args) command_line += arg + " ";
+    SCOPED_TRACE(command_line);
+    const ScratchDir dir;
+    RunOptions in_dir;
+    in_dir.working_dir = dir.path();
+    const RunResult run = run_program(binary, c.args, in_dir);
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream stream(text);
+  std::string part;
+  while (std::getline(stream, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+std::string cycled(const std::string& pattern, std::size_t length) {
+  std::string text;
+  while (text.size() < length) text += pattern[text.size() % pattern.size()];
+  return text;
 }
 
 std::string sample_codes_of_every_byte() {

@@ -2,11 +2,28 @@
 // whole-file reads and writes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Whether the programs of this build run under AddressSanitizer, which
+// reserves terabytes of address space: no address-space limit can be tried.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+inline constexpr const char* kNoLimitUnderAddressSanitizer =
+    "AddressSanitizer reserves terabytes of address space: no limit can be tried in this build";
 
 struct RunResult {
   int exit_code = -1;        // the program's exit code, or 128 + signal number
@@ -77,8 +94,23 @@ unsigned test_group(const std::string& name);
 std::pair<std::string, std::vector<std::string>> run_as(const TestUser& user, const std::string& binary,
                                                         const std::vector<std::string>& args);
 
+// A command line the program refuses: exit code 255, these texts on
+// standard output and standard error, and no file written.
+struct CommandLineCase {
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+};
+// Runs each case in a folder of its own and checks it as above.
+void expect_refused_command_lines(const std::string& binary, const std::vector<CommandLineCase>& cases);
+
 // The rescue file that the program's report in `out` names, or "".
 std::string rescue_path_from(const std::string& out);
+
+// The parts of `text` between the separators (a last empty part dropped).
+std::vector<std::string> split(const std::string& text, char separator);
+// `pattern` repeated, cut to `length` characters.
+std::string cycled(const std::string& pattern, std::size_t length);
 
 // 190 codes with every kind of byte a position file may hold, NUL and 0xff included.
 std::string sample_codes_of_every_byte();

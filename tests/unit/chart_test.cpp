@@ -405,16 +405,17 @@ TEST_F(LabelsAndLegend, LongFileNamesGoOnAtColumn1OfTheNextRow) {
     std::string in;
     std::string out;
     std::vector<std::pair<std::pair<int, int>, std::string>> cells;
+    std::vector<int> rows_blank_at_the_left;   // nothing of a caption in columns 1 to 10
   };
   const std::vector<Case> cases = {
       {"ABCDEFGHIJKLMNOPQRS", "OUT.DAT",
-       {{{60, 1}, "IFile: ABCDEFGHIJKLMN"}, {{1, 2}, "OPQRS"}, {{60, 2}, "OFile: OUT.DAT"}}},
+       {{{60, 1}, "IFile: ABCDEFGHIJKLMN"}, {{1, 2}, "OPQRS"}, {{60, 2}, "OFile: OUT.DAT"}}, {3}},
       {"new", "abcdefghijklmnopqrs",
-       {{{60, 1}, "IFile: new"}, {{60, 2}, "OFile: abcdefghijklmn"}, {{1, 3}, "opqrs"}}},
-      {"ABCDEFGHIJKLMN", "OUT.DAT", {{{60, 1}, "IFile: ABCDEFGHIJKLMN"}, {{60, 2}, "OFile: OUT.DAT"}}},
-      // Longer than 19: the end of the name behind "...", in the same 19 cells.
+       {{{60, 1}, "IFile: new"}, {{60, 2}, "OFile: abcdefghijklmn"}, {{1, 3}, "opqrs"}}, {2}},
+      {"ABCDEFGHIJKLMN", "OUT.DAT", {{{60, 1}, "IFile: ABCDEFGHIJKLMN"}, {{60, 2}, "OFile: OUT.DAT"}}, {2, 3}},
+      // Longer than 19: the end of the name behind "...", ending at column 80.
       {"ABCDEFGHIJKLMNOPQRST", "/home/user/positions/abcdefghijklmnopqrs",
-       {{{60, 1}, "IFile: ...EFGHIJKLMNO"}, {{1, 2}, "PQRST"}, {{60, 2}, "OFile: ...defghijklmn"}, {{1, 3}, "opqrs"}}},
+       {{{60, 1}, "IFile: ...JKLMNOPQRST"}, {{60, 2}, "OFile: ...ijklmnopqrs"}}, {2, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in + " " + c.out);
@@ -423,9 +424,8 @@ TEST_F(LabelsAndLegend, LongFileNamesGoOnAtColumn1OfTheNextRow) {
     ofile = c.out;
     draw_labels_and_legend();
     for (const auto& [cell, text] : c.cells) EXPECT_TRUE(cells_show(cell.first, cell.second, text));
-    // A name of 14 characters fits: nothing spills into the next row.
-    if (c.in.size() == 14) {
-      for (int column = 1; column <= 10; ++column) EXPECT_EQ(lit_pixels_in_cell(column, 2), 0) << column;
+    for (const int row : c.rows_blank_at_the_left) {
+      for (int column = 1; column <= 10; ++column) EXPECT_EQ(lit_pixels_in_cell(column, row), 0) << column;
     }
   }
 }

@@ -1,7 +1,7 @@
 // The window's key translation: SDL keyboard events in, getch codes out, in
 // the order SDL delivers them (a key press, then the text it types, if any).
 // The Alt, Ctrl and F-key codes are checked against the keyboard's rows of
-// keys, an account independent of the table in window_keys.cpp.
+// keys, an account independent of the table in backend/pc_keyboard.cpp.
 #include "window/window_keys.h"
 
 #include <SDL_keyboard.h>

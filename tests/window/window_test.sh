@@ -2,9 +2,11 @@
 # The window for real: runs the built program on a private Xvfb display and
 # types at it with xdotool (XTEST key events, through the X server like a
 # keyboard), then checks the saved position file and the exit code.
-# Usage: window_test.sh PATH/TO/morvilka
+# Usage: window_test.sh PATH/TO/morvilka CASE   runs one case (CTest runs each)
+#        window_test.sh --cases                 lists the cases
 #
-# Cases, each in a fresh folder, each starting from one file name (all codes 0):
+# Cases, each on an Xvfb of its own, in a fresh folder, each starting from one
+# file name (all codes 0):
 #   keys     digits, + and - from the main keyboard and the keypad, Ctrl+C, Esc
 #   pointer  clicks on markers, legend rows and elsewhere, and wheel notches,
 #            among keys; the saved file, and the screen against keys alone
@@ -14,47 +16,82 @@
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
 #   title    an input that could not be read is named in the title
+#   title-kept  one name on a file that holds codes: the title says that it
+#            will not be replaced, and it is not
+#   title-notes a file edited in place with notes after its codes: the title
+#            says what a change would lose; unchanged, the file stays
+#   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
+#            unsaved (exit code 4) when pressed again; undo, redo and an
+#            arrow, with the title naming the current position
 #   box      a failed save is shown in a message box after the window closed
+#   launcher the desktop entry started without a file, by GLib's launcher as a
+#            desktop starts it: the usage and what to do in a message box
 #   sizes    the default zoom and the refused ones, on screens of several sizes
-#   screen   the window opens on the screen that DISPLAY names
 #   frame    with a window manager (openbox) on a 640x480 screen, the window
 #            and its frame fit the screen
-#   display  no display, or one that does not answer: what the program says
+#   fullscreen F11 twice, with and without a window manager: full screen fills
+#            the screen, and the window comes back as large and where it was;
+#            the window shows the screen at every step
+#   fit      --scale=fit: the largest window with the chart's shape, smooth
+#   shrunk   a window made smaller than the chart by hand keeps every line
+#   screen   the window opens on the screen that DISPLAY names
 #   destroyed the window destroyed by another client
 #   lost     the X server killed mid-edit (an Xvfb of its own)
-# The last two are a lost display: the codes are saved as on a close request,
-# exit code 0 within 10 s, and standard error holds the one line that says so.
+#   display  no display, or one that does not answer: what the program says
+# destroyed and lost are a lost display: the codes are saved as on a close
+# request, exit code 0 within 10 s, and standard error holds the one line that
+# says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
+
+cases=(keys pointer capture close signals icon title title-kept title-notes leave box launcher sizes frame fullscreen
+  fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-[ $# -eq 1 ] || fail "usage: $0 PATH/TO/morvilka"
+if [ $# -eq 1 ] && [ "$1" = "--cases" ]; then
+  printf '%s\n' "${cases[@]}"
+  exit 0
+fi
+[ $# -eq 2 ] || fail "usage: $0 PATH/TO/morvilka CASE, or $0 --cases"
 program=$(realpath -- "$1") || fail "no program at $1"
 [ -x "$program" ] || fail "$program is not an executable program"
+case_name=$2
+[[ " ${cases[*]} " == *" $case_name "* ]] || fail "no case $case_name; the cases are: ${cases[*]}"
 
 command -v Xvfb >/dev/null || fail "Xvfb is missing: apt-get install xvfb"
 command -v xdotool >/dev/null || fail "xdotool is missing: apt-get install xdotool"
-# The close request goes through libX11 by ctypes: xdotool 3.2016 has no windowquit.
 command -v python3 >/dev/null || fail "python3 is missing: apt-get install python3"
 command -v xprop >/dev/null || fail "xprop is missing: apt-get install x11-utils"
 command -v xwininfo >/dev/null || fail "xwininfo is missing: apt-get install x11-utils"
 command -v openbox >/dev/null || fail "openbox is missing: apt-get install openbox"
-icon_png="$(dirname "$(realpath -- "$0")")/../../docs/icons/morvilka-64.png"
+here="$(dirname "$(realpath -- "${BASH_SOURCE[0]}")")"
+command -v gio >/dev/null || fail "gio is missing: apt-get install libglib2.0-bin"
+desktop_entry="$here/../../docs/morvilka.desktop"
+[ -f "$desktop_entry" ] || fail "no desktop entry at $desktop_entry"
+icon_png="$here/../../docs/icons/morvilka-64.png"
 [ -f "$icon_png" ] || fail "no icon at $icon_png"
 command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get install imagemagick"
-same_picture="$(dirname "$(realpath -- "${BASH_SOURCE[0]}")")/same_picture.py"
+same_picture="$here/same_picture.py"
+same_icon="$here/same_icon.py"
+x_client="$here/x_client.py"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-test.XXXXXX") || fail "cannot make a scratch folder"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-$case_name.XXXXXX") || fail "cannot make a scratch folder"
 xvfb_pids=()
 program_pid=""
+# Whether the background job $1 of this script still runs. Once bash has
+# reaped a job, its process id is free, and on a busy machine soon another
+# process's (another case's Xvfb, say): so no kill -0 or kill by a bare id.
+still_running() {
+  [[ " $(jobs -pr | tr '\n' ' ') " == *" $1 "* ]]
+}
 cleanup() {
-  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+  [ -n "$program_pid" ] && still_running "$program_pid" && kill -KILL "$program_pid" 2>/dev/null
   local pid
   for pid in "${xvfb_pids[@]}"; do
-    kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    still_running "$pid" && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   rm -rf -- "$scratch"
 }
@@ -74,7 +111,10 @@ start_xvfb() {
   xvfb_count=$((xvfb_count + 1))
   local fifo="$scratch/displayfd-$xvfb_count" log="$scratch/xvfb-$xvfb_count.log"
   mkfifo "$fifo" || fail "cannot make a fifo"
-  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  # -noreset: an X server resets when its last client goes, and refuses new
+  # ones meanwhile; the window closing before its message box opens must not
+  # leave the box a server that is resetting.
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset 3>"$fifo" >"$log" 2>&1 &
   xvfb_pids+=($!)
   local display_number=""
   read -r -t 30 display_number <"$fifo"
@@ -125,7 +165,7 @@ start_program() {
 # Waits for the program to end (within ${3:-60} s) and checks its exit code (0 unless given).
 expect_exit_0() {
   local name=$1 expected=${2:-0} limit_tenths=$((${3:-60} * 10)) waited=0 status=0
-  while kill -0 "$program_pid" 2>/dev/null; do
+  while still_running "$program_pid"; do
     [ "$waited" -lt "$limit_tenths" ] || fail "$name: the program did not end"
     sleep 0.1
     waited=$((waited + 1))
@@ -173,20 +213,6 @@ wait_until_waiting_for_key() {
   done
 }
 
-# Case keys. Record by record: 3 sets 0 and moves to 1; + to 2; 5 sets 2;
-# keypad + to 4 ... keypad 1 sets 2 to 1 (xdotool holds Shift for KP_1, which
-# turns the keypad to digits); four times - from 3 wraps to 189; 4 sets 189.
-# Ctrl+C is a plain key code in the window, so the keys after it count.
-start_program keys --stats OUT.DAT
-xdotool key 3 plus 5 KP_Add 6 minus minus 2 ctrl+c \
-  KP_Subtract KP_Subtract KP_1 minus minus minus minus 4 Escape ||
-  fail "keys: xdotool failed"
-expect_exit_0 keys
-expect_saved keys 30126 4
-# Every key but Esc is answered by a frame, and the time to it counted.
-stats_line='^morvilka stats: first frame at [0-9]+\.[0-9]{6} s; key to frame p50 [0-9]+\.[0-9]{2} ms, p99 [0-9]+\.[0-9]{2} ms, max [0-9]+\.[0-9]{2} ms over 17 keys$'
-grep -Eq "$stats_line" "$case_dir/stdout" || fail "keys: no statistics line for 17 keys in: $(cat "$case_dir/stdout")"
-
 # Clicks at screen pixels of a window at zoom 2: the middle of the pixel's 2x2 block.
 click_at() {
   local button=$1 x=$2 y=$3
@@ -203,201 +229,12 @@ capture_window() {
 screenshot_of_keys() {
   local name=$1 keys=$2
   mkdir -p "$case_dir/keys"
+  # A new file each time: one name on a file that holds codes would keep it (exit code 2).
+  rm -f "$case_dir/keys/OUT.DAT"
   (cd "$case_dir/keys" && printf '%s' "$keys" | "$program" --keys=- --screenshot=keys.png OUT.DAT >/dev/null) ||
     fail "$name: the headless session failed"
 }
 
-# Case pointer. Points (screen pixels): record 1 (347, 236) and 181 (347, 241),
-# whose squares share rows 238 and 239; record 2 (375, 234); record 50 (307, 111).
-# Legend row 5 is pixel rows 432 to 447, x 0 to 38. Each step with the keys that
-# must leave the same screen and codes:
-#   left on (347, 238), nearer record 1: +    key 3: 3 (record 1 = 3)
-#   wheel down: +                             wheel up twice: - -
-#   left on legend row 5: 5 (record 1 = 5)    left on empty space: nothing
-#   left on the current record 2: nothing     right and middle on record 50: nothing
-#   twelve -, to record 180                   left on (347, 239), nearer 181: +
-#   key 6: 6 (record 181 = 6)
-start_program_with pointer --scale=2 --screenshot=shot.png OUT.DAT
-click_at 1 347 238
-xdotool key 3 || fail "pointer: xdotool failed"
-click_at 5 300 300
-click_at 4 10 10
-click_at 4 600 100
-click_at 1 10 440
-click_at 1 600 400
-click_at 1 375 234
-click_at 3 307 111
-click_at 2 307 111
-xdotool key minus minus minus minus minus minus minus minus minus minus minus minus || fail "pointer: xdotool failed"
-click_at 1 347 239
-xdotool key 6 || fail "pointer: xdotool failed"
-capture_window pointer
-xdotool key Escape || fail "pointer: xdotool failed"
-expect_exit_0 pointer
-printf '05%0179d6%08d' 0 0 >"$case_dir/expected_codes"
-cmp -s "$case_dir/expected_codes" "$case_dir/work/OUT.DAT" ||
-  fail "pointer: saved [$(cat "$case_dir/work/OUT.DAT")], expected [$(cat "$case_dir/expected_codes")]"
-screenshot_of_keys pointer "+3+--5------------+6"
-cmp -s "$case_dir/keys/keys.png" "$case_dir/work/shot.png" ||
-  fail "pointer: the screen differs from what the same keys leave (see $case_dir)"
-result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
-  fail "pointer: the window does not show the screen: $result"
-
-# Case capture: keys that change the status lines and markers all over the
-# screen, in the colorblind palette too; the window must show exactly the
-# screen after every kind of change.
-for palette in vga colorblind; do
-  start_program_with "capture-$palette" --scale=2 --palette="$palette" --screenshot=shot.png OUT.DAT
-  xdotool key 1 2 3 4 5 6 0 minus minus minus 4 plus plus 2 || fail "capture-$palette: xdotool failed"
-  capture_window "capture-$palette"
-  xdotool key Escape || fail "capture-$palette: xdotool failed"
-  expect_exit_0 "capture-$palette"
-  result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
-    fail "capture-$palette: the window does not show the screen: $result"
-done
-# The same through an OpenGL renderer, which SDL sends the surface through when
-# asked to (Mesa's software OpenGL under Xvfb): it replaces the X window on the
-# first frame, which is no lost display.
-SDL_FRAMEBUFFER_ACCELERATION=1 SDL_RENDER_DRIVER=opengl \
-  start_program_with capture-opengl --scale=2 --screenshot=shot.png OUT.DAT
-xdotool key 1 2 3 minus 4 || fail "capture-opengl: xdotool failed"
-capture_window capture-opengl
-xdotool key Escape || fail "capture-opengl: xdotool failed"
-expect_exit_0 capture-opengl
-printf '124%0187d' 0 >"$case_dir/expected_codes"
-cmp -s "$case_dir/expected_codes" "$case_dir/work/OUT.DAT" ||
-  fail "capture-opengl: saved [$(cat "$case_dir/work/OUT.DAT")], expected [$(cat "$case_dir/expected_codes")]"
-result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
-  fail "capture-opengl: the window does not show the screen: $result"
-
-# Case close: the codes typed before the close request are saved.
-start_program close OUT.DAT
-xdotool key 2 plus 1 || fail "close: xdotool failed"
-python3 - "$window" <<'EOF' || fail "close: cannot send the close request"
-import ctypes, sys
-xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
-xlib.XOpenDisplay.restype = ctypes.c_void_p
-xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-xlib.XInternAtom.restype = ctypes.c_ulong
-xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-display = xlib.XOpenDisplay(None)
-if not display:
-    sys.exit("cannot open the display")
-window = int(sys.argv[1])
-event = XEvent()
-event.xclient.type = 33  # ClientMessage
-event.xclient.window = window
-event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
-event.xclient.format = 32
-event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-if not xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
-    sys.exit("XSendEvent failed")
-xlib.XSync(display, 0)
-xlib.XCloseDisplay(display)
-EOF
-expect_exit_0 close
-expect_saved close 201
-
-# Case signals: a signal that arrives while the program blocks waiting for a
-# key ends the editing at once, and the codes typed before it are saved.
-for signal_name in TERM INT HUP; do
-  start_program "signal-$signal_name" OUT.DAT
-  # 6 sets record 0; - - wraps to 189; 5 sets it.
-  xdotool key 6 minus minus 5 || fail "signal-$signal_name: xdotool failed"
-  wait_until_waiting_for_key "signal-$signal_name"
-  kill -s "$signal_name" "$program_pid" || fail "signal-$signal_name: cannot send the signal"
-  expect_exit_0 "signal-$signal_name"
-  expect_saved "signal-$signal_name" 6 5
-done
-
-# Case icon: the window carries the 64-pixel icon, pixel for pixel (as
-# _NET_WM_ICON: width, height, then one ARGB value per pixel, row by row).
-start_program icon OUT.DAT
-xprop -id "$window" -notype 32c _NET_WM_ICON >"$case_dir/icon" || fail "icon: xprop failed"
-python3 - "$icon_png" "$case_dir/icon" <<'EOF' || fail "icon: the window's icon is not $icon_png"
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-chunks, at = {}, 8
-while at < len(data):
-    length, kind = struct.unpack(">I4s", data[at:at + 8])
-    chunks[kind] = chunks.get(kind, b"") + data[at + 8:at + 8 + length]
-    at += 12 + length
-width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
-if (depth, colour_type, interlace) != (8, 6, 0):
-    sys.exit("the test reads 8-bit RGBA PNGs only")
-raw, stride, previous, expected = zlib.decompress(chunks[b"IDAT"]), width * 4, bytes(width * 4), [width, height]
-for y in range(height):
-    kind = raw[y * (stride + 1)]
-    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for x in range(stride):
-        a = line[x - 4] if x >= 4 else 0
-        b = previous[x]
-        c = previous[x - 4] if x >= 4 else 0
-        pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-        paeth = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-        line[x] = (line[x] + [0, a, b, (a + b) // 2, paeth][kind]) & 0xFF
-    for x in range(0, stride, 4):
-        r, g, b, alpha = line[x:x + 4]
-        expected.append(alpha << 24 | r << 16 | g << 8 | b)
-    previous = line
-values = [int(v) for v in open(sys.argv[2]).read().split("=", 1)[1].replace(",", " ").split()]
-if values != expected:
-    sys.exit("%d values, first %s; expected %d, first %s" % (len(values), values[:3], len(expected), expected[:3]))
-EOF
-xdotool key Escape || fail "icon: xdotool failed"
-expect_exit_0 icon
-
-# Case title: an input that could not be read is named in the title for the
-# whole session, and the editing starts from zeros.
-start_program title missing.dat OUT.DAT
-expected_title="morvilka - OUT.DAT (could not read missing.dat)"
-[ "$(xdotool getwindowname "$window")" = "$expected_title" ] ||
-  fail "title: the title is [$(xdotool getwindowname "$window")], expected [$expected_title]"
-xdotool key 4 Escape || fail "title: xdotool failed"
-expect_exit_0 title
-expect_saved title 4
-[ "$(cat "$case_dir/stdout")" = "Error in QEV-position file missing.dat!" ] ||
-  fail "title: standard output is [$(cat "$case_dir/stdout")]"
-
-# Case box: a save that fails shows its message and the rescue file's name in
-# a message box once the window has closed, and the program waits for it.
-mkdir -p "$scratch/box-tmp"
-TMPDIR="$scratch/box-tmp" start_program box no-such-folder/OUT.DAT
-xdotool key 3 Escape || fail "box: xdotool failed"
-# xdotool does not match the UTF-8 name SDL gives the box; xwininfo lists it.
-box_title="morvilka: the codes were not saved to no-such-folder/OUT.DAT"
-box=""
-for _ in $(seq 300); do
-  box=$(xwininfo -root -tree | grep -F "\"$box_title\": (" | awk '{ print $1 }' | head -n 1)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "box: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
-[ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] || fail "box: the box came before the window closed"
-kill -0 "$program_pid" 2>/dev/null || fail "box: the program did not wait for the box to be closed"
-grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
-  fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
-xdotool windowfocus --sync "$box" key Return || fail "box: cannot close the box"
-expect_exit_0 box 2
-[ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
-  fail "box: the rescue file does not hold the codes typed"
-
-# Case sizes: without --scale the window takes the largest whole zoom that
-# fits the screen or, where even zoom 1 does not, the largest size with the
-# picture's shape; a --scale that does not fit is refused, naming the
-# largest that does.
 expect_window_size() {
   local name=$1 expected=$2 geometry=""
   geometry=$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=' | tr '\n' ' ')
@@ -420,123 +257,496 @@ expect_refused() {
     fail "$name: standard error is [$(cat "$case_dir/stderr")], expected [$expected]"
   [ -z "$(ls -A "$case_dir/work")" ] || fail "$name: the run left files: $(ls -A "$case_dir/work")"
 }
-start_program_with size-default OUT.DAT
-expect_window_size size-default "WIDTH=1280 HEIGHT=960"
-start_program_with size-2 --scale=2 OUT.DAT
-expect_window_size size-2 "WIDTH=1280 HEIGHT=960"
-for scale in 3 64; do
-  expect_refused "size-$scale" "morvilka: cannot open a window: --scale=$scale needs $((640 * scale))x$((480 * scale)) pixels, and the screen has 1280x1024 free; the largest that fits is --scale=2, which leaving --scale out also picks" "--scale=$scale"
-done
-main_display=$DISPLAY
-start_xvfb 640x480
-export DISPLAY="$started_display"
-start_program_with size-640 OUT.DAT
-expect_window_size size-640 "WIDTH=640 HEIGHT=480"
-start_xvfb 600x400
-export DISPLAY="$started_display"
-start_program_with size-600 OUT.DAT
-expect_window_size size-600 "WIDTH=533 HEIGHT=400"
-expect_refused size-600-scale-1 "morvilka: cannot open a window: --scale=1 needs 640x480 pixels, and the screen has 600x400 free; no zoom fits, and leaving --scale out gives a smaller window that does" --scale=1
-export DISPLAY="$main_display"
+
+# Case keys. Record by record: 3 sets 0 and moves to 1; + to 2; 5 sets 2;
+# keypad + to 4 ... keypad 1 sets 2 to 1 (xdotool holds Shift for KP_1, which
+# turns the keypad to digits); four times - from 3 wraps to 189; 4 sets 189.
+# Ctrl+C is a plain key code in the window, so the keys after it count.
+case_keys() {
+  start_program keys --stats OUT.DAT
+  xdotool key 3 plus 5 KP_Add 6 minus minus 2 ctrl+c \
+    KP_Subtract KP_Subtract KP_1 minus minus minus minus 4 Escape ||
+    fail "keys: xdotool failed"
+  expect_exit_0 keys
+  expect_saved keys 30126 4
+  # Every key but Esc is answered by a frame, and the time to it counted.
+  stats_line='^morvilka stats: first frame at [0-9]+\.[0-9]{6} s; key to frame p50 [0-9]+\.[0-9]{2} ms, p99 [0-9]+\.[0-9]{2} ms, max [0-9]+\.[0-9]{2} ms over 17 keys$'
+  grep -Eq "$stats_line" "$case_dir/stdout" || fail "keys: no statistics line for 17 keys in: $(cat "$case_dir/stdout")"
+}
+
+# Case pointer. Points (screen pixels): record 1 (347, 236) and 181 (347, 241),
+# whose squares share rows 238 and 239; record 2 (375, 234); record 50 (307, 111).
+# Legend row 5 is pixel rows 432 to 447, x 0 to 38. Each step with the keys that
+# must leave the same screen and codes:
+#   left on (347, 238), nearer record 1: +    key 3: 3 (record 1 = 3)
+#   wheel down: +                             wheel up twice: - -
+#   left on legend row 5: 5 (record 1 = 5)    left on empty space: nothing
+#   left on the current record 2: nothing     right and middle on record 50: nothing
+#   twelve -, to record 180                   left on (347, 239), nearer 181: +
+#   key 6: 6 (record 181 = 6)
+case_pointer() {
+  start_program_with pointer --scale=2 --screenshot=shot.png OUT.DAT
+  click_at 1 347 238
+  xdotool key 3 || fail "pointer: xdotool failed"
+  click_at 5 300 300
+  click_at 4 10 10
+  click_at 4 600 100
+  click_at 1 10 440
+  click_at 1 600 400
+  click_at 1 375 234
+  click_at 3 307 111
+  click_at 2 307 111
+  xdotool key minus minus minus minus minus minus minus minus minus minus minus minus || fail "pointer: xdotool failed"
+  click_at 1 347 239
+  xdotool key 6 || fail "pointer: xdotool failed"
+  capture_window pointer
+  xdotool key Escape || fail "pointer: xdotool failed"
+  expect_exit_0 pointer
+  printf '05%0179d6%08d' 0 0 >"$case_dir/expected_codes"
+  cmp -s "$case_dir/expected_codes" "$case_dir/work/OUT.DAT" ||
+    fail "pointer: saved [$(cat "$case_dir/work/OUT.DAT")], expected [$(cat "$case_dir/expected_codes")]"
+  screenshot_of_keys pointer "+3+--5------------+6"
+  cmp -s "$case_dir/keys/keys.png" "$case_dir/work/shot.png" ||
+    fail "pointer: the screen differs from what the same keys leave (see $case_dir)"
+  result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
+    fail "pointer: the window does not show the screen: $result"
+}
+
+# Case capture: keys that change the status lines and markers all over the
+# screen, in the colorblind palette too; the window must show exactly the
+# screen after every kind of change.
+case_capture() {
+  for palette in vga colorblind; do
+    start_program_with "capture-$palette" --scale=2 --palette="$palette" --screenshot=shot.png OUT.DAT
+    xdotool key 1 2 3 4 5 6 0 minus minus minus 4 plus plus 2 || fail "capture-$palette: xdotool failed"
+    capture_window "capture-$palette"
+    xdotool key Escape || fail "capture-$palette: xdotool failed"
+    expect_exit_0 "capture-$palette"
+    result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
+      fail "capture-$palette: the window does not show the screen: $result"
+  done
+  # The same through an OpenGL renderer, which SDL sends the surface through when
+  # asked to (Mesa's software OpenGL under Xvfb): it replaces the X window on the
+  # first frame, which is no lost display.
+  SDL_FRAMEBUFFER_ACCELERATION=1 SDL_RENDER_DRIVER=opengl \
+    start_program_with capture-opengl --scale=2 --screenshot=shot.png OUT.DAT
+  xdotool key 1 2 3 minus 4 || fail "capture-opengl: xdotool failed"
+  capture_window capture-opengl
+  xdotool key Escape || fail "capture-opengl: xdotool failed"
+  expect_exit_0 capture-opengl
+  printf '124%0187d' 0 >"$case_dir/expected_codes"
+  cmp -s "$case_dir/expected_codes" "$case_dir/work/OUT.DAT" ||
+    fail "capture-opengl: saved [$(cat "$case_dir/work/OUT.DAT")], expected [$(cat "$case_dir/expected_codes")]"
+  result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/work/shot.png" 2) ||
+    fail "capture-opengl: the window does not show the screen: $result"
+}
+
+# Case close: the codes typed before the close request are saved.
+case_close() {
+  start_program close OUT.DAT
+  xdotool key 2 plus 1 || fail "close: xdotool failed"
+  python3 "$x_client" close "$window" || fail "close: cannot send the close request"
+  expect_exit_0 close
+  expect_saved close 201
+}
+
+# Case signals: a signal that arrives while the program blocks waiting for a
+# key ends the editing at once, and the codes typed before it are saved.
+case_signals() {
+  for signal_name in TERM INT HUP; do
+    start_program "signal-$signal_name" OUT.DAT
+    # 6 sets record 0; - - wraps to 189; 5 sets it.
+    xdotool key 6 minus minus 5 || fail "signal-$signal_name: xdotool failed"
+    wait_until_waiting_for_key "signal-$signal_name"
+    kill -s "$signal_name" "$program_pid" || fail "signal-$signal_name: cannot send the signal"
+    expect_exit_0 "signal-$signal_name"
+    expect_saved "signal-$signal_name" 6 5
+  done
+}
+
+# Case icon: the window carries the 64-pixel icon, pixel for pixel (as
+# _NET_WM_ICON: width, height, then one ARGB value per pixel, row by row).
+case_icon() {
+  start_program icon OUT.DAT
+  xprop -id "$window" -notype 32c _NET_WM_ICON >"$case_dir/icon" || fail "icon: xprop failed"
+  python3 "$same_icon" "$icon_png" "$case_dir/icon" || fail "icon: the window's icon is not $icon_png"
+  xdotool key Escape || fail "icon: xdotool failed"
+  expect_exit_0 icon
+}
+
+# Case title: an input that could not be read is named in the title for the
+# whole session, and the editing starts from zeros.
+case_title() {
+  start_program title missing.dat OUT.DAT
+  expected_title="morvilka - OUT.DAT (could not read missing.dat) - record 0: 15 degrees at 0 degrees, type 0"
+  [ "$(xdotool getwindowname "$window")" = "$expected_title" ] ||
+    fail "title: the title is [$(xdotool getwindowname "$window")], expected [$expected_title]"
+  xdotool key 4 Escape || fail "title: xdotool failed"
+  expect_exit_0 title
+  expect_saved title 4
+  [ "$(cat "$case_dir/stdout")" = "Error in QEV-position file missing.dat!" ] ||
+    fail "title: standard output is [$(cat "$case_dir/stdout")]"
+}
+
+# Waits until the program has taken every key sent, then checks the title.
+expect_title() {
+  local name=$1 expected=$2
+  wait_until_waiting_for_key "$name"
+  [ "$(xdotool getwindowname "$window")" = "$expected" ] ||
+    fail "$name: the title is [$(xdotool getwindowname "$window")], expected [$expected]"
+}
+
+# Case title-kept: one name on a file that holds codes: the title says that it
+# stays and how to edit it, for the whole session; it is left as it was, and
+# the failed save shows in a message box (exit code 2).
+case_title_kept() {
+  mkdir -p "$scratch/title-kept/work" "$scratch/title-kept-tmp"
+  printf 1111 >"$scratch/title-kept/work/OLD.DAT"
+  TMPDIR="$scratch/title-kept-tmp" start_program title-kept OLD.DAT
+  expect_title title-kept \
+    "morvilka - OLD.DAT (OLD.DAT exists and will not be replaced; to edit it, run morvilka OLD.DAT OLD.DAT) - record \
+0: 15 degrees at 0 degrees, type 0"
+  xdotool key 3 Escape || fail "title-kept: xdotool failed"
+  close_box title-kept "morvilka: the codes were not saved to OLD.DAT"
+  expect_exit_0 title-kept 2
+  [ "$(cat "$case_dir/work/OLD.DAT")" = 1111 ] || fail "title-kept: OLD.DAT was changed"
+  [ "$(cat "$scratch"/title-kept-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+    fail "title-kept: the rescue file does not hold the codes typed"
+}
+
+# Case title-notes: a file edited in place with notes after its codes: the
+# title says what a change would lose; with none, the file stays byte for byte.
+case_title_notes() {
+  mkdir -p "$scratch/title-notes/work"
+  { printf '%*s' 190 '' | tr ' ' 1; printf '\r\nnotes\r\n'; } >"$scratch/title-notes/work/POS.DAT"
+  cp "$scratch/title-notes/work/POS.DAT" "$scratch/title-notes-before"
+  start_program title-notes POS.DAT POS.DAT
+  expect_title title-notes "morvilka - POS.DAT (POS.DAT holds more than its codes; if a code is changed, the save \
+keeps the codes only and the rest of the file is lost) - record 0: 15 degrees at 0 degrees, type 1"
+  xdotool key Escape || fail "title-notes: xdotool failed"
+  expect_exit_0 title-notes
+  cmp -s "$scratch/title-notes-before" "$case_dir/work/POS.DAT" || fail "title-notes: POS.DAT was changed"
+}
+
+# Case leave: Ctrl+Q asks in the title and any other key goes on editing
+# (5 sets record 1); Ctrl+Z twice takes back 5 and 3, Ctrl+Y sets 3 again and
+# moves on to record 1, Right moves to record 9, the nearest to the right.
+# Then, in a second session, Ctrl+Q twice at once: nothing is written, exit code 4.
+case_leave() {
+  start_program leave OUT.DAT
+  xdotool key 3 ctrl+q || fail "leave: xdotool failed"
+  expect_title leave "morvilka - OUT.DAT - press Ctrl+Q again to leave without saving; any other key goes on editing"
+  xdotool key 5 ctrl+z ctrl+z ctrl+y Right || fail "leave: xdotool failed"
+  expect_title leave "morvilka - OUT.DAT - record 9: 6 degrees at 15 degrees, type 0"
+  xdotool key Escape || fail "leave: xdotool failed"
+  expect_exit_0 leave
+  expect_saved leave 3
+  start_program leave-twice OUT.DAT
+  xdotool key 2 plus 4 ctrl+q ctrl+q || fail "leave-twice: xdotool failed"
+  expect_exit_0 leave-twice 4
+  [ -z "$(ls -A "$case_dir/work")" ] || fail "leave-twice: the run left files: $(ls -A "$case_dir/work")"
+}
+
+# Case box: a save that fails shows its message and the rescue file's name in
+# a message box once the window has closed, and the program waits for it.
+# Waits until a message box titled $2 shows and sets $box to its window.
+# xdotool does not match the UTF-8 name SDL gives the box; xwininfo lists it.
+wait_for_box() {
+  local name=$1 title=$2
+  box=""
+  for _ in $(seq 300); do
+    box=$(xwininfo -root -tree | grep -F "\"$title\": (" | awk '{ print $1 }' | head -n 1)
+    [ -n "$box" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
+}
+
+# Waits for the message box of a failed save, titled $2, checks that it came
+# after the window closed and that the program waits for it, and closes it
+# with Return.
+close_box() {
+  local name=$1
+  wait_for_box "$@"
+  [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+    fail "$name: the box came before the window closed"
+  still_running "$program_pid" || fail "$name: the program did not wait for the box to be closed"
+  xdotool windowfocus --sync "$box" key Return || fail "$name: cannot close the box"
+}
+
+case_box() {
+  mkdir -p "$scratch/box-tmp"
+  TMPDIR="$scratch/box-tmp" start_program box no-such-folder/OUT.DAT
+  xdotool key 3 Escape || fail "box: xdotool failed"
+  close_box box "morvilka: the codes were not saved to no-such-folder/OUT.DAT"
+  grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
+    fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
+  expect_exit_0 box 2
+  [ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+    fail "box: the rescue file does not hold the codes typed"
+}
+
+# Case launcher: the desktop entry started from the menus, without a file.
+# gio launches it as a desktop does; the morvilka it finds first in PATH
+# notes the words and the exit code of the real program, which it starts
+# with its streams in files, since a desktop shows them nowhere.
+case_launcher() {
+  case_dir="$scratch/launcher"
+  mkdir -p "$case_dir/bin"
+  cat >"$case_dir/bin/morvilka" <<EOF
+#!/bin/sh
+printf '[%s]\n' "\$@" >"$case_dir/words"
+"$program" "\$@" >"$case_dir/stdout" 2>"$case_dir/stderr"
+echo \$? >"$case_dir/exit.tmp" && mv "$case_dir/exit.tmp" "$case_dir/exit"
+EOF
+  chmod +x "$case_dir/bin/morvilka"
+  PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" || fail "launcher: gio cannot launch $desktop_entry"
+  wait_for_box launcher "morvilka did not start"
+  # The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
+  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+  [ "${box_width:-9999}" -le 640 ] || fail "launcher: the box is ${box_width:-no} pixels wide, more than 640"
+  [ ! -e "$case_dir/exit" ] || fail "launcher: the program did not wait for the box to be closed"
+  [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
+    fail "launcher: the entry passed [$(cat "$case_dir/words")]"
+  [ "$(cat "$case_dir/stderr")" = "morvilka: a file name is empty: name the position file to edit, as in morvilka FILE.DAT
+Command: morvilka [FINP] [FOUT]
+morvilka: for the options, the keys and the file format, see morvilka --help" ] ||
+    fail "launcher: standard error holds [$(cat "$case_dir/stderr")]"
+  xdotool windowfocus --sync "$box" key Return || fail "launcher: cannot close the box"
+  for _ in $(seq 100); do
+    [ -e "$case_dir/exit" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$case_dir/exit" 2>/dev/null)" = 255 ] ||
+    fail "launcher: exit code [$(cat "$case_dir/exit" 2>/dev/null)], expected 255"
+}
+
+# Case sizes: without --scale the window takes the largest whole zoom that
+# fits the screen or, where even zoom 1 does not, the largest size with the
+# picture's shape; a --scale that does not fit is refused, naming the
+# largest that does.
+case_sizes() {
+  start_program_with size-default OUT.DAT
+  expect_window_size size-default "WIDTH=1280 HEIGHT=960"
+  start_program_with size-2 --scale=2 OUT.DAT
+  expect_window_size size-2 "WIDTH=1280 HEIGHT=960"
+  for scale in 3 64; do
+    expect_refused "size-$scale" "morvilka: cannot open a window: --scale=$scale needs $((640 * scale))x$((480 * scale)) pixels, and the screen has 1280x1024 free; the largest that fits is --scale=2, which leaving --scale out also picks" "--scale=$scale"
+  done
+  start_xvfb 640x480
+  export DISPLAY="$started_display"
+  start_program_with size-640 OUT.DAT
+  expect_window_size size-640 "WIDTH=640 HEIGHT=480"
+  start_xvfb 600x400
+  export DISPLAY="$started_display"
+  start_program_with size-600 OUT.DAT
+  expect_window_size size-600 "WIDTH=533 HEIGHT=400"
+  expect_refused size-600-scale-1 "morvilka: cannot open a window: --scale=1 needs 640x480 pixels, and the screen has 600x400 free; no zoom fits, and leaving --scale out gives a smaller window that does" --scale=1
+}
 
 # Case frame: with a window manager on a 640x480 screen, the window and the
 # frame around it fit the screen, so the whole chart is visible.
-start_xvfb 640x480
-export DISPLAY="$started_display"
-openbox >"$scratch/openbox.log" 2>&1 &
-xvfb_pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "frame: openbox did not start: $(cat "$scratch/openbox.log")"
-start_program_with frame OUT.DAT
-frame_fits=0
-for _ in $(seq 50); do
-  # Left, right, top and bottom, once the window manager has framed the window.
-  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
-  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x "," y "," w "," h }')
-  if [ -n "$extents" ]; then
-    IFS=, read -r left right top bottom <<<"$extents"
-    IFS=, read -r x y w h <<<"$geometry"
-    if [ "$((x - left))" -ge 0 ] && [ "$((y - top))" -ge 0 ] && [ "$((x + w + right))" -le 640 ] &&
-      [ "$((y + h + bottom))" -le 480 ] && [ "$top" -gt 0 ]; then
-      frame_fits=1
-      break
+# Starts openbox on $DISPLAY and waits until it manages the screen.
+start_openbox() {
+  local name=$1
+  openbox >"$scratch/openbox-$name.log" 2>&1 &
+  xvfb_pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+    fail "$name: openbox did not start: $(cat "$scratch/openbox-$name.log")"
+}
+
+case_frame() {
+  start_xvfb 640x480
+  export DISPLAY="$started_display"
+  start_openbox frame
+  start_program_with frame OUT.DAT
+  frame_fits=0
+  for _ in $(seq 50); do
+    # Left, right, top and bottom, once the window manager has framed the window.
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+    geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+      /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x "," y "," w "," h }')
+    if [ -n "$extents" ]; then
+      IFS=, read -r left right top bottom <<<"$extents"
+      IFS=, read -r x y w h <<<"$geometry"
+      if [ "$((x - left))" -ge 0 ] && [ "$((y - top))" -ge 0 ] && [ "$((x + w + right))" -le 640 ] &&
+        [ "$((y + h + bottom))" -le 480 ] && [ "$top" -gt 0 ]; then
+        frame_fits=1
+        break
+      fi
     fi
-  fi
-  sleep 0.1
-done
-[ "$frame_fits" -eq 1 ] || fail "frame: the window ($geometry) with its frame ($extents) does not fit 640x480"
-xdotool windowfocus --sync "$window" key Escape || fail "frame: xdotool failed"
-expect_exit_0 frame
-export DISPLAY="$main_display"
+    sleep 0.1
+  done
+  [ "$frame_fits" -eq 1 ] || fail "frame: the window ($geometry) with its frame ($extents) does not fit 640x480"
+  xdotool windowfocus --sync "$window" key Escape || fail "frame: xdotool failed"
+  expect_exit_0 frame
+}
+
+# The window's place and size on the screen: X,Y,WIDTH,HEIGHT.
+window_geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x "," y "," w "," h }'
+}
+
+# Waits until the window has the place and size $2 (X,Y,WIDTH,HEIGHT).
+wait_for_geometry() {
+  local name=$1 expected=$2
+  for _ in $(seq 100); do
+    [ "$(window_geometry)" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: the window is at [$(window_geometry)], expected [$expected]"
+}
+
+# Types keys (xdotool names) at the window, captures it, and checks the
+# capture against a headless session of all the keys typed so far ($3, as
+# key codes), by the zoom rule and the picture's place (same_picture.py).
+expect_shown_after() {
+  local name=$1 xdotool_keys=$2 session_keys=$3 zoom=$4 place=$5 result=""
+  # shellcheck disable=SC2086 # one word per key
+  [ -z "$xdotool_keys" ] || xdotool key $xdotool_keys || fail "$name: xdotool failed"
+  capture_window "$name"
+  screenshot_of_keys "$name" "$session_keys"
+  result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/keys/keys.png" "$zoom" "$place") ||
+    fail "$name: the window does not show the screen: $result"
+}
+
+# Case fullscreen: one row per screen. Full screen covers the screen, with
+# the chart at a whole zoom, or smooth where a whole zoom would leave more
+# than a quarter of it empty; the second F11 gives the window back at the
+# place and size it had. Keys typed at each step show in the picture.
+case_fullscreen() {
+  local row="" name="" manager="" screen="" full_zoom="" full_place=""
+  local screen_w=0 screen_h=0 before=""
+  # name, window manager, screen, zoom and place of the chart in full screen
+  for row in "bare none 1280x1024 2 1280x960+0+32" "openbox openbox 1280x1024 2 1280x960+0+32" \
+    "laptop none 1366x768 smooth 1024x768+171+0"; do
+    read -r name manager screen full_zoom full_place <<<"$row"
+    name="fullscreen-$name"
+    start_xvfb "$screen"
+    export DISPLAY="$started_display"
+    [ "$manager" = none ] || start_openbox "$name"
+    start_program "$name" OUT.DAT
+    IFS=x read -r screen_w screen_h <<<"$screen"
+    if [ "$manager" = none ]; then
+      before="$(((screen_w - 640) / 2)),$(((screen_h - 480) / 2)),640,480"
+    else
+      # Placed centred once the window manager's frame is known (placement.cpp).
+      for _ in $(seq 100); do
+        extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+        [ -n "$extents" ] && break
+        sleep 0.1
+      done
+      IFS=, read -r left right top bottom <<<"$extents"
+      [ "${top:-0}" -gt 0 ] || fail "$name: openbox gave the window no frame ($extents)"
+      before="$((left + (screen_w - left - right - 640) / 2)),$((top + (screen_h - top - bottom - 480) / 2)),640,480"
+    fi
+    wait_for_geometry "$name" "$before"
+    expect_shown_after "$name" 3 3 1 640x480+0+0
+    xdotool key F11 || fail "$name: xdotool failed"
+    wait_for_geometry "$name" "0,0,$screen_w,$screen_h"
+    expect_shown_after "$name" "plus 5" 3+5 "$full_zoom" "$full_place"
+    xdotool key alt+Return || fail "$name: xdotool failed"
+    wait_for_geometry "$name" "$before"
+    expect_shown_after "$name" "minus 2" 3+5-2 1 640x480+0+0
+    xdotool key Escape || fail "$name: xdotool failed"
+    expect_exit_0 "$name"
+    expect_saved "$name" 302
+  done
+}
+
+# Case fit: --scale=fit on a 1366x768 screen takes the largest window with the
+# chart's shape, and the chart fills it, smooth; made larger by hand, the
+# window shows the chart as large as fits it, still in its shape.
+case_fit() {
+  start_xvfb 1366x768
+  export DISPLAY="$started_display"
+  start_program_with fit --scale=fit OUT.DAT
+  wait_for_geometry fit "171,0,1024,768"
+  expect_shown_after fit "4 plus 6" 4+6 smooth 1024x768+0+0
+  xdotool windowsize --sync "$window" 1000 700 || fail "fit: cannot resize the window"
+  expect_shown_after fit "" 4+6 smooth 933x700+33+0
+  xdotool key Escape || fail "fit: xdotool failed"
+  expect_exit_0 fit
+  expect_saved fit 406
+}
+
+# Case shrunk: windows made smaller than the chart by hand, with its shape
+# and narrower, keep every lit pixel of the chart: the axes, the diagonals,
+# the circles and the text.
+case_shrunk() {
+  local size=""
+  start_program_with shrunk OUT.DAT
+  for size in "500 300 400x300+50+0" "320 400 320x240+0+80"; do
+    read -r width height place <<<"$size"
+    xdotool windowsize --sync "$window" "$width" "$height" || fail "shrunk: cannot resize the window"
+    expect_shown_after "shrunk-${width}x$height" "" "" shrunk "$place"
+  done
+  xdotool key Escape || fail "shrunk: xdotool failed"
+  expect_exit_0 shrunk
+}
 
 # Case screen: the window opens on the screen that DISPLAY names, and fits it.
-start_xvfb 1280x1024 800x600
-export DISPLAY="$started_display.1"
-start_program_with screen OUT.DAT
-xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' || fail "screen: the window is not on screen 1 of $started_display"
-! DISPLAY="$started_display.0" xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' ||
-  fail "screen: the window is on screen 0 of $started_display"
-expect_window_size screen "WIDTH=640 HEIGHT=480"
-export DISPLAY="$main_display"
+case_screen() {
+  start_xvfb 1280x1024 800x600
+  export DISPLAY="$started_display.1"
+  start_program_with screen OUT.DAT
+  xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT - record 0: ' || fail "screen: the window is not on screen 1 of $started_display"
+  ! DISPLAY="$started_display.0" xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT - record 0: ' ||
+    fail "screen: the window is on screen 0 of $started_display"
+  expect_window_size screen "WIDTH=640 HEIGHT=480"
+}
 
 # Case destroyed: another client destroys the window; the codes typed before are saved.
-start_program destroyed OUT.DAT
-xdotool key 4 plus 2 || fail "destroyed: xdotool failed"
-wait_until_waiting_for_key destroyed
-python3 - "$window" <<'EOF' || fail "destroyed: cannot destroy the window"
-import ctypes, sys
-xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
-xlib.XOpenDisplay.restype = ctypes.c_void_p
-xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-display = xlib.XOpenDisplay(None)
-if not display:
-    sys.exit("cannot open the display")
-xlib.XDestroyWindow(display, int(sys.argv[1]))
-xlib.XSync(display, 0)
-xlib.XCloseDisplay(display)
-EOF
-expect_exit_0 destroyed 0 10
-expect_saved destroyed 402
-expect_display_lost_line destroyed
+case_destroyed() {
+  start_program destroyed OUT.DAT
+  xdotool key 4 plus 2 || fail "destroyed: xdotool failed"
+  wait_until_waiting_for_key destroyed
+  python3 "$x_client" destroy "$window" || fail "destroyed: cannot destroy the window"
+  expect_exit_0 destroyed 0 10
+  expect_saved destroyed 402
+  expect_display_lost_line destroyed
+}
 
 # Case lost: the X server itself goes away mid-edit; a server of its own.
-start_xvfb 1280x1024
-lost_xvfb_pid=${xvfb_pids[-1]}
-export DISPLAY="$started_display"
-start_program lost OUT.DAT
-xdotool key 5 plus 6 || fail "lost: xdotool failed"
-wait_until_waiting_for_key lost
-kill -TERM "$lost_xvfb_pid" || fail "lost: cannot end its Xvfb"
-wait "$lost_xvfb_pid" 2>/dev/null
-expect_exit_0 lost 0 10
-expect_saved lost 506
-expect_display_lost_line lost
-export DISPLAY="$main_display"
+case_lost() {
+  start_xvfb 1280x1024
+  lost_xvfb_pid=${xvfb_pids[-1]}
+  export DISPLAY="$started_display"
+  start_program lost OUT.DAT
+  xdotool key 5 plus 6 || fail "lost: xdotool failed"
+  wait_until_waiting_for_key lost
+  kill -TERM "$lost_xvfb_pid" || fail "lost: cannot end its Xvfb"
+  wait "$lost_xvfb_pid" 2>/dev/null
+  expect_exit_0 lost 0 10
+  expect_saved lost 506
+  expect_display_lost_line lost
+}
 
 # Case display: without a display, or with one that does not answer, the
 # program says so in its own words, and nothing of the libraries' own.
-unused_display=90
-while [ -e "/tmp/.X11-unix/X$unused_display" ] || [ -e "/tmp/.X$unused_display-lock" ]; do
-  unused_display=$((unused_display + 1))
-done
-advice="run it on a desktop, or with --display=headless, which needs no display"
-(
-  unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR
-  expect_refused display-none \
-    "morvilka: cannot open a window: no display found (DISPLAY is unset, WAYLAND_DISPLAY is unset); $advice"
-) || exit 1
-(
-  unset WAYLAND_DISPLAY XDG_RUNTIME_DIR
-  export DISPLAY=":$unused_display"
-  expect_refused display-silent \
-    "morvilka: cannot open a window: no display found (DISPLAY=:$unused_display, WAYLAND_DISPLAY is unset); $advice"
-) || exit 1
+case_display() {
+  unused_display=90
+  while [ -e "/tmp/.X11-unix/X$unused_display" ] || [ -e "/tmp/.X$unused_display-lock" ]; do
+    unused_display=$((unused_display + 1))
+  done
+  advice="run it on a desktop, or with --display=headless, which needs no display"
+  (
+    unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR
+    expect_refused display-none \
+      "morvilka: cannot open a window: no display found (DISPLAY is unset, WAYLAND_DISPLAY is unset); $advice"
+  ) || exit 1
+  (
+    unset WAYLAND_DISPLAY XDG_RUNTIME_DIR
+    export DISPLAY=":$unused_display"
+    expect_refused display-silent \
+      "morvilka: cannot open a window: no display found (DISPLAY=:$unused_display, WAYLAND_DISPLAY is unset); $advice"
+  ) || exit 1
+}
 
-echo "window test: all cases passed"
+"case_${case_name//-/_}"
+echo "window test: case $case_name passed"

@@ -1,0 +1,142 @@
+// The pattern runs, each a short fixed run of stages on the shared state like
+// the table runs; the work itself is in model/patterns.cpp and the tables in
+// interchange/pattern_tables.cpp. Start reading at pattern_run.
+#include "driver/pattern_sequences.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "display/chart.h"
+#include "display/position_markers.h"
+#include "driver/exit_codes.h"
+#include "driver/run_sequence.h"
+#include "graphics/graphics.h"
+#include "interchange/pattern_tables.h"
+#include "interchange/position_table_stages.h"
+#include "model/patterns.h"
+#include "model/position_file.h"
+#include "model/position_table.h"
+#include "model/screen_projection.h"
+#include "model/shared_state.h"
+#include "os/report.h"
+
+namespace {
+
+// The shared state for a run that reads one position file; false after the
+// reading stage has said why it failed.
+bool read_pattern(const std::string& input, const std::string& output) {
+  ifile = input;
+  ofile = output;
+  if (!allocate_shared_state()) return false;
+  fill_position_layout();
+  return read_position_file() == 0;
+}
+
+int mirror_sequence(const std::string& input, const std::string& output) {
+  int exit_code = exit_failed;
+  if (read_pattern(input, output) && mirror_shared_codes() == 0) {
+    exit_code = write_position_file() == 0 ? exit_ok : exit_save_failed;
+  }
+  release_shared_state();
+  return exit_code;
+}
+
+int summary_sequence(const std::string& input, const std::string& table) {
+  int exit_code = exit_failed;
+  if (read_pattern(input, table.empty() ? "-" : table)) {
+    const std::vector<TypeCounts> rows = summarise({rec.get(), position_count});
+    const bool saved = table.empty() ? save_text("-", interchange::format_summary_text(rows), "summary")
+                                     : save_text(table, interchange::format_summary_csv(rows), "summary");
+    exit_code = saved ? exit_ok : exit_save_failed;
+  }
+  release_shared_state();
+  return exit_code;
+}
+
+// B's chart with each changed position framed.
+bool render_changes(std::span<const std::int16_t> changed, const std::string& picture) {
+  reset_screen(screen.settings);
+  compute_screen_offsets();
+  draw_chart();
+  for (const std::int16_t record : changed) mark_change(record);
+  std::string reason;
+  if (save_screenshot(picture, reason)) return true;
+  os::explain(reason);
+  return false;
+}
+
+int diff_sequence(const std::string& a, const std::string& b, const std::string& picture) {
+  int exit_code = exit_trouble;
+  std::array<std::int16_t, position_count> a_codes = {};
+  if (read_pattern(a, picture)) {
+    std::copy_n(rec.get(), position_count, a_codes.begin());
+    ifile = b;
+    if (read_position_file() == 0) {
+      const std::span<const std::int16_t> b_codes(rec.get(), position_count);
+      const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
+      const bool written =
+          save_text("-", interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), "comparison") &&
+          (picture.empty() || render_changes(changed, picture));
+      if (written) exit_code = changed.empty() ? exit_same : exit_different;
+    }
+  }
+  release_shared_state();
+  return exit_code;
+}
+
+// The number of names a run takes, with the usage line shown when they are not that many.
+struct RunShape {
+  std::size_t names = 0;
+  const char* synopsis = "";
+};
+
+bool has_names(const Options& options, const RunShape& shape) {
+  if (options.words.size() == shape.names) return true;
+  refuse_number_of_arguments(shape.synopsis);
+  return false;
+}
+
+// A complaint for options that do not go together; empty when they do.
+std::string clash_of(const Options& options) {
+  const PatternOptions& patterns = options.patterns;
+  if (patterns.shapes_import() && options.import_path.empty()) return "--snap, --fill and --report go with --import only.";
+  const bool table_run = !options.import_path.empty() || !options.export_path.empty();
+  const std::array<bool, 3> runs = {patterns.diff, patterns.summary, table_run};
+  const bool render_clashes = !options.render_path.empty() && !patterns.diff;
+  if (std::count(runs.begin(), runs.end(), true) > 1 || (patterns.mirror && (patterns.diff || patterns.summary)) ||
+      (render_clashes && (patterns.mirror || patterns.summary))) {
+    return "--diff and --summary are runs of their own; --mirror goes alone or with --import or --export, and "
+           "--render goes with --diff; give one run.";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<int> pattern_run(const Options& options) {
+  const PatternOptions& patterns = options.patterns;
+  if (!patterns.mirror && !patterns.diff && !patterns.summary && !patterns.shapes_import()) return std::nullopt;
+  if (const std::string clash = clash_of(options); !clash.empty()) {
+    os::explain(clash);
+    return exit_refused;
+  }
+  const std::vector<std::string>& names = options.words;
+  if (patterns.diff) {
+    if (!has_names(options, {2, "Command: morvilka --diff [--render=FILE.png] A B\n"})) return exit_refused;
+    if (writes_over_its_own_files(options)) return exit_trouble;
+    return diff_sequence(names[0], names[1], options.render_path);
+  }
+  if (patterns.summary) {
+    if (!has_names(options, {1, "Command: morvilka --summary[=FILE.csv] FINP\n"})) return exit_refused;
+    if (writes_over_its_own_files(options)) return exit_failed;
+    return summary_sequence(names[0], patterns.summary_path);
+  }
+  // --export and --import, shaped or not, are one-file runs.
+  if (!options.export_path.empty() || !options.import_path.empty()) return std::nullopt;
+  if (!has_names(options, {2, "Command: morvilka --mirror FINP FOUT\n"})) return exit_refused;
+  return mirror_sequence(names[0], names[1]);
+}

@@ -1,0 +1,36 @@
+// The tables of the pattern runs: the changes between two files, a summary's
+// counts (as CSV and as text for people) and where each imported row went.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/position_csv.h"
+#include "model/patterns.h"
+
+namespace interchange {
+
+inline constexpr std::string_view diff_header = "record,eccentricity,direction,x,y,a,b";
+inline constexpr std::string_view summary_header =
+    "group,value,positions,type0,type1,type2,type3,type4,type5,type6,other";
+inline constexpr std::string_view placement_header = "line,x,y,record,eccentricity,direction,distance";
+
+// The header and one row per record in `changed`, with its code in a and in b.
+std::string format_diff(std::span<const Place> places, std::span<const std::int16_t> changed,
+                        std::span<const std::int16_t> a, std::span<const std::int16_t> b);
+
+std::string format_summary_csv(std::span<const TypeCounts> rows);
+// The same numbers in aligned columns.
+std::string format_summary_text(std::span<const TypeCounts> rows);
+
+// The header and one row per placement; distances with six decimals.
+std::string format_placements(std::span<const Place> places, std::span<const Placement> placements);
+
+// "54 rows placed, 0.19 to 2.71 degrees from the given points, median 1.10"
+// for the rows placed by x and y; empty when there were none.
+std::string placement_summary(std::span<const Placement> placements);
+
+}  // namespace interchange
