@@ -4,8 +4,8 @@
 // prompt and the restore from local storage (one set per file of each tab),
 // storage the browser refuses, file names the page must hold apart, downloads
 // the browser refuses and the save dialog, an empty and an unreadable file,
-// undo and redo, leaving without saving, Picture and Table, and that the
-// page loads nothing from anywhere else. pageTests(engine)
+// undo and redo, leaving without saving, Picture and Table, the keypad with
+// NumLock on and off, and that the page loads nothing from anywhere else. pageTests(engine)
 // defines them all for one browser; chromium.test.mjs and firefox.test.mjs
 // run them, in scripts/test.sh (stage web) after `scripts/web.sh --no-serve`
 // and the native build; `npm test` here runs them by hand.
@@ -166,7 +166,9 @@ export function pageTests(engine) {
     await click(427, 239, 'right');     // another button on record 0: nothing
     await click(20, 420);               // the legend row of type 4: as 4
     await click(600, 100);              // nowhere: nothing
-    const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4)]);
+    await click(38, 440);               // the last column of type 5's sample: as 5
+    await click(39, 456);               // just right of type 6's sample: nothing
+    const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4), digit(5)]);
     await assertCanvasIs(page, native, 'after the mouse');
     // A new file saved for the first time.
     await escSavesAsNative(page, dir, 'new.dat');
@@ -183,6 +185,8 @@ export function pageTests(engine) {
     const keys = [digit(1), digit(2), digit(5)];
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys, ['--palette=colorblind']), 'colorblind');
     await page.select('#palette', 'vga');
+    // One name on a file that holds codes would keep it and end with status 2.
+    fs.unlinkSync(path.join(dir, 'new.dat'));
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys), 'back to vga');
     await page.select('#palette', 'colorblind');
     page.on('dialog', (dialog) => dialog.accept());
@@ -192,6 +196,33 @@ export function pageTests(engine) {
     fs.unlinkSync(path.join(dir, 'new.dat'));
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [], ['--palette=colorblind']), 'after the reload');
     await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+
+  // Keypad presses as a keyboard sends them, NumLock on or off, with or without
+  // Shift (which swaps the two meanings), and the codes the window sends for them.
+  // Puppeteer has no NumLock, so the page is given the events themselves.
+  const keypadPresses = [
+    [{ code: 'Numpad8', key: 'ArrowUp', numLock: false, shift: false }, [0, 72]],
+    [{ code: 'Numpad3', key: '3', numLock: false, shift: true }, [digit(3)]],
+    [{ code: 'Numpad5', key: 'Clear', numLock: false, shift: false }, []],
+    [{ code: 'Numpad4', key: '4', numLock: true, shift: false }, [digit(4)]],
+    [{ code: 'Numpad6', key: 'ArrowRight', numLock: true, shift: true }, [0, 77]],
+    [{ code: 'Numpad2', key: '2', numLock: true, shift: false }, [digit(2)]],
+  ];
+
+  test('keypad digits with NumLock on, moves with it off, as the native program takes their codes', async () => {
+    const dir = scratchDir('keypad');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await page.evaluate((presses) => {
+      for (const { code, key, numLock, shift } of presses) {
+        document.dispatchEvent(new KeyboardEvent('keydown', {
+          code, key, shiftKey: shift, modifierNumLock: numLock, bubbles: true, cancelable: true,
+        }));
+      }
+    }, keypadPresses.map(([press]) => press));
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keypadPresses.flatMap(([, codes]) => codes)), 'keypad');
     await page.close();
   });
 
@@ -296,7 +327,8 @@ export function pageTests(engine) {
 
   // Chromium only: the file is taken away between the choice and the read
   // through the DevTools protocol, which Firefox does not speak.
-  chromiumTest('a file the browser cannot read: the message on the page, the chart from zeros', async () => {
+  const unreadable = 'a file the browser cannot read: the message on the page, the chart from zeros, then two saves';
+  chromiumTest(unreadable, async () => {
     const dir = scratchDir('unreadable');
     const page = await openPage(session.browser, session.site.origin, dir);
     const gone = path.join(scratchDir('unreadable-page'), 'GONE.DAT');
@@ -312,6 +344,19 @@ export function pageTests(engine) {
     const shown = await page.$eval('#messages', (element) => element.textContent);
     assert.match(shown, /Error in QEV-position file GONE\.DAT!/);
     assert.match(native.output, /Error in QEV-position file GONE\.DAT!/);
+
+    // The save goes ahead (there was nothing to keep), and the run after it,
+    // which reads what was saved, saves again: the refusal to replace a file
+    // that could not be read belongs to the first run only.
+    await typeKeys(page, [['4', [digit(4)]]]);
+    nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], [digit(4)]);
+    await escSavesAsNative(page, dir, 'GONE.DAT');
+    await waitForKeyWait(page);
+    // The save kept the place (record 1): + and 2 set record 2.
+    await typeKeys(page, [['+', [plus]], ['2', [digit(2)]]]);
+    nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], [plus, plus, digit(2)]);
+    const second = await escSavesAsNative(page, dir, 'GONE.DAT');
+    assert.equal(second.toString('latin1'), `402${'0'.repeat(187)}`);
     await page.close();
   });
 
@@ -384,6 +429,8 @@ export function pageTests(engine) {
       await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'the start screen');
       const keys = [['3', [digit(3)]], ['+', [plus]], ['6', [digit(6)]]];
       await typeKeys(page, keys);
+      // One name on a file that holds codes would keep it and end with status 2.
+      fs.unlinkSync(path.join(dir, 'new.dat'));
       await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes)), 'after the keys');
       const saved = await escSavesAsNative(page, dir, 'new.dat');
       await waitForKeyWait(page);
