@@ -593,10 +593,13 @@ const std::vector<ShellCase> kShellCases = {
      "ls -A >> report.txt; }'",
      0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", "3511", ""},
     // The rescue file after a failed save: TMPDIR is full, so it goes to /tmp.
+    // The program is run from a copy in the scratch folder, the working
+    // folder, which stays reachable when /tmp is mounted over: the build may
+    // itself lie under /tmp.
     {"RescueInAFullTmpdirMovesToTmp",
-     "unshare -m sh -c 'mount -t tmpfs none /tmp && mkdir -p \"$TMPDIR\" && "
+     "cp \"$M\" ./morvilka && unshare -m sh -c 'mount -t tmpfs none /tmp && mkdir -p \"$TMPDIR\" && "
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
-     "printf 35 | \"$M\" --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
+     "printf 35 | ./morvilka --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
      "ls -A \"$TMPDIR\" >> report.txt; cat /tmp/morvilka-rescue-*.dat >> report.txt; }'",
      0, "2\nfiller\n" + kEditedNew, "", "The codes were saved to /tmp/morvilka-rescue-"},
     // A folder that only lets files be added (chattr +a): no temporary file
