@@ -83,7 +83,7 @@ add_custom_target(morvilka_package_docs ALL
   DEPENDS "${morvilka_manual_page}.gz" "${morvilka_changelog}.gz" "${morvilka_copyright}")
 
 install(TARGETS morvilka RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(TARGETS morvilka-window LIBRARY DESTINATION "${MORVILKA_MODULE_INSTALL_DIR}")
+install(TARGETS morvilka-window morvilka-pdf LIBRARY DESTINATION "${MORVILKA_MODULE_INSTALL_DIR}")
 install(FILES "${morvilka_manual_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PROJECT_SOURCE_DIR}/docs/morvilka.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 foreach(icon_size_px 64 128)
@@ -108,8 +108,8 @@ set(CPACK_PACKAGE_DESCRIPTION [=[
 morvilka edits a position file: one type code, 0 to 6, for each of 190 fixed
 positions laid out around a centre. It draws them as a 640x480, 16-colour
 chart in a window and sets each position's type with a single key. A headless
-mode reads the keys from a file and saves the chart as PNG, for scripts and
-batch jobs.]=])
+mode reads the keys from a file and saves the chart as PNG, SVG or PDF, for
+scripts, batch jobs and papers.]=])
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -118,6 +118,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MORVILKA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The monospace face that SVG and PDF figures name; without it the PDF embeds
+# whichever monospace font fontconfig finds.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # `cpack --config CPackSourceConfig.cmake` packs the sources without build output.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")

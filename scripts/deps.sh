@@ -7,7 +7,8 @@
 #   scripts/deps.sh --list gates    print the package names only
 #
 # Purposes:
-#   build  compile the program (the tests' CMake files need GoogleTest too)
+#   build  compile the program (the tests' CMake files need GoogleTest too;
+#          librsvg and cairo for the PDF module)
 #   test   run the test suite: a virtual X server, real key and pointer
 #          events, the window properties (xprop, xwininfo), a window manager
 #          and a window capture (ImageMagick's import) for the window test;
@@ -15,7 +16,9 @@
 #          the installed console font for the test that checks the committed
 #          font table against its generator; acl and attr for the saving
 #          tests' ACLs and extended attributes, strace for their injected
-#          read errors
+#          read errors; rsvg-convert, xmllint and poppler's pdfinfo,
+#          pdffonts, pdftoppm and pdftotext for the figure tests, and the
+#          DejaVu fonts the figures name
 #   gates  clang for the sanitizer and fuzz builds, clang-tidy, cppcheck
 #   bench  the benchmarks in bench/
 #   font   regenerate the committed console font table (tools/); not a build need
@@ -30,8 +33,8 @@ deps_packages() {
   local purpose=""
   for purpose in "$@"; do
     case "$purpose" in
-      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev libgtest-dev ;;
-      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils ;;
+      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev librsvg2-dev libcairo2-dev libgtest-dev ;;
+      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils librsvg2-bin libxml2-utils poppler-utils fonts-dejavu-core ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;

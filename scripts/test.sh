@@ -62,6 +62,7 @@ stage_asan() {
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build "$repo_dir/build-asan" -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS=suppressions="$repo_dir/scripts/lsan-suppressions.txt" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest "$repo_dir/build-asan"
 }

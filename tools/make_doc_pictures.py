@@ -7,6 +7,8 @@
   docs/start-screen.png                 the screen of a new file, for README.md
   docs/palette-vga.png, -colorblind.png  the chart of the same sample file in
       each palette, for README.md
+  docs/figure.svg                       an SVG figure of a made-up test grid
+      with its types named and a title, for README.md
   docs/diff-vga.png, -colorblind.png     --diff --render of an edited copy of
       the sample file against it, in each palette, for README.md
 
@@ -46,6 +48,43 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 def sample_codes():
     """Every type 1..6, spread over the chart, so that the icon is colourful."""
     return "".join(str(1 + (record * 5) % 6) for record in range(POSITION_COUNT))
+
+
+# The figure's types: a made-up test of one eye's field.
+FIGURE_TYPES = "0=untested\n1=seen\n2=not seen\n3=relative\n4=fixation\n5=blind\n6=artefact\n"
+FIGURE_TITLE = "Left eye, 30 degree grid"
+
+
+def figure_type(record, eccentricity, direction):
+    """The type of a position in the figure: seen, with a lower field lost
+    beyond 24 degrees, a blind spot at 15 degrees to the left, a few
+    relative and untested ones, and the fixation marked at the centre."""
+    if eccentricity <= 2:
+        return 4
+    if 12 <= eccentricity <= 18 and 165 <= direction <= 195:
+        return 5
+    if eccentricity >= 24 and 210 <= direction <= 330:
+        return 2
+    if record % 23 == 7:
+        return 3
+    if record % 41 == 11:
+        return 0
+    if record % 53 == 30:
+        return 6
+    return 1
+
+
+def figure_codes(program, work_dir):
+    """The codes of the figure, from each position's place in the exported table."""
+    with open(os.path.join(work_dir, "zeros.dat"), "w", encoding="ascii") as file:
+        file.write("0" * POSITION_COUNT)
+    result = subprocess.run([program, "--export=-", "zeros.dat"], cwd=work_dir, capture_output=True, text=True,
+                            check=True)
+    codes = []
+    for line in result.stdout.splitlines()[1:]:
+        record, eccentricity, direction = line.split(",")[:3]
+        codes.append(str(figure_type(int(record), float(eccentricity), float(direction))))
+    return "".join(codes)
 
 
 def paeth(left, up, up_left):
@@ -193,6 +232,16 @@ def main():
             path = os.path.join(DOCS_DIR, f"diff-{palette}.png")
             shutil.copyfile(os.path.join(work_dir, "diff.png"), path)
             print(f"wrote {os.path.relpath(path, REPO_ROOT)}")
+
+        with open(os.path.join(work_dir, "left-eye.dat"), "w", encoding="ascii") as file:
+            file.write(figure_codes(program, work_dir))
+        with open(os.path.join(work_dir, "types.txt"), "w", encoding="utf-8") as file:
+            file.write(FIGURE_TYPES)
+        run(program, ["--types=types.txt", f"--title={FIGURE_TITLE}", "--render=left-eye.svg", "left-eye.dat"],
+            work_dir)
+        path = os.path.join(DOCS_DIR, "figure.svg")
+        shutil.copyfile(os.path.join(work_dir, "left-eye.svg"), path)
+        print(f"wrote {os.path.relpath(path, REPO_ROOT)}")
 
 
 if __name__ == "__main__":

@@ -529,6 +529,65 @@ const page = {
   },
 };
 
+// `name` with its extension (after the last dot of the last part) replaced
+// by `extension`, or with `extension` added when it has none.
+function withExtension(name, extension) {
+  const dot = name.lastIndexOf('.');
+  return `${dot > 0 && dot > name.lastIndexOf('/') ? name.slice(0, dot) : name}.${extension}`;
+}
+
+// Bytes the program writes through a copy-out call (main_page.cpp): the
+// call is made again when the first buffer was too small; null between runs.
+function programBytes(call) {
+  let capacity = 65536;
+  for (;;) {
+    const buffer = Module._malloc(capacity);
+    const length = call(buffer, capacity);
+    const bytes = length < 0 || length > capacity ? null : HEAPU8.slice(buffer, buffer + length);
+    Module._free(buffer);
+    if (length <= capacity) return bytes;
+    capacity = length;
+  }
+}
+
+// The Picture button: the chart of the codes being edited as the program's
+// own SVG (what --render=NAME.svg writes for them), in the chosen palette,
+// and the canvas as it shows now as a PNG.
+function downloadPicture() {
+  const svgName = withExtension(page.run.name, 'svg');
+  const paletteIndex = [...page.palettes.keys()].indexOf(paletteChoice.value);
+  const names = [page.run.name, svgName].map((name) => {
+    const bytes = new TextEncoder().encode(name);
+    const address = Module._malloc(bytes.length + 1);
+    HEAPU8.set(bytes, address);
+    HEAPU8[address + bytes.length] = 0;
+    return address;
+  });
+  const svg = programBytes((buffer, capacity) =>
+    Module._morvilka_page_picture(names[0], names[1], paletteIndex, buffer, capacity));
+  names.forEach((address) => Module._free(address));
+  if (!svg) {
+    showMessage('There is no chart to save yet.');
+    return;
+  }
+  download(svg, svgName);
+  const pngName = withExtension(page.run.name, 'png');
+  canvas.toBlob((png) => download(png, pngName), 'image/png');
+  showMessage(`Saved the picture as ${svgName} and the screen as ${pngName}; the browser downloads them.`);
+}
+
+// The Table button: what --export=NAME.csv writes for the codes being edited.
+function downloadTable() {
+  const csvName = withExtension(page.run.name, 'csv');
+  const csv = programBytes((buffer, capacity) => Module._morvilka_page_table(buffer, capacity));
+  if (!csv) {
+    showMessage('There is no table to save yet.');
+    return;
+  }
+  download(csv, csvName);
+  showMessage(`Saved the table as ${csvName}; the browser downloads it.`);
+}
+
 async function openFile(file) {
   let bytes = null;
   try {
@@ -579,6 +638,14 @@ document.getElementById('save').addEventListener('click', () => {
   canvas.focus();
   page.saveClicked = true;
   page.pushInputs([escKeyCode]);
+});
+document.getElementById('picture').addEventListener('click', () => {
+  canvas.focus();
+  downloadPicture();
+});
+document.getElementById('table').addEventListener('click', () => {
+  canvas.focus();
+  downloadTable();
 });
 
 window.addEventListener('dragover', (event) => event.preventDefault());

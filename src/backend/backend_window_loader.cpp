@@ -29,14 +29,6 @@ class ModuleBackend final : public Backend {
   std::unique_ptr<Backend> window_;
 };
 
-// Beside the program in a build folder; under lib/ when installed.
-std::vector<std::filesystem::path> module_candidates() {
-  const std::string program_dir = os::executable_dir();
-  if (program_dir.empty()) return {};
-  const std::filesystem::path dir(program_dir);
-  return {dir / MORVILKA_WINDOW_MODULE, dir / MORVILKA_MODULE_DIR_FROM_BIN / MORVILKA_WINDOW_MODULE};
-}
-
 std::unique_ptr<Backend> cannot_open(std::string& reason, const std::string& why) {
   reason = "cannot open a window: " + why;
   return nullptr;
@@ -45,10 +37,10 @@ std::unique_ptr<Backend> cannot_open(std::string& reason, const std::string& why
 // The window module, or nullptr with the reason in `error`.
 std::unique_ptr<os::SharedModule> load_window_module(std::string& error) {
   error = "the window module " MORVILKA_WINDOW_MODULE " is not installed; --display=headless runs without it";
-  for (const std::filesystem::path& candidate : module_candidates()) {
+  for (const std::string& candidate : os::program_module_paths(MORVILKA_WINDOW_MODULE)) {
     std::error_code missing;
     if (!std::filesystem::exists(candidate, missing)) continue;
-    auto module = std::make_unique<os::SharedModule>(candidate.string());
+    auto module = std::make_unique<os::SharedModule>(candidate);
     if (module->is_open()) return module;
     error = module->error();
     return nullptr;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "display/chart_figure.h"
 #include "graphics/graphics.h"
 #include "model/shared_state.h"
 #include "os/report.h"
@@ -26,7 +27,7 @@ std::int16_t start_graphics() {
 std::int16_t stop_graphics() {
   std::string reason;
   const bool shot =
-      screen.settings.screenshot_path.empty() || save_screenshot(screen.settings.screenshot_path, reason);
+      screen.settings.screenshot_path.empty() || save_chart_picture(screen.settings.screenshot_path, reason);
   if (!shot) os::explain(reason);
   closegraph();
   return shot ? 0 : -1;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/position_markers.h"
 #include "graphics/font_8x16.h"
@@ -19,6 +20,12 @@ struct TextAt {
   int column = 0;
   int row = 0;
   const char* text = "";
+};
+
+constexpr TextAt credit_lines[] = {
+    {6, 4, "morvilka " MORVILKA_VERSION},
+    {1, 5, "position types"},
+    {1, 6, "+- 0-6 Esc=save"},
 };
 
 // Scale labels where each circle meets its axis; the lower vertical ones follow.
@@ -34,6 +41,13 @@ constexpr int type0_sample_y_px = 359;
 constexpr int row_h_px = 16;
 constexpr int legend_type0_row = 23;   // text row of "0 =", counted from 1
 constexpr int legend_type_count = 7;
+// The lower "20" of the vertical axis, and the "30" under it in the last row,
+// which the cursor cannot reach.
+constexpr TextAt lower_vertical_label = {40, 25, "20"};
+constexpr TextAt bottom_vertical_label = {40, 30, "30"};
+constexpr int input_caption_row = 1;
+constexpr int output_caption_row = 2;
+constexpr int caption_column = 60;
 
 // The captions were laid out for names of at most 19 characters, which wrap
 // past column 80 from 15 on. A longer name keeps its end, the file's own
@@ -107,7 +121,40 @@ std::string caption_name(const std::string& name) {
   return std::string(cut_mark) + shown.substr(shown.size() - (cut_name_chars - cut_mark.size()));
 }
 
+// `text` as the console lays it out from (column, row): a line longer than
+// the rest of its row goes on at column 1 of the next.
+void place_text(std::vector<PlacedText>& placed, int column, int row, std::string_view text) {
+  while (!text.empty()) {
+    const int room_cells = Screen::text_columns - column + 1;
+    const auto room = static_cast<std::size_t>(room_cells);
+    placed.push_back({column, row, std::string(text.substr(0, room))});
+    text.remove_prefix(std::min(room, text.size()));
+    column = 1;
+    ++row;
+  }
+}
+
 }  // namespace
+
+std::vector<PlacedText> labels_and_legend_texts() {
+  std::vector<PlacedText> placed;
+  for (const TextAt& line : credit_lines) place_text(placed, line.column, line.row, line.text);
+  for (const TextAt& label : scale_labels) place_text(placed, label.column, label.row, label.text);
+  for (const TextAt& label : {lower_vertical_label, bottom_vertical_label}) {
+    place_text(placed, label.column, label.row, label.text);
+  }
+  place_text(placed, caption_column, input_caption_row, "IFile: " + caption_name(ifile));
+  place_text(placed, caption_column, output_caption_row, "OFile: " + caption_name(ofile));
+  place_text(placed, 1, legend_type0_row - 1, "Legend:");
+  for (int type_code = 0; type_code < legend_type_count; ++type_code) {
+    place_text(placed, 1, legend_type0_row + type_code, std::to_string(type_code) + " =");
+  }
+  return placed;
+}
+
+LegendSample legend_sample(int type_code) {
+  return {sample_seed_x_px, type0_sample_y_px + row_h_px * type_code};
+}
 
 std::optional<int> legend_type_at(int x_px, int y_px) {
   if (x_px < 0 || x_px > sample_right_px || y_px < 0) return std::nullopt;
@@ -117,12 +164,10 @@ std::optional<int> legend_type_at(int x_px, int y_px) {
 }
 
 std::int16_t draw_labels_and_legend() {
-  gotoxy(6, 4);
-  gprintf("morvilka %s", MORVILKA_VERSION);
-  gotoxy(1, 5);
-  gprintf("position types");
-  gotoxy(1, 6);
-  gprintf("+- 0-6 Esc=save");
+  for (const TextAt& line : credit_lines) {
+    gotoxy(line.column, line.row);
+    gprintf("%s", line.text);
+  }
 
   for (const TextAt& label : scale_labels) {
     gotoxy(label.column, label.row);
@@ -130,13 +175,13 @@ std::int16_t draw_labels_and_legend() {
   }
   // Row 30 is out of the cursor's reach: five newlines from row 25, then
   // four tabs and seven blanks to column 40.
-  gotoxy(40, 25);
-  gprintf("20\n\n\n\n\n");
+  gotoxy(lower_vertical_label.column, lower_vertical_label.row);
+  gprintf("%s\n\n\n\n\n", lower_vertical_label.text);
   gprintf("\t\t\t\t       30");
 
-  gotoxy(60, 1);
+  gotoxy(caption_column, input_caption_row);
   gprintf("IFile: %s\n", caption_name(ifile).c_str());
-  gotoxy(60, 2);
+  gotoxy(caption_column, output_caption_row);
   gprintf("OFile: %s\n", caption_name(ofile).c_str());
 
   gotoxy(1, legend_type0_row - 1);

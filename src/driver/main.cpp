@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/exit_codes.h"
+#include "driver/figure_types.h"
 #include "driver/one_file_runs.h"
 #include "driver/options.h"
 #include "driver/pattern_sequences.h"
@@ -36,6 +37,7 @@ int run(int argc, char** argv) {
     return exit_ok;
   }
   screen.settings = options.screen;
+  if (!options.types_path.empty() && !read_figure_types(options.types_path, screen.settings.figure)) return exit_failed;
   if (const std::optional<int> exit_code = pattern_run(options)) return *exit_code;
   if (const std::optional<int> exit_code = one_file_run(options)) return *exit_code;
   os::install_quit_signals();

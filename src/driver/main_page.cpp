@@ -2,20 +2,39 @@
 // again, as `morvilka NAME` or `morvilka NAME NAME` on the file it was given,
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
-// into the program: the bytes a save would write now, and the palettes.
+// into the program: the bytes a save would write now, the palettes, and the
+// picture and the table of the codes being edited.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "backend/page.h"
+#include "display/chart_figure.h"
 #include "driver/run_sequence.h"
 #include "image/palette.h"
+#include "interchange/position_csv.h"
+#include "interchange/position_table_stages.h"
 #include "model/position_file.h"
 #include "model/shared_state.h"
 #include "os/save.h"
+
+namespace {
+
+// Copies as much of `bytes` as fits into `out` (room for `capacity`) and
+// returns the whole length, so that a caller with too little room can ask
+// again with enough.
+int copy_out(std::string_view bytes, char* out, int capacity) {
+  const auto count = std::min(bytes.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+  std::copy_n(bytes.begin(), count, out);
+  return static_cast<int>(bytes.size());
+}
+
+}  // namespace
 
 // Copies the bytes that Esc would save into `out`, at most `capacity`;
 // returns their count, or -1 between runs, when there are no codes.
@@ -25,6 +44,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_codes(char* out, int capacity)
   const auto count = std::min(bytes.size(), static_cast<std::size_t>(std::max(capacity, 0)));
   std::copy_n(bytes.begin(), count, out);
   return static_cast<int>(count);
+}
+
+// The SVG picture of the codes being edited, in palette `palette_index`,
+// byte for byte what `morvilka --render=PICTURE INPUT` writes for a file
+// `input_name` holding the same codes: the captions name those two files
+// while it is drawn. Copied into `out` as copy_out does; -1 between runs or
+// for a palette that is not there.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_picture(const char* input_name, const char* picture_name,
+                                                         int palette_index, char* out, int capacity) {
+  if (!rec || palette_index < 0 || static_cast<std::size_t>(palette_index) >= named_palettes.size()) return -1;
+  const std::string edited_input = std::exchange(ifile, input_name);
+  const std::string edited_output = std::exchange(ofile, picture_name);
+  const std::string svg =
+      chart_svg(FigureSettings{}, *named_palettes.at(static_cast<std::size_t>(palette_index)).palette);
+  ifile = edited_input;
+  ofile = edited_output;
+  return copy_out(svg, out, capacity);
+}
+
+// The table of the codes being edited, byte for byte what --export writes;
+// copied into `out` as copy_out does; -1 between runs.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_table(char* out, int capacity) {
+  if (!rec) return -1;
+  return copy_out(interchange::format_table(places_of_positions(), {rec.get(), position_count}), out, capacity);
 }
 
 // Copies the name of palette `index` (at most `name_capacity` bytes) and its

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/chart.h"
+#include "display/chart_figure.h"
 #include "driver/exit_codes.h"
 #include "driver/run_sequence.h"
 #include "graphics/graphics.h"
@@ -30,7 +31,7 @@ int render_stages(const Options& /*options*/) {
   compute_screen_offsets();
   draw_chart();
   std::string reason;
-  if (save_screenshot(ofile, reason)) return exit_ok;
+  if (save_chart_picture(ofile, reason)) return exit_ok;
   os::explain(reason);
   return exit_failed;
 }

@@ -1,6 +1,6 @@
 // The runs that convert one file and stop, without editing: --render (a
-// position file to a picture), --export (to a table) and --import (a table to
-// a position file). Each is a short fixed run of stages on the shared state,
+// position file to a picture, PNG, SVG or PDF by the extension), --export (to
+// a table) and --import (a table to a position file). Each is a short fixed run of stages on the shared state,
 // as the editing run is, with the same reader and writer as the editor.
 #pragma once
 

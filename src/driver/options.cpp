@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "display/chart_figure.h"
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
 #include "os/report.h"
 
@@ -100,6 +101,23 @@ std::string set_keys(std::string_view value, Options& options) {
   return set_file("--keys", value, options.screen.backend.keys_path);
 }
 
+std::string set_title(std::string_view value, Options& options) {
+  const std::string problem = title_problem(value);
+  if (!problem.empty()) return "--title: " + problem;
+  options.screen.figure.title = std::string(value);
+  return {};
+}
+
+std::string set_paper(std::string_view value, Options& options) {
+  for (const NamedPaper& named : named_papers) {
+    if (named.name == value) {
+      options.screen.figure.paper = named.paper;
+      return {};
+    }
+  }
+  return "--paper=" + std::string(value) + " is not a paper size: use --paper=a4 or --paper=letter";
+}
+
 // The largest snap: a grid of points 6 degrees apart, as perimeters use, needs
 // 3 at most; beyond 5 a row would take a position that only happens to be nearest.
 constexpr double largest_snap_deg = 5.0;
@@ -158,6 +176,9 @@ constexpr OptionRow option_table[] = {
     {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
     {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
     {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
+    {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
+    {"--title", true, set_title},
+    {"--paper", true, set_paper},
     {"--snap", true, set_snap},
     {"--fill", true, set_fill},
     {"--report", true,
@@ -190,6 +211,28 @@ void refuse(Options& options, std::string complaint, bool shows_usage) {
   options.error_shows_usage = shows_usage;
 }
 
+// The figure options change SVG and PDF pictures only; --paper, PDF pages only.
+// The frames of --diff are drawn on the screen, so its picture is a PNG.
+void check_figure_options(Options& options, bool paper_given) {
+  if (options.patterns.diff && !options.render_path.empty() &&
+      picture_kind_of(options.render_path) != PictureKind::png) {
+    refuse(options, "--diff frames its changes in a PNG picture only: use --render=FILE.png", false);
+  }
+  bool figure = false;
+  bool pdf = false;
+  for (const std::string* path : {&options.render_path, &options.screen.screenshot_path}) {
+    if (path->empty()) continue;
+    const PictureKind kind = picture_kind_of(*path);
+    figure = figure || kind != PictureKind::png;
+    pdf = pdf || kind == PictureKind::pdf;
+  }
+  if ((!options.types_path.empty() || !options.screen.figure.title.empty()) && !figure) {
+    refuse(options, "--types and --title name things in SVG and PDF pictures only: add --render=FILE.svg or .pdf",
+           false);
+  }
+  if (paper_given && !pdf) refuse(options, "--paper sets the page of a PDF picture: add --render=FILE.pdf", false);
+}
+
 // Checks that the options and names go together, once all are read.
 void check_combination(Options& options, bool display_given) {
   if (!options.screen.backend.keys_path.empty()) {
@@ -209,6 +252,7 @@ void check_combination(Options& options, bool display_given) {
 Options parse_options(int argc, const char* const* argv) {
   Options options;
   bool display_given = false;
+  bool paper_given = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -239,8 +283,10 @@ Options parse_options(int argc, const char* const* argv) {
     }
     if (!complaint.empty()) refuse(options, std::move(complaint), false);
     if (row->name == "--display") display_given = true;
+    if (row->name == "--paper") paper_given = true;
   }
   check_combination(options, display_given);
+  check_figure_options(options, paper_given);
   return options;
 }
 

@@ -25,9 +25,10 @@ struct PatternOptions {
 
 struct Options {
   ScreenSettings screen;
-  std::string render_path;           // --render: draw the input's chart to this PNG and stop
+  std::string render_path;           // --render: draw the input's chart to this picture and stop
   std::string export_path;           // --export: write the input's table to this CSV file and stop
   std::string import_path;           // --import: save this CSV file's codes to the output and stop
+  std::string types_path;            // --types: the names of the types in an SVG or PDF figure's legend
   PatternOptions patterns;
   bool show_help = false;
   bool show_version = false;

@@ -6,7 +6,8 @@
 // Terminus Font, Copyright (c) 2010 Dimitar Toshkov Zhekov, with Reserved
 // Font Name "Terminus Font"; licensed under the SIL Open Font License,
 // Version 1.1: see src/graphics/fonts/OFL-Terminus.txt.
-// glyph_for and console_code_for are at the end; font_8x16.h describes the row format.
+// glyph_for, console_code_for and console_character are at the end; font_8x16.h describes
+// the row format.
 #include "graphics/font_8x16.h"
 
 #include <algorithm>
@@ -279,4 +280,13 @@ std::optional<unsigned char> console_code_for(char32_t code_point) {
                                   [&](const UpperGlyph& upper) { return upper.code_point == code_point; });
   if (found == upper_glyphs.end()) return std::nullopt;
   return static_cast<unsigned char>(first_upper_code + (found - upper_glyphs.begin()));
+}
+
+char32_t console_character(unsigned char code) {
+  if (code >= first_glyph_code && code <= last_glyph_code) return code;
+  if (code >= first_upper_code) {
+    const UpperGlyph& upper = upper_glyphs[static_cast<std::size_t>(code - first_upper_code)];
+    if (upper.code_point != 0) return upper.code_point;
+  }
+  return 0xFFFD;
 }

@@ -23,3 +23,7 @@ const Glyph& glyph_for(unsigned char code);
 // printable ASCII, its code page 437 code for a character of the upper half
 // that the font has; none for every other character, control characters too.
 std::optional<unsigned char> console_code_for(char32_t code_point);
+
+// The character that the glyph of the byte `code` shows, as glyph_for picks
+// it: the replacement glyph's own character for a code without a glyph.
+char32_t console_character(unsigned char code);

@@ -6,6 +6,7 @@
 // primitives.cpp (drawing) and console.cpp (text).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,14 +14,24 @@
 
 #include "backend/backend.h"
 #include "image/palette.h"
+#include "image/pdf_page.h"
 
 enum class DisplayKind { window, headless };
+
+// What a picture saved as SVG or PDF adds to the chart; the screen and the
+// PNG never show it.
+struct FigureSettings {
+  std::array<std::string, 7> type_names;   // by type code; an empty name adds nothing
+  std::string title;                       // a line above the credit block; empty: none
+  Paper paper = Paper::a4;                 // the PDF's page
+};
 
 struct ScreenSettings {
   DisplayKind display = DisplayKind::window;
   int height_px = 480;            // 350 gives the smaller EGA screen
   BackendSettings backend;
   std::string screenshot_path;    // saved when the editing loop ends, if set
+  FigureSettings figure;
   bool from_desktop = false;      // started by the desktop entry: nobody reads the streams
 };
 

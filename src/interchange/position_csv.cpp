@@ -1,7 +1,8 @@
-// The table of positions, out and back in. Writing is plain formatting.
-// Reading has two steps: split_rows turns the bytes into rows of fields with
-// their line numbers (libcsv does the CSV, strictly), then parse_table finds
-// the columns by the header and checks each row against the position table.
+// The table of positions read back in (writing is plain formatting, in
+// position_table_format.cpp). Reading has two steps: split_rows turns the
+// bytes into rows of fields with their line numbers (libcsv does the CSV,
+// strictly), then parse_table finds the columns by the header and checks
+// each row against the position table.
 #include "interchange/position_csv.h"
 
 #include <csv.h>
@@ -16,7 +17,6 @@
 #include <system_error>
 
 #include "model/position_file.h"
-#include "model/screen_projection.h"
 
 namespace interchange {
 
@@ -429,53 +429,6 @@ class RowChecker {
 };
 
 }  // namespace
-
-Point point_of(const Place& place) {
-  const double direction_rad = projection::degrees_to_radians(place.direction_deg);
-  const auto eccentricity = static_cast<long double>(place.eccentricity_deg);
-  return {static_cast<double>(eccentricity * std::cos(static_cast<long double>(direction_rad))),
-          static_cast<double>(eccentricity * std::sin(static_cast<long double>(direction_rad)))};
-}
-
-void append_number(std::string& text, double value, int decimals) {
-  std::array<char, 64> digits = {};
-  const auto result = decimals < 0 ? std::to_chars(digits.data(), digits.data() + digits.size(), value)
-                                   : std::to_chars(digits.data(), digits.data() + digits.size(), value,
-                                                   std::chars_format::fixed, decimals);
-  text.append(digits.data(), result.ptr);
-}
-
-void append_number(std::string& text, long long value) {
-  std::array<char, 32> digits = {};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  text.append(digits.data(), result.ptr);
-}
-
-void append_position_fields(std::string& text, std::size_t record, const Place& place) {
-  constexpr int point_decimals = 6;
-  const Point point = point_of(place);
-  append_number(text, static_cast<long long>(record));
-  text += ',';
-  append_number(text, place.eccentricity_deg);
-  text += ',';
-  append_number(text, place.direction_deg);
-  text += ',';
-  append_number(text, point.x_deg, point_decimals);
-  text += ',';
-  append_number(text, point.y_deg, point_decimals);
-}
-
-std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes) {
-  std::string text(table_header);
-  text += '\n';
-  for (std::size_t record = 0; record < places.size() && record < codes.size(); ++record) {
-    append_position_fields(text, record, places[record]);
-    text += ',';
-    append_number(text, static_cast<long long>(codes[record]));
-    text += '\n';
-  }
-  return text;
-}
 
 ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, const TableRules& rules) {
   if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());

@@ -28,16 +28,6 @@ std::string odd_types_note(const interchange::ParsedTable& table) {
 
 }  // namespace
 
-std::vector<interchange::Place> places_of_positions() {
-  std::vector<interchange::Place> places;
-  places.reserve(position_count);
-  for (int record = 0; record < position_count; ++record) {
-    const PositionRecord& position = *pos[static_cast<std::size_t>(record)];
-    places.push_back({position.radius, position.angle});
-  }
-  return places;
-}
-
 bool save_text(const std::string& path, const std::string& text, std::string_view what) {
   std::string reason;
   const bool saved = path == "-" ? os::write_output(text, reason) : os::replace_file(path, text, reason);

@@ -31,5 +31,6 @@ std::int16_t read_position_table(TableImport& import);
 // saying on standard error that the `what` was not written, and why.
 bool save_text(const std::string& path, const std::string& text, std::string_view what);
 
-// The places of the 190 positions in pos, by record number.
+// The places of the 190 positions in pos, by record number
+// (position_table_format.cpp, with the writing of the table).
 std::vector<interchange::Place> places_of_positions();

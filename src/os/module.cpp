@@ -1,5 +1,5 @@
-// Loading the window module with dlopen, and the program's own folder, where
-// a build keeps the module (an installed program finds it under lib/).
+// Loading the program's modules with dlopen, and the program's own folder,
+// where a build keeps them (an installed program finds them under lib/).
 #include "os/module.h"
 
 #include <dlfcn.h>
@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <system_error>
 
 namespace os {
@@ -45,6 +47,13 @@ std::string executable_dir() {
 #else
   return {};
 #endif
+}
+
+std::vector<std::string> program_module_paths(const std::string& file_name) {
+  const std::string program_dir = executable_dir();
+  if (program_dir.empty()) return {};
+  const std::filesystem::path dir(program_dir);
+  return {(dir / file_name).string(), (dir / MORVILKA_MODULE_DIR_FROM_BIN / file_name).string()};
 }
 
 }  // namespace os

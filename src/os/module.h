@@ -1,8 +1,10 @@
 // Loading a shared module at run time (the window backend, the one part of
-// the program that links SDL), and finding the folder the program is in.
+// the program that links SDL, and the PDF writer, the one that links
+// librsvg), and finding the folder the program is in.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -27,5 +29,9 @@ class SharedModule {
 
 // The folder that holds the running program, or an empty string if unknown.
 std::string executable_dir();
+
+// Where the program's own module `file_name` may be, in this order: beside
+// the program (a build folder), then in the install's folder of modules.
+std::vector<std::string> program_module_paths(const std::string& file_name);
 
 }  // namespace os

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -109,9 +110,13 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--keys=name", "--screenshot=name",
-      "--render=name", "--export=name", "--import=name", "--snap=3", "--fill=0", "--report=name",
-      "--mirror", "--diff", "--summary", "--summary=name", "--palette=vga", "--palette=colorblind",
-      "--from-desktop", "--stats", "-h", "--help", "--version", "--"};
+      "--render=name", "--types=name", "--title=TEXT", "--paper=a4", "--paper=letter", "--export=name",
+      "--import=name", "--snap=3", "--fill=0", "--report=name", "--mirror", "--diff", "--summary",
+      "--summary=name", "--palette=vga", "--palette=colorblind", "--from-desktop", "--stats", "-h", "--help",
+      "--version", "--"};
+  // The options that change a figure only, and the picture each goes with.
+  const std::vector<std::pair<std::string, std::string>> figure_options = {
+      {"--types=", "--render=name.svg"}, {"--title=", "--render=name.svg"}, {"--paper=", "--render=name.pdf"}};
   EXPECT_EQ(words, expected);
   for (const std::string& word : words) {
     ScratchDir dir;
@@ -126,7 +131,11 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
     }
     // --version stops the program once the options are parsed, and a word
     // the parser rejects stops it before that with 255.
-    const RunResult run = run_program(MORVILKA_BINARY, {word, "--version"}, {.working_dir = dir.path()});
+    std::vector<std::string> args = {word, "--version"};
+    for (const auto& [option, picture] : figure_options) {
+      if (word.starts_with(option)) args.insert(args.begin(), picture);
+    }
+    const RunResult run = run_program(MORVILKA_BINARY, args, {.working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 0) << run.out;
     EXPECT_FALSE(run.out.starts_with("morvilka: unknown option")) << run.out;
     EXPECT_TRUE(list_dir(dir.path()).empty());
@@ -170,8 +179,8 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
   }
   const std::vector<std::string> expected_headings = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
                                                       "KEYS",        "MOUSE",    "EXIT STATUS", "FILES",
-                                                      "TABLES",      "PATTERNS", "ENVIRONMENT", "EXAMPLES",
-                                                      "COPYRIGHT"};
+                                                      "TABLES",      "PATTERNS", "FIGURES",     "ENVIRONMENT",
+                                                      "EXAMPLES",    "COPYRIGHT"};
   EXPECT_EQ(headings, expected_headings);
   // The licence, and the rescue file's name as the program makes it (Saving tests check that).
   EXPECT_NE(run.out.find("MIT licence"), std::string::npos) << run.out;

@@ -8,13 +8,14 @@
 // scripts/test.sh (stage web) after `scripts/web.sh --no-serve` and the
 // native build; `npm test` here runs it by hand.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  canvasRgb, downloaded, firstDifference, launchBrowser, nativeRun, openPage, pagePoint, repoDir, scratchDir,
-  serveSite, waitForKeyWait,
+  canvasRgb, downloaded, firstDifference, launchBrowser, nativeBinary, nativeRun, openPage, pagePoint, repoDir,
+  scratchDir, serveSite, waitForKeyWait,
 } from './support.mjs';
 
 let browser = null;
@@ -593,5 +594,43 @@ test('the same codes downloaded on two visits are offered back once', async () =
   await page.waitForFunction(() => Object.keys(localStorage).filter((key) => key.startsWith('morvilka.unsaved.'))
     .length === 1);
   assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
+  await page.close();
+});
+
+// Picture and Table download what the native program writes for a file
+// holding the codes on the page: --render=NAME.svg in the chosen palette,
+// and --export=NAME.csv, byte for byte; and the canvas as a PNG.
+test('Picture and Table: the native SVG and CSV of the codes being edited, and the canvas', async () => {
+  const dir = scratchDir('figure');
+  const pageDir = scratchDir('figure-page');
+  const input = path.join(pageDir, 'chart.dat');
+  fs.writeFileSync(input, '0123456'.repeat(27) + '7');
+  const page = await openPage(browser, site.origin, dir);
+  await openThroughChooser(page, input);
+  await typeKeys(page, [['3', [digit(3)]], ['5', [digit(5)]], ['+', [plus]], ['6', [digit(6)]]]);
+  const codes = await page.evaluate(() => window.Module.page.currentCodes());
+  const nativeDir = scratchDir('figure-native');
+  fs.writeFileSync(path.join(nativeDir, 'chart.dat'), codes, 'latin1');
+
+  for (const palette of ['vga', 'colorblind']) {
+    await page.select('#palette', palette);
+    await page.click('#picture');
+    const svg = await downloaded(dir, 'chart.svg');
+    const png = await downloaded(dir, 'chart.png');
+    execFileSync(nativeBinary, [`--palette=${palette}`, '--render=chart.svg', 'chart.dat'], { cwd: nativeDir });
+    const nativeSvg = fs.readFileSync(path.join(nativeDir, 'chart.svg'));
+    assert.equal(svg.toString('utf8'), nativeSvg.toString('utf8'), `${palette}: the SVG`);
+    assert.deepEqual(svg, nativeSvg);
+    // An RGB(A) PNG of the canvas's size.
+    assert.equal(png.toString('latin1', 1, 4), 'PNG');
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [640, 480]);
+    fs.unlinkSync(path.join(dir, 'chart.svg'));
+    fs.unlinkSync(path.join(dir, 'chart.png'));
+  }
+
+  await page.click('#table');
+  const csv = await downloaded(dir, 'chart.csv');
+  execFileSync(nativeBinary, ['--export=chart.csv', 'chart.dat'], { cwd: nativeDir });
+  assert.deepEqual(csv, fs.readFileSync(path.join(nativeDir, 'chart.csv')));
   await page.close();
 });

@@ -1,0 +1,313 @@
+// The chart as an SVG picture. One pixel of the screen is one unit of the
+// picture, and a pixel (x, y) is the unit square from (x, y) to (x + 1,
+// y + 1): a one-pixel line runs through pixel centres, a marker's outline is
+// a square stroke whose width is one pixel. So every element covers the
+// pixels the stages set, and the squares sit at the points the projection
+// gives (projection::point_of, the same long double arithmetic). Drawn in the
+// stages' order: texts and legend, grid, markers in record order.
+#include "display/chart_figure.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "display/labels_legend.h"
+#include "display/position_markers.h"
+#include "display/reference_grid.h"
+#include "graphics/font_8x16.h"
+#include "image/pdf_page.h"
+#include "model/screen_projection.h"
+#include "model/shared_state.h"
+#include "os/save.h"
+
+namespace {
+
+// A monospace face whose advance at this size is the console's 8-pixel cell
+// (DejaVu Sans Mono: 0.602 em), baseline 12 pixels below a cell's top.
+constexpr std::string_view font_family = "DejaVu Sans Mono, monospace";
+constexpr std::string_view font_size_px = "13.3";
+constexpr int baseline_below_cell_top_px = 12;
+constexpr int title_column = 1;
+constexpr int title_row = 1;
+constexpr int type_name_column = 7;   // after "N =", a blank, the sample and a blank
+constexpr int marker_half_px = 3;
+
+std::string colour_of(const Palette& palette, int colour_number) {
+  constexpr std::string_view hex = "0123456789abcdef";
+  const Rgb& rgb = palette.at(static_cast<std::size_t>(colour_number));
+  std::string text = "#";
+  for (const std::uint8_t channel : {rgb.r, rgb.g, rgb.b}) {
+    text += hex[channel >> 4U];
+    text += hex[channel & 0xFU];
+  }
+  return text;
+}
+
+// A coordinate of the picture, a whole or a half pixel, written the shortest way.
+std::string number(double value) {
+  const auto halves = static_cast<long long>(std::lround(value * 2));
+  return std::to_string(halves / 2) + (halves % 2 != 0 ? ".5" : "");
+}
+
+// Characters of text content, with the XML specials escaped.
+void append_escaped(std::string& svg, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&': svg += "&amp;"; break;
+      case '<': svg += "&lt;"; break;
+      case '>': svg += "&gt;"; break;
+      default: svg += c;
+    }
+  }
+}
+
+// Console codes (labels_and_legend_texts) as UTF-8 text of the characters
+// their glyphs show, the replacement glyph's for a code without a glyph;
+// code page 437 and the replacement all lie below U+10000.
+std::string console_text(std::string_view codes) {
+  std::string text;
+  for (const char c : codes) {
+    const char32_t character = console_character(static_cast<unsigned char>(c));
+    if (character < 0x80) {
+      text += static_cast<char>(character);
+    } else if (character < 0x800) {
+      text += static_cast<char>(0xC0U | (character >> 6U));
+      text += static_cast<char>(0x80U | (character & 0x3FU));
+    } else {
+      text += static_cast<char>(0xE0U | (character >> 12U));
+      text += static_cast<char>(0x80U | ((character >> 6U) & 0x3FU));
+      text += static_cast<char>(0x80U | (character & 0x3FU));
+    }
+  }
+  return text;
+}
+
+void append_text(std::string& svg, int column, int row, std::string_view utf8) {
+  svg += "<text x=\"" + std::to_string((column - 1) * Screen::cell_w_px) + "\" y=\"" +
+         std::to_string((row - 1) * Screen::cell_h_px + baseline_below_cell_top_px) + "\">";
+  append_escaped(svg, utf8);
+  svg += "</text>\n";
+}
+
+// The 7x7 square around a point as a stroke through its outer pixel ring,
+// filled or not.
+void append_square(std::string& svg, int x_px, int y_px, const std::string& stroke, const std::string& fill) {
+  const double corner_offset = -marker_half_px + 0.5;
+  svg += "<rect x=\"" + number(x_px + corner_offset) + "\" y=\"" + number(y_px + corner_offset) +
+         "\" width=\"6\" height=\"6\" fill=\"" + fill + "\" stroke=\"" + stroke + "\"/>\n";
+}
+
+void append_pixel(std::string& svg, int x_px, int y_px, const std::string& fill) {
+  svg += "<rect x=\"" + std::to_string(x_px) + "\" y=\"" + std::to_string(y_px) +
+         "\" width=\"1\" height=\"1\" fill=\"" + fill + "\"/>\n";
+}
+
+void append_line(std::string& svg, int x1, int y1, int x2, int y2) {
+  svg += "<line x1=\"" + number(x1 + 0.5) + "\" y1=\"" + number(y1 + 0.5) + "\" x2=\"" + number(x2 + 0.5) +
+         "\" y2=\"" + number(y2 + 0.5) + "\"/>\n";
+}
+
+void append_texts(std::string& svg, const FigureSettings& figure, const Palette& palette) {
+  svg += "<g font-family=\"" + std::string(font_family) + "\" font-size=\"" + std::string(font_size_px) +
+         "\" fill=\"" + colour_of(palette, Screen::text_colour) + "\" xml:space=\"preserve\">\n";
+  if (!figure.title.empty()) append_text(svg, title_column, title_row, figure.title);
+  for (const PlacedText& placed : labels_and_legend_texts()) {
+    append_text(svg, placed.column, placed.row, console_text(placed.text));
+  }
+  for (std::size_t type_code = 0; type_code < figure.type_names.size(); ++type_code) {
+    if (figure.type_names.at(type_code).empty()) continue;
+    // In the text row of the type's legend line, which holds its sample.
+    const int row = legend_sample(static_cast<int>(type_code)).y_px / Screen::cell_h_px + 1;
+    append_text(svg, type_name_column, row, figure.type_names.at(type_code));
+  }
+  svg += "</g>\n";
+}
+
+void append_legend_samples(std::string& svg, const Palette& palette) {
+  const LegendSample type0 = legend_sample(0);
+  append_pixel(svg, type0.x_px, type0.y_px, colour_of(palette, colour::white));
+  for (int type_code = 1; type_code <= 6; ++type_code) {
+    const LegendSample sample = legend_sample(type_code);
+    append_square(svg, sample.x_px, sample.y_px, colour_of(palette, colour::black),
+                  colour_of(palette, type_colour(type_code)));
+  }
+}
+
+// The grid as draw_reference_grid draws it, from the same rules.
+void append_grid(std::string& svg, const Palette& palette) {
+  const int cx = getmaxx() / 2;
+  const int cy = getmaxy() / 2;
+  svg += "<g fill=\"none\" stroke=\"" + colour_of(palette, colour::white) + "\" stroke-linecap=\"square\">\n";
+  for (const int radius_px : reference_grid_radii()) {
+    svg += "<circle cx=\"" + number(cx + 0.5) + "\" cy=\"" + number(cy + 0.5) + "\" r=\"" +
+           std::to_string(radius_px) + "\"/>\n";
+  }
+  for (const GridLine& grid_line : reference_grid_lines()) {
+    append_line(svg, grid_line.x1, grid_line.y1, grid_line.x2, grid_line.y2);
+  }
+  svg += "</g>\n";
+}
+
+void append_markers(std::string& svg, const Palette& palette) {
+  const std::string black = colour_of(palette, colour::black);
+  const std::string white = colour_of(palette, colour::white);
+  for (int record = 0; record < position_count; ++record) {
+    const projection::Pixel point = projection::point_of(record);
+    // Taken as unsigned, every negative code falls out with 7 and above.
+    const auto code = static_cast<std::uint16_t>(rec[static_cast<std::size_t>(record)]);
+    if (code == 0) {
+      append_square(svg, point.x, point.y, black, "none");
+      append_pixel(svg, point.x, point.y, white);
+    } else if (code <= 6) {
+      append_square(svg, point.x, point.y, black, colour_of(palette, type_colour(code)));
+    } else {
+      append_square(svg, point.x, point.y, white, "none");
+    }
+  }
+}
+
+// The number of characters of `text` if it is UTF-8 without control characters.
+std::optional<std::size_t> utf8_chars(std::string_view text) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++chars) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int continuation = 0;
+    std::uint32_t code_point = lead;
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7F) return std::nullopt;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      continuation = 1;
+      code_point = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      continuation = 2;
+      code_point = lead & 0x0FU;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      continuation = 3;
+      code_point = lead & 0x07U;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(continuation) >= text.size()) return std::nullopt;
+    for (int k = 1; k <= continuation; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0U) != 0x80U) return std::nullopt;
+      code_point = (code_point << 6U) | (next & 0x3FU);
+    }
+    // Overlong forms, UTF-16 surrogates, C1 controls and code points past U+10FFFF.
+    constexpr std::array<std::uint32_t, 4> smallest = {0, 0x80, 0x800, 0x10000};
+    if (code_point < smallest.at(static_cast<std::size_t>(continuation)) ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF) || (code_point >= 0x80 && code_point < 0xA0) ||
+        code_point > 0x10FFFF) {
+      return std::nullopt;
+    }
+    i += static_cast<std::size_t>(continuation) + 1;
+  }
+  return chars;
+}
+
+// Why `text` cannot stand in a figure as `what`, at most `max_chars` long.
+std::string figure_text_problem(std::string_view what, std::string_view text, std::size_t max_chars) {
+  const std::optional<std::size_t> chars = utf8_chars(text);
+  if (!chars) return std::string(what) + " is not UTF-8 text without control characters";
+  if (*chars > max_chars) {
+    return std::string(what) + " has " + std::to_string(*chars) + " characters; the figure has room for " +
+           std::to_string(max_chars);
+  }
+  return {};
+}
+
+bool ends_with_extension(std::string_view path, std::string_view extension) {
+  if (path.size() < extension.size()) return false;
+  return std::equal(extension.begin(), extension.end(), path.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                    [](char wanted, char given) { return wanted == std::tolower(static_cast<unsigned char>(given)); });
+}
+
+}  // namespace
+
+std::string chart_svg(const FigureSettings& figure, const Palette& palette) {
+  const int width_px = getmaxx() + 1;
+  const int height_px = getmaxy() + 1;
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(width_px) +
+         "\" height=\"" + std::to_string(height_px) + "\" viewBox=\"0 0 " + std::to_string(width_px) + " " +
+         std::to_string(height_px) + "\">\n";
+  if (!figure.title.empty()) {
+    svg += "<title>";
+    append_escaped(svg, figure.title);
+    svg += "</title>\n";
+  }
+  svg += "<rect width=\"" + std::to_string(width_px) + "\" height=\"" + std::to_string(height_px) + "\" fill=\"" +
+         colour_of(palette, Screen::background_colour) + "\"/>\n";
+  append_texts(svg, figure, palette);
+  append_legend_samples(svg, palette);
+  append_grid(svg, palette);
+  append_markers(svg, palette);
+  svg += "</svg>\n";
+  return svg;
+}
+
+PictureKind picture_kind_of(std::string_view path) {
+  if (ends_with_extension(path, ".svg")) return PictureKind::svg;
+  if (ends_with_extension(path, ".pdf")) return PictureKind::pdf;
+  return PictureKind::png;
+}
+
+bool save_chart_picture(const std::string& path, std::string& reason) {
+  const PictureKind kind = picture_kind_of(path);
+  if (kind == PictureKind::png) return save_screenshot(path, reason);
+  const FigureSettings& figure = screen.settings.figure;
+  const std::string svg = chart_svg(figure, screen.settings.backend.palette);
+  std::string error;
+  std::optional<std::string> pdf;
+  if (kind == PictureKind::pdf) {
+    pdf = pdf_page_of_svg(svg, getmaxx() + 1, getmaxy() + 1, figure.paper, error);
+    if (!pdf) {
+      reason = "cannot make the PDF " + path + ": " + error;
+      return false;
+    }
+  }
+  if (os::replace_file(path, pdf ? *pdf : svg, error)) return true;
+  reason = "cannot save the picture " + path + ": " + error + "; name a file in a folder that can be written";
+  return false;
+}
+
+ParsedTypeNames parse_type_names(std::string_view bytes) {
+  ParsedTypeNames parsed;
+  std::array<bool, 7> named = {};
+  int line_number = 0;
+  while (!bytes.empty()) {
+    ++line_number;
+    const std::size_t end = std::min(bytes.find('\n'), bytes.size());
+    std::string_view line = bytes.substr(0, end);
+    bytes.remove_prefix(std::min(end + 1, bytes.size()));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    const auto problem = [&](std::string what) { parsed.problems.push_back({line_number, std::move(what)}); };
+    if (line.size() < 2 || line[0] < '0' || line[0] > '6' || line[1] != '=') {
+      problem("not a line N=name with a type N from 0 to 6");
+      continue;
+    }
+    const auto type_code = static_cast<std::size_t>(line[0] - '0');
+    const std::string_view name = line.substr(2);
+    if (named.at(type_code)) {
+      problem("type " + std::to_string(type_code) + " is named twice");
+      continue;
+    }
+    named.at(type_code) = true;
+    if (name.empty()) {
+      problem("type " + std::to_string(type_code) + " has no name after =");
+      continue;
+    }
+    const std::string too_long = figure_text_problem("the name", name, type_name_max_chars);
+    if (!too_long.empty()) {
+      problem(too_long);
+      continue;
+    }
+    parsed.names.at(type_code) = std::string(name);
+  }
+  return parsed;
+}
+
+std::string title_problem(std::string_view title) { return figure_text_problem("the title", title, title_max_chars); }

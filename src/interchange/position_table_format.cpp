@@ -1,0 +1,107 @@
+// Writing the table: plain formatting, without the CSV library that reading
+// needs, so that the web page's build writes the same bytes as the program.
+// Start at format_table.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "interchange/position_csv.h"
+#include "interchange/position_table_stages.h"
+#include "model/screen_projection.h"
+
+namespace interchange {
+
+namespace {
+
+// Numbers are formatted with snprintf in the "C" locale (the program sets no
+// other), since the web page's C++ library has no floating-point to_chars.
+
+// `decimals` after the point, rounded to nearest as printf rounds (exactly).
+void append_fixed(std::string& text, double value, int decimals) {
+  std::array<char, 400> digits = {};
+  const int length = std::snprintf(digits.data(), digits.size(), "%.*f", decimals, value);
+  text.append(digits.data(), static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(digits.size()) - 1)));
+}
+
+// The fewest significant digits that read back as the same double, written
+// as to_chars writes them: fixed or exponent form, whichever is shorter,
+// fixed on a tie.
+void append_shortest(std::string& text, double value) {
+  std::array<char, 64> exponent_form = {};
+  int precision = 0;
+  for (precision = 1; precision <= 17; ++precision) {
+    std::snprintf(exponent_form.data(), exponent_form.size(), "%.*e", precision - 1, value);
+    if (std::strtod(exponent_form.data(), nullptr) == value) break;
+  }
+  const std::string_view exponent_text = exponent_form.data();
+  const std::string_view exponent_digits = exponent_text.substr(exponent_text.find('e') + 1);
+  int exponent = 0;
+  // "+02" or "-05": from_chars takes the minus sign but not the plus.
+  const std::size_t digits_from = exponent_digits.starts_with('+') ? 1 : 0;
+  std::from_chars(exponent_digits.data() + digits_from, exponent_digits.data() + exponent_digits.size(), exponent);
+  std::string fixed_text;
+  append_fixed(fixed_text, value, std::max(0, precision - 1 - exponent));
+  text += fixed_text.size() <= exponent_text.size() ? std::string_view(fixed_text) : exponent_text;
+}
+
+}  // namespace
+
+Point point_of(const Place& place) {
+  const double direction_rad = projection::degrees_to_radians(place.direction_deg);
+  const auto eccentricity = static_cast<long double>(place.eccentricity_deg);
+  return {static_cast<double>(eccentricity * std::cos(static_cast<long double>(direction_rad))),
+          static_cast<double>(eccentricity * std::sin(static_cast<long double>(direction_rad)))};
+}
+
+void append_number(std::string& text, double value, int decimals) {
+  if (decimals < 0) {
+    append_shortest(text, value);
+  } else {
+    append_fixed(text, value, decimals);
+  }
+}
+
+void append_number(std::string& text, long long value) { text += std::to_string(value); }
+
+void append_position_fields(std::string& text, std::size_t record, const Place& place) {
+  constexpr int point_decimals = 6;
+  const Point point = point_of(place);
+  append_number(text, static_cast<long long>(record));
+  text += ',';
+  append_number(text, place.eccentricity_deg);
+  text += ',';
+  append_number(text, place.direction_deg);
+  text += ',';
+  append_number(text, point.x_deg, point_decimals);
+  text += ',';
+  append_number(text, point.y_deg, point_decimals);
+}
+
+std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes) {
+  std::string text(table_header);
+  text += '\n';
+  for (std::size_t record = 0; record < places.size() && record < codes.size(); ++record) {
+    append_position_fields(text, record, places[record]);
+    text += ',';
+    append_number(text, static_cast<long long>(codes[record]));
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace interchange
+
+std::vector<interchange::Place> places_of_positions() {
+  std::vector<interchange::Place> places;
+  places.reserve(position_count);
+  for (int record = 0; record < position_count; ++record) {
+    const PositionRecord& position = *pos[static_cast<std::size_t>(record)];
+    places.push_back({position.radius, position.angle});
+  }
+  return places;
+}

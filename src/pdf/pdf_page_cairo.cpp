@@ -1,0 +1,99 @@
+// The PDF module, loaded by image/pdf_page_loader.cpp when a PDF is asked
+// for: librsvg draws the SVG onto a cairo PDF surface, which embeds (subsets
+// of) the fonts the text is set in. The page is held in memory so that the
+// program can save it safely like any other file.
+#include "image/pdf_page.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// Page sizes in PostScript points (1/72 inch).
+struct PageSize {
+  double width_pt = 0.0;
+  double height_pt = 0.0;
+};
+constexpr PageSize a4_pt = {595.2756, 841.8898};   // 210 x 297 mm
+constexpr PageSize letter_pt = {612.0, 792.0};     // 8.5 x 11 inches
+constexpr double margin_pt = 72.0 * 20.0 / 25.4;   // 20 mm on every side
+
+struct GObjectUnref {
+  void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+struct CairoSurfaceDestroy {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct CairoDestroy {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+std::optional<std::string> draw_pdf_page(std::string_view svg, int width_px, int height_px, Paper paper,
+                                         std::string& error) {
+  GError* raw_error = nullptr;
+  const std::unique_ptr<RsvgHandle, GObjectUnref> handle(
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &raw_error));
+  const std::unique_ptr<GError, GErrorFree> read_error(raw_error);
+  if (!handle) {
+    error = std::string("the picture cannot be read: ") + (read_error ? read_error->message : "no reason given");
+    return std::nullopt;
+  }
+
+  const PageSize page = paper == Paper::letter ? letter_pt : a4_pt;
+  std::string bytes;
+  {
+    const std::unique_ptr<cairo_surface_t, CairoSurfaceDestroy> surface(
+        cairo_pdf_surface_create_for_stream(append_bytes, &bytes, page.width_pt, page.height_pt));
+    const std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
+    // The widest picture that fits inside the margins keeps its proportions,
+    // centred both ways.
+    const double fit_w_pt = page.width_pt - 2 * margin_pt;
+    const double fit_h_pt = page.height_pt - 2 * margin_pt;
+    const double pt_per_px = std::min(fit_w_pt / width_px, fit_h_pt / height_px);
+    const RsvgRectangle viewport = {(page.width_pt - pt_per_px * width_px) / 2,
+                                    (page.height_pt - pt_per_px * height_px) / 2, pt_per_px * width_px,
+                                    pt_per_px * height_px};
+    GError* raw_draw_error = nullptr;
+    const bool drawn = rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &raw_draw_error) != FALSE;
+    const std::unique_ptr<GError, GErrorFree> draw_error(raw_draw_error);
+    if (!drawn) {
+      error = std::string("the picture cannot be drawn: ") + (draw_error ? draw_error->message : "no reason given");
+      return std::nullopt;
+    }
+    cairo_show_page(cr.get());
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+      error = std::string("the page cannot be made: ") + cairo_status_to_string(cairo_surface_status(surface.get()));
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// The entry the loader looks up: the page in `page`, or false with the
+// reason in `error`.
+extern "C" bool morvilka_pdf_page_of_svg(const std::string_view* svg, int width_px, int height_px, Paper paper,
+                                         std::string* page, std::string* error) {
+  std::optional<std::string> drawn = draw_pdf_page(*svg, width_px, height_px, paper, *error);
+  if (!drawn) return false;
+  *page = std::move(*drawn);
+  return true;
+}

@@ -1,0 +1,336 @@
+// --render and --screenshot to SVG and PDF through the built program, checked
+// with the tools a reader would use: the SVG parses (xmllint), and drawn at
+// 640x480 (rsvg-convert) or printed (pdftoppm) every position's square has
+// the colours the PNG has there; the PDF is one page with its fonts embedded
+// (pdfinfo, pdffonts); names and title from --types and --title are text;
+// and every bad --types file or figure option is refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chart_fixture.h"
+#include "image/palette.h"
+#include "image/png_image.h"
+#include "model/screen_projection.h"
+#include "model/shared_state.h"
+#include "png_reading.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int width_px = 640;
+constexpr int height_px = 480;
+
+const std::string xmllint = "/usr/bin/xmllint";
+const std::string rsvg_convert = "/usr/bin/rsvg-convert";
+const std::string pdfinfo = "/usr/bin/pdfinfo";
+const std::string pdffonts = "/usr/bin/pdffonts";
+const std::string pdftoppm = "/usr/bin/pdftoppm";
+const std::string pdftotext = "/usr/bin/pdftotext";
+
+// Runs a checking tool, which must be there (scripts/deps.sh test installs them).
+RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,
+                   const std::filesystem::path& dir) {
+  EXPECT_TRUE(std::filesystem::exists(tool)) << tool << " is missing: run scripts/deps.sh test";
+  return run_program(tool, args, {.working_dir = dir});
+}
+
+std::vector<projection::Pixel> points_of_positions() {
+  prepare_chart_state(height_px);
+  std::vector<projection::Pixel> points;
+  points.reserve(position_count);
+  for (int record = 0; record < position_count; ++record) points.push_back(projection::point_of(record));
+  release_shared_state();
+  return points;
+}
+
+// One code for every position, or the mix: every type and codes outside 0..6.
+std::string codes_of_type(char type) { return std::string(position_count, type); }
+std::string mixed_codes() {
+  std::string codes;
+  while (codes.size() < position_count) codes += "0123456-9A"[codes.size() % 10];
+  return codes;
+}
+
+struct RgbPicture {
+  int width_px = 0;
+  int height_px = 0;
+  std::vector<Rgb> pixels;
+  [[nodiscard]] Rgb at(int x, int y) const {
+    return pixels.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px) + static_cast<std::size_t>(x));
+  }
+};
+
+RgbPicture decoded(const std::string& path) {
+  std::string error;
+  const std::string bytes = read_whole_file(path);
+  const std::optional<RgbaImage> image =
+      decode_rgba_png({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+  if (!image) {
+    ADD_FAILURE() << path << ": " << error;
+    return {};
+  }
+  RgbPicture picture{image->width_px, image->height_px, {}};
+  for (std::size_t i = 0; i + 3 < image->pixels.size(); i += 4) {
+    picture.pixels.push_back({image->pixels[i], image->pixels[i + 1], image->pixels[i + 2]});
+  }
+  return picture;
+}
+
+RgbPicture png_picture(const std::string& path, const Palette& palette) {
+  std::string error;
+  const std::optional<IndexedImage> image = read_indexed_png(path, error, palette);
+  if (!image) {
+    ADD_FAILURE() << path << ": " << error;
+    return {};
+  }
+  RgbPicture picture{image->width_px, image->height_px, {}};
+  for (const std::uint8_t index : image->pixels) picture.pixels.push_back(palette.at(index));
+  return picture;
+}
+
+std::string hex(const Rgb& rgb) {
+  char text[8] = {};
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb.r, rgb.g, rgb.b);
+  return text;
+}
+
+// The position of record `code` in `codes` is a type 0..6.
+bool is_type(char code) { return code >= '0' && code <= '6'; }
+
+TEST(Figure, SvgSquaresHaveThePngColoursForEveryTypeAndPalette) {
+  const std::vector<projection::Pixel> points = points_of_positions();
+  std::vector<std::string> code_files = {mixed_codes()};
+  for (char type = '0'; type <= '6'; ++type) code_files.push_back(codes_of_type(type));
+  for (const NamedPalette& named : named_palettes) {
+    for (const std::string& codes : code_files) {
+      SCOPED_TRACE(std::string(named.name) + " " + codes.substr(0, 12));
+      ScratchDir dir;
+      write_whole_file(dir.file("IN.DAT"), codes);
+      const std::string palette = "--palette=" + std::string(named.name);
+      ASSERT_EQ(run_program(MORVILKA_BINARY, {palette, "--render=chart.png", "IN.DAT"}, {.working_dir = dir.path()})
+                    .exit_code, 0);
+      const RunResult svg =
+          run_program(MORVILKA_BINARY, {palette, "--render=chart.svg", "IN.DAT"}, {.working_dir = dir.path()});
+      ASSERT_EQ(svg.exit_code, 0) << svg.err;
+      EXPECT_EQ(svg.out + svg.err, "");
+      const RunResult lint = run_tool(xmllint, {"--noout", "chart.svg"}, dir.path());
+      EXPECT_EQ(lint.exit_code, 0) << lint.err;
+      const RunResult drawn = run_tool(
+          rsvg_convert, {"--width=640", "--height=480", "--output=drawn.png", "chart.svg"}, dir.path());
+      ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+
+      const RgbPicture png = png_picture(dir.file("chart.png"), *named.palette);
+      const RgbPicture vector = decoded(dir.file("drawn.png"));
+      ASSERT_EQ(vector.width_px, width_px);
+      ASSERT_EQ(vector.height_px, height_px);
+      for (int record = 0; record < position_count; ++record) {
+        const projection::Pixel p = points.at(static_cast<std::size_t>(record));
+        // A code outside 0..6 leaves the inside as the grid left it, which
+        // the SVG draws smoothed; its outline is exact as every square's is.
+        if (is_type(codes[static_cast<std::size_t>(record)])) {
+          EXPECT_EQ(hex(vector.at(p.x, p.y)), hex(png.at(p.x, p.y))) << "centre of record " << record;
+        }
+        for (const auto& [dx, dy] : {std::pair{-3, -3}, {3, -3}, {-3, 3}, {3, 3}}) {
+          EXPECT_EQ(hex(vector.at(p.x + dx, p.y + dy)), hex(png.at(p.x + dx, p.y + dy)))
+              << "corner " << dx << "," << dy << " of record " << record;
+        }
+      }
+    }
+  }
+}
+
+TEST(Figure, TypeNamesAndTitleAreText) {
+  ScratchDir dir;
+  write_whole_file(dir.file("IN.DAT"), mixed_codes());
+  write_whole_file(dir.file("types.txt"), "1=seen\r\n\n2=not seen\n3=Rändern\n");
+  for (const std::string picture : {"chart.svg", "chart.pdf"}) {
+    const RunResult run = run_program(
+        MORVILKA_BINARY, {"--types=types.txt", "--title=Grid <left> & right", "--render=" + picture, "IN.DAT"},
+        {.working_dir = dir.path()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  const std::string svg = read_whole_file(dir.file("chart.svg"));
+  for (const std::string text : {">seen</text>", ">not seen</text>", ">Rändern</text>", ">1 =</text>",
+                                 ">Grid &lt;left&gt; &amp; right</text>", ">IFile: IN.DAT</text>"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+  const RunResult text = run_tool(pdftotext, {"chart.pdf", "-"}, dir.path());
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  for (const std::string words : {"seen", "not seen", "Rändern", "Grid <left> & right", "OFile: chart.pdf"}) {
+    EXPECT_NE(text.out.find(words), std::string::npos) << words << " in\n" << text.out;
+  }
+}
+
+// The captions say what the screen shows: a UTF-8 name in the characters of
+// the console font, '?' for one the font lacks.
+TEST(Figure, CaptionsShowNamesAsTheScreenDoes) {
+  ScratchDir dir;
+  write_whole_file(dir.file("Grün\u65e5.dat"), mixed_codes());
+  const RunResult run =
+      run_program(MORVILKA_BINARY, {"--render=Maß.svg", "Grün\u65e5.dat"}, {.working_dir = dir.path()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string svg = read_whole_file(dir.file("Maß.svg"));
+  for (const std::string text : {">IFile: Grün?.dat</text>", ">OFile: Maß.svg</text>"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+}
+
+// The PDF page: its size, one page, every font embedded, and the squares of
+// types 1..6 in their colours where the chart, centred inside 20 mm margins
+// at the widest that fits, puts them.
+TEST(Figure, PdfIsOnePageWithEmbeddedFontsAndTheSquaresInPlace) {
+  const std::vector<projection::Pixel> points = points_of_positions();
+  const struct {
+    std::string option;
+    double width_pt;
+    double height_pt;
+    std::string size_line;
+  } papers[] = {
+      {"", 595.276, 841.89, "595.276 x 841.89 pts (A4)"},
+      {"--paper=a4", 595.276, 841.89, "595.276 x 841.89 pts (A4)"},
+      {"--paper=letter", 612, 792, "612 x 792 pts (letter)"},
+  };
+  constexpr int dpi = 144;
+  const double margin_pt = 72.0 * 20.0 / 25.4;
+  for (const auto& paper : papers) {
+    for (char type = '1'; type <= '6'; ++type) {
+      SCOPED_TRACE(paper.option + " type " + type);
+      ScratchDir dir;
+      write_whole_file(dir.file("IN.DAT"), codes_of_type(type));
+      std::vector<std::string> words = {"--render=chart.pdf", "IN.DAT"};
+      if (!paper.option.empty()) words.insert(words.begin(), paper.option);
+      const RunResult run = run_program(MORVILKA_BINARY, words, {.working_dir = dir.path()});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+
+      const RunResult info = run_tool(pdfinfo, {"chart.pdf"}, dir.path());
+      EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+      EXPECT_NE(info.out.find("Page size:       " + paper.size_line), std::string::npos) << info.out;
+      const RunResult fonts = run_tool(pdffonts, {"chart.pdf"}, dir.path());
+      ASSERT_EQ(fonts.exit_code, 0) << fonts.err;
+      // Two heading lines, then one line per font: "name type encoding emb sub uni ...".
+      std::istringstream lines(fonts.out);
+      std::string line;
+      int font_count = 0;
+      for (int n = 0; std::getline(lines, line); ++n) {
+        if (n < 2) continue;
+        ++font_count;
+        EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
+        EXPECT_EQ(line.find(" no  "), std::string::npos) << "not embedded: " << line;
+      }
+      EXPECT_GE(font_count, 1) << fonts.out;
+
+      const RunResult printed =
+          run_tool(pdftoppm, {"-r", std::to_string(dpi), "-png", "-singlefile", "chart.pdf", "page"}, dir.path());
+      ASSERT_EQ(printed.exit_code, 0) << printed.err;
+      const RgbPicture page = decoded(dir.file("page.png"));
+      const double pt_per_px =
+          std::min((paper.width_pt - 2 * margin_pt) / width_px, (paper.height_pt - 2 * margin_pt) / height_px);
+      const double left_pt = (paper.width_pt - pt_per_px * width_px) / 2;
+      const double top_pt = (paper.height_pt - pt_per_px * height_px) / 2;
+      const Rgb wanted = vga_palette.at(static_cast<std::size_t>(std::vector<int>{5, 9, 3, 2, 14, 12}.at(
+          static_cast<std::size_t>(type - '1'))));
+      for (int record = 0; record < position_count; ++record) {
+        const projection::Pixel p = points.at(static_cast<std::size_t>(record));
+        const auto x = static_cast<int>(std::floor((left_pt + (p.x + 0.5) * pt_per_px) * dpi / 72));
+        const auto y = static_cast<int>(std::floor((top_pt + (p.y + 0.5) * pt_per_px) * dpi / 72));
+        EXPECT_EQ(hex(page.at(x, y)), hex(wanted)) << "record " << record;
+      }
+    }
+  }
+}
+
+// A session's --screenshot=FILE.svg is the figure --render draws for the
+// codes it ends with; the extension counts in any case.
+TEST(Figure, SvgScreenshotIsTheRenderedFigure) {
+  ScratchDir dir;
+  write_whole_file(dir.file("IN.DAT"), mixed_codes());
+  ASSERT_EQ(run_program(MORVILKA_BINARY, {"--render=chart.svg", "IN.DAT"}, {.working_dir = dir.path()}).exit_code, 0);
+  ScratchDir session_dir;
+  write_whole_file(session_dir.file("IN.DAT"), mixed_codes());
+  // The output is named like the picture so that both show the same captions.
+  const RunResult session = run_program(
+      MORVILKA_BINARY, {"--display=headless", "--screenshot=SHOT.SVG", "IN.DAT", "chart.svg"},
+      {.working_dir = session_dir.path()});
+  ASSERT_EQ(session.exit_code, 0) << session.err;
+  EXPECT_EQ(read_whole_file(session_dir.file("SHOT.SVG")), read_whole_file(dir.file("chart.svg")));
+}
+
+TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
+  const struct {
+    std::string title;
+    std::string types_file;          // written as types.txt unless empty
+    std::vector<std::string> words;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {"missing types file", "", {"--types=missing.txt", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: missing.txt: cannot be read (No such file or directory)\n"},
+      {"types file is a folder", "", {"--types=folder", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: folder: cannot be read (Is a directory)\n"},
+      {"not N=name", "1=seen\nseen\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: types.txt:2: not a line N=name with a type N from 0 to 6\n"},
+      {"type out of range", "7=seven\n", {"--types=types.txt", "--render=chart.pdf", "IN.DAT"}, 1,
+       "morvilka: types.txt:1: not a line N=name with a type N from 0 to 6\n"},
+      {"named twice, no name", "1=a\n1=b\n2=\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: types.txt:2: type 1 is named twice\nmorvilka: types.txt:3: type 2 has no name after =\n"},
+      {"name too long", "4=ninechars\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: types.txt:1: the name has 9 characters; the figure has room for 8\n"},
+      {"not UTF-8", "5=caf\xE9\n6=tab\there\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: types.txt:1: the name is not UTF-8 text without control characters\n"
+       "morvilka: types.txt:2: the name is not UTF-8 text without control characters\n"},
+      {"title too long", "", {"--title=" + std::string(31, 't'), "--render=chart.svg", "IN.DAT"}, 255,
+       "morvilka: --title: the title has 31 characters; the figure has room for 30\n"},
+      {"types for a PNG", "1=seen\n", {"--types=types.txt", "--render=chart.png", "IN.DAT"}, 255,
+       "morvilka: --types and --title name things in SVG and PDF pictures only: "
+       "add --render=FILE.svg or .pdf\n"},
+      {"paper for an SVG", "", {"--paper=a4", "--render=chart.svg", "IN.DAT"}, 255,
+       "morvilka: --paper sets the page of a PDF picture: add --render=FILE.pdf\n"},
+      {"unknown paper", "", {"--paper=a5", "--render=chart.pdf", "IN.DAT"}, 255,
+       "morvilka: --paper=a5 is not a paper size: use --paper=a4 or --paper=letter\n"},
+      {"changes framed in an SVG", "", {"--diff", "--render=chart.svg", "IN.DAT", "IN.DAT"}, 255,
+       "morvilka: --diff frames its changes in a PNG picture only: use --render=FILE.png\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScratchDir dir;
+    write_whole_file(dir.file("IN.DAT"), mixed_codes());
+    std::filesystem::create_directory(dir.path() / "folder");
+    std::vector<std::string> before = {"IN.DAT", "folder"};
+    if (!c.types_file.empty()) {
+      write_whole_file(dir.file("types.txt"), c.types_file);
+      before.emplace_back("types.txt");
+    }
+    const RunResult run = run_program(MORVILKA_BINARY, c.words, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(list_dir(dir.path()), before);
+  }
+}
+
+}  // namespace
+
+// A program installed without its PDF module still makes every other
+// picture, and says which module a PDF needs.
+TEST(Figure, PdfWithoutTheModuleSaysSoAndWritesNothing) {
+  ScratchDir dir;
+  const std::filesystem::path program = dir.path() / "morvilka";
+  std::filesystem::copy_file(MORVILKA_BINARY, program);
+  write_whole_file(dir.file("IN.DAT"), mixed_codes());
+  const RunResult pdf = run_program(program.string(), {"--render=chart.pdf", "IN.DAT"}, {.working_dir = dir.path()});
+  EXPECT_EQ(pdf.exit_code, 1);
+  EXPECT_EQ(pdf.out, "");
+  EXPECT_EQ(pdf.err, "morvilka: cannot make the PDF chart.pdf: the PDF module morvilka-pdf.so is not installed\n");
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT", "morvilka"}));
+  const RunResult svg = run_program(program.string(), {"--render=chart.svg", "IN.DAT"}, {.working_dir = dir.path()});
+  EXPECT_EQ(svg.exit_code, 0) << svg.err;
+}
