@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "graphics/graphics.h"
 #include "model/screen_projection.h"
+#include "model/shared_state.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < position_count; ++i) {
     rec[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i < static_cast<int>(size) ? data[i] % 7 : 0);
   }
+  // Each input is a session of its own: no position or undo history from the last.
+  editing = EditingState{};
   ScreenSettings settings;
   settings.display = DisplayKind::headless;
   settings.height_px = height_px;

@@ -6,10 +6,11 @@
 // `morvilka NAME NAME` would open it. Esc (or the Save button) ends a run: the
 // program saves through its own writer into its in-memory folder and the page
 // hands those bytes to the browser (savedToBrowser), then edits the saved file
-// on. Codes not known to be saved are kept in local storage, one entry per
-// file of each tab, so that a reload or a closed tab can bring them back
-// (recovery). Start reading at `page`, the calls the program makes
-// (src/backend/backend_page.cpp).
+// on, at the same position and with the same undo history; Ctrl+Q twice drops
+// the edits since the last save and edits the file as last saved. Codes not
+// known to be saved are kept in local storage, one entry per file of each
+// tab, so that a reload or a closed tab can bring them back (recovery). Start
+// reading at `page`, the calls the program makes (src/backend/backend_page.cpp).
 // Everything is private to this script but the object Module, where the
 // program's runtime looks.
 (() => {
@@ -25,6 +26,7 @@ const recoveryKeyPrefix = 'morvilka.unsaved.';
 const olderRecoveryKey = 'morvilka.unsaved';   // the one entry earlier pages kept
 const paletteStorageKey = 'morvilka.palette';
 const escKeyCode = 27;
+const exitLeftUnsaved = 4;   // Ctrl+Q twice: the program wrote nothing
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
 
 const canvas = document.getElementById('screen');
@@ -33,6 +35,7 @@ const stage = document.getElementById('stage');
 const messages = document.getElementById('messages');
 const restoreOffer = document.getElementById('restore');
 const offerTemplate = document.getElementById('offer');
+const statusLine = document.getElementById('status');
 const paletteChoice = document.getElementById('palette');
 
 // Pointer input goes to the program packed into one number (see
@@ -257,6 +260,7 @@ const page = {
   saveClicked: false,                  // the run ends by the Save button
   nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
   savedCodes: null,                    // the bytes the file of this run holds
+  lastSaved: null,                     // the file's bytes as opened or last saved; null: none (new, restored)
   unsaved: false,
   unsavedEntry: null,                  // { name, bytes } of this run while they are not saved
   downloadedCodes: new Map(),          // name -> bytes handed to a download not known to have arrived
@@ -330,7 +334,9 @@ const page = {
   async nextRun(exitCode) {
     this.running = false;
     if (exitCode < 0) this.enterFilesFolder();
-    const saved = exitCode >= 0 && !this.leaving ? await this.finishSave(exitCode) : true;
+    const leftUnsaved = exitCode === exitLeftUnsaved && !this.leaving;
+    if (leftUnsaved) this.dropUnsaved();
+    const saved = exitCode >= 0 && !this.leaving && !leftUnsaved ? await this.finishSave(exitCode) : true;
     this.leaving = false;
     this.saveClicked = false;
     this.inputs = [];
@@ -338,9 +344,15 @@ const page = {
       const { name, bytes, unsaved, takeOver } = this.nextOpen;
       this.nextOpen = null;
       this.run = { words: 2, name: fileNameFor(name), unsaved, takeOver };
+      this.lastSaved = unsaved ? null : bytes;
       this.placeFile(bytes);
+    } else if (leftUnsaved) {
+      this.run = { words: this.lastSaved ? 2 : 1, name: this.run.name, unsaved: false };
+      this.placeFile(this.lastSaved);
     } else if (exitCode >= 0) {
-      this.run = { words: 2, name: this.run.name, unsaved: !saved };
+      // The program wrote the file even when the browser then did not save
+      // it: the next run reads those codes and goes on with the session.
+      this.run = { words: 2, name: this.run.name, unsaved: !saved, goesOn: exitCode === 0 };
     }
     this.savedCodes = null;
     this.running = true;
@@ -369,6 +381,21 @@ const page = {
   },
 
   runName() { return this.run.name; },
+
+  // Whether this run goes on where the last one ended (after a save of the same file).
+  runGoesOn() { return this.run.goesOn === true; },
+
+  // Where the editor is, or what it asks, after every key.
+  showStatus(text) { statusLine.textContent = text; },
+
+  // Ctrl+Q twice: the edits since the last save are gone, also this tab's
+  // entry of them in local storage (a download's copy of the last save stays).
+  dropUnsaved() {
+    showMessage(`Left ${this.run.name} without saving; the edits since it was last saved are gone.`);
+    this.unsaved = false;
+    this.unsavedEntry = null;
+    this.storeCodes();
+  },
 
   // The title of a failure's message box; its lines are on the page already.
   showTitle(title) { showMessage(title); },
@@ -401,6 +428,7 @@ const page = {
       return false;
     }
     this.downloadedCodes.delete(name);
+    this.lastSaved = bytes;
     if (outcome === 'saved') {
       showMessage(`Saved ${name} (${bytes.length} bytes).`);
     } else {

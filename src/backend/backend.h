@@ -93,6 +93,11 @@ class Backend {
   // yields key 0 and then its scan code on the next call. Once the user or a
   // signal asked to quit, or the keys ran out, every call returns key 27 (Esc).
   virtual Input next_input(const Frame& frame) = 0;
+
+  // Shows `text` where the user looks for what the editor is doing (the
+  // window's title, the page's status line); a backend with no such place
+  // ignores it.
+  virtual void show_status(const std::string& /*text*/) {}
 };
 
 // Each returns nullptr, with one line in `reason` that says why, when it

@@ -37,6 +37,10 @@ EM_ASYNC_JS(int, page_wait_for_run, (int exit_code), { return await Module.page.
 
 EM_JS(void, page_show_title, (const char* title), { Module.page.showTitle(UTF8ToString(title)); });
 
+EM_JS(void, page_show_status, (const char* text), { Module.page.showStatus(UTF8ToString(text)); });
+
+EM_JS(int, page_continues_session, (), { return Module.page.runGoesOn() ? 1 : 0; });
+
 EM_JS(int, page_run_name_size, (), { return lengthBytesUTF8(Module.page.runName()); });
 
 EM_JS(void, page_copy_run_name, (char* name, int size), { stringToUTF8(Module.page.runName(), name, size); });
@@ -78,6 +82,7 @@ class PageBackend final : public Backend {
     if (!frame.changed.empty()) page_frame_shown();
     return unpack_input(page_next_input());
   }
+  void show_status(const std::string& text) override { page_show_status(text.c_str()); }
 };
 
 }  // namespace
@@ -124,3 +129,5 @@ std::vector<std::string> page_next_run(int exit_code) {
   page_copy_run_name(name.data(), size + 1);
   return std::vector<std::string>(static_cast<std::size_t>(word_count), name);
 }
+
+bool page_run_goes_on() { return page_continues_session() != 0; }

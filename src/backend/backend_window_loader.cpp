@@ -23,6 +23,7 @@ class ModuleBackend final : public Backend {
   ModuleBackend(std::unique_ptr<os::SharedModule> module, std::unique_ptr<Backend> window)
       : module_(std::move(module)), window_(std::move(window)) {}
   Input next_input(const Frame& frame) override { return window_->next_input(frame); }
+  void show_status(const std::string& text) override { window_->show_status(text); }
 
  private:
   std::unique_ptr<os::SharedModule> module_;

@@ -12,3 +12,8 @@
 // edit the file NAME, which the page has put in the working folder (or left
 // out when the browser could not read it).
 std::vector<std::string> page_next_run(int exit_code);
+
+// Whether the run page_next_run gave goes on with the session of the last one
+// (after the page's save of the same file), keeping the position and the
+// undo history.
+bool page_run_goes_on();

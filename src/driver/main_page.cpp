@@ -12,9 +12,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "backend/page.h"
 #include "display/chart_figure.h"
+#include "driver/exit_codes.h"
 #include "driver/run_sequence.h"
 #include "image/palette.h"
 #include "interchange/position_csv.h"
@@ -90,5 +92,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_palette(int index, char* name_
 int main() {
   os::use_usual_file_mask();
   int exit_code = -1;
-  for (;;) exit_code = run_sequence(page_next_run(exit_code));
+  for (;;) {
+    const std::vector<std::string> words = page_next_run(exit_code);
+    editing.carry_over = exit_code == exit_ok && page_run_goes_on();
+    exit_code = run_sequence(words);
+  }
 }

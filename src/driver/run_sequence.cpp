@@ -99,14 +99,20 @@ int run_sequence(const std::vector<std::string>& words) {
     return exit_failed;
   }
   // Out of memory once the editing has begun still saves the codes set so far.
+  bool leave_unsaved = false;
   try {
     compute_screen_offsets();
     draw_chart();
-    editing_loop();
+    leave_unsaved = editing_loop() == editing_leaves_unsaved;
   } catch (const std::bad_alloc&) {
     os::explain("out of memory while editing; saving the codes set so far");
   }
   const bool shot = stop_graphics() == 0;
+  if (leave_unsaved) {
+    os::explain("left without saving; " + ofile + " was not written");
+    release_shared_state();
+    return exit_left_unsaved;
+  }
   // A failed save is no success: the codes went to a rescue file instead.
   // What the save says is shown again on the desktop, for a session that
   // may have no terminal.

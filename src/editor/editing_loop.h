@@ -3,5 +3,10 @@
 
 #include <cstdint>
 
-// Runs until Esc (or a quit request, which the backend turns into Esc); returns 0.
+// What editing_loop returns: Esc (or a quit request, which the backend turns
+// into Esc) keeps the codes for the save; Ctrl+Q twice leaves them unsaved.
+inline constexpr std::int16_t editing_saves = 0;
+inline constexpr std::int16_t editing_leaves_unsaved = 1;
+
+// Runs until Esc or Ctrl+Q twice; returns one of the two values above.
 std::int16_t editing_loop();

@@ -53,6 +53,7 @@ struct Screen {
   std::vector<PixelRect> changed;     // areas changed since the last frame shown
   std::vector<PixelRect> shown;       // the areas of the frame last taken
   std::unique_ptr<Backend> backend;
+  std::string status;                 // the text last given to show_status
 
   // At most this many changed rectangles are kept; more are merged.
   static constexpr std::size_t max_changed_rects = 8;
@@ -107,6 +108,10 @@ void gotoxy(int column, int row);
 int gprintf(const char* format, ...);
 // The next input from the backend, key or pointer; Esc once there is no backend.
 Input read_input();
+
+// Has the backend show `text` as the editor's status (the window's title),
+// when it differs from the last.
+void show_status(const std::string& text);
 
 // Saves the screen as an indexed-colour PNG; false, with what to tell the
 // user in `reason`, when it cannot.

@@ -99,6 +99,7 @@ int registerfarbgidriver(std::string& reason) {
   screen.backend = screen.settings.display == DisplayKind::window
                        ? make_window_backend(screen.settings.backend, reason)
                        : make_headless_backend(screen.settings.backend, reason);
+  screen.status.clear();
   return screen.backend ? 0 : -1;
 }
 
@@ -113,6 +114,12 @@ void closegraph() { screen.backend.reset(); }
 Input read_input() {
   if (!screen.backend) return Input::key(esc_key_code);
   return screen.backend->next_input(screen.take_frame());
+}
+
+void show_status(const std::string& text) {
+  if (!screen.backend || text == screen.status) return;
+  screen.status = text;
+  screen.backend->show_status(text);
 }
 
 bool save_screenshot(const std::string& path, std::string& reason) {

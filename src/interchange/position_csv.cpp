@@ -428,6 +428,14 @@ class RowChecker {
   std::array<bool, position_count> typed_ = {};          // given with a good type
 };
 
+// Keeps the first listed_problem_count problems and counts the rest, which a
+// header naming its columns twice over and over, or a table of bad rows, has.
+void list_first_problems(ParsedTable& table) {
+  if (table.problems.size() <= listed_problem_count) return;
+  table.unlisted_problems = table.problems.size() - listed_problem_count;
+  table.problems.resize(listed_problem_count);
+}
+
 }  // namespace
 
 ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, const TableRules& rules) {
@@ -452,17 +460,17 @@ ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, c
     return table;
   }
   const ColumnFields columns = find_columns(split.rows.front(), table.problems);
-  if (!table.problems.empty()) return table;
+  if (!table.problems.empty()) {
+    list_first_problems(table);
+    return table;
+  }
 
   RowChecker checker(places, columns, rules, separator == ';', table);
   for (std::size_t row = 1; row < split.rows.size(); ++row) checker.check(split.rows[row]);
   checker.finish(split.last_line);
   std::stable_sort(table.problems.begin(), table.problems.end(),
                    [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });
-  if (table.problems.size() > listed_problem_count) {
-    table.unlisted_problems = table.problems.size() - listed_problem_count;
-    table.problems.resize(listed_problem_count);
-  }
+  list_first_problems(table);
   return table;
 }
 

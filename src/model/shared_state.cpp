@@ -16,6 +16,7 @@ TypeCodes rec;
 std::string ifile;
 std::string ofile;
 InputState input_state;
+EditingState editing;
 
 namespace {
 
@@ -53,6 +54,8 @@ bool allocate_shared_state() {
   }
   for (int record = 0; record < position_count; ++record) rec[static_cast<std::size_t>(record)] = 0;
   input_state = InputState{};
+  if (!editing.carry_over) editing = EditingState{};
+  editing.carry_over = false;
   return true;
 }
 

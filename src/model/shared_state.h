@@ -3,7 +3,9 @@
 // (driver/run_sequence.cpp); each stage reads or changes it in place.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +46,31 @@ struct InputState {
 };
 extern InputState input_state;
 
+// One change of a code as the undo history keeps it: the record and the code
+// it was given (0..6). Two bytes, as a long session keeps one per change.
+struct CodeChange {
+  std::uint8_t record = 0;
+  std::uint8_t code = 0;
+};
+
+// What the editing loop keeps for the whole session: the current position
+// and the undo history. The code a change replaced is not kept: it is the
+// code of the last earlier change of that record, or its code when the
+// history began.
+struct EditingState {
+  std::int16_t current_record = 0;
+  std::array<std::int16_t, position_count> first_codes = {};
+  std::deque<CodeChange> changes;        // in the order they were made
+  std::size_t changes_in_effect = 0;     // the rest were undone and can be redone
+  // Set before a run that goes on with this session (the page, after its
+  // save): the next allocate_shared_state keeps the position and history.
+  bool carry_over = false;
+};
+extern EditingState editing;
+
 // Allocates pos, its 190 records and rec, in that order, then sets every code
-// to 0. On the first allocation that fails it prints that allocation's
+// to 0 and starts a new editing state unless `editing.carry_over` asks to
+// keep it. On the first allocation that fails it prints that allocation's
 // message and returns false; what was allocated stays until release.
 bool allocate_shared_state();
 // Releases pos (its records and their table) and rec.

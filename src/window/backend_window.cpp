@@ -57,6 +57,9 @@ class WindowBackend final : public Backend {
   [[nodiscard]] const std::string& open_error() const { return open_error_; }
 
   Input next_input(const Frame& frame) override;
+  void show_status(const std::string& text) override {
+    if (!display_lost()) SDL_SetWindowTitle(window_.get(), text.c_str());
+  }
 
  private:
   void show(const Frame& frame);

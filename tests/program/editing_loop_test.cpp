@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "graphics/graphics.h"
 #include "image/png_image.h"
@@ -100,7 +101,7 @@ TEST(EditingLoop, KeyScriptsMoveAndSetAsTheKeyTableSays) {
       {"3+5", 3, "305" + zeros(187)},
       {"\x03" "5", 1, "5" + zeros(189)},                       // Ctrl+C is just a key
       {std::string("\0+", 2), 1, zeros(190)},                 // second code 43 moves like +
-      {std::string("\0H", 2), 0, zeros(190)},                 // Up (0, 72): ignored
+      {"HPKM", 0, zeros(190)},                                // the arrows' scan codes without the 0: ignored
       {std::string("\0\x1b" "3", 3), 0, zeros(190)},          // second code 27 ends like Esc
       {std::string("\0" "4", 2), 1, "4" + zeros(189)},        // second code 52 sets type 4
   };
@@ -167,15 +168,18 @@ TEST(EditingLoop, EscAtOnceSavesTheCodesAsRead) {
   EXPECT_EQ(outline_colour(s.shot, point_189.first, point_189.second), 0);
 }
 
-// The key table alone, as a model of what a long script must leave in the file.
-std::string model_of_keys(const std::string& keys) {
+// The key table alone, as a model of what a long script must leave in the
+// file; `changes` counts the digits that changed a code.
+std::string model_of_keys(const std::string& keys, std::size_t& changes) {
   std::string codes = zeros(190);
   int current = 0;
+  changes = 0;
   for (const char key : keys) {
     if (key == 27) break;
     if (key == '+') current = (current + 1) % 190;
     if (key == '-') current = (current + 189) % 190;
     if (key >= '0' && key <= '6') {
+      if (codes[static_cast<std::size_t>(current)] != key) ++changes;
       codes[static_cast<std::size_t>(current)] = key;
       current = (current + 1) % 190;
     }
@@ -183,7 +187,9 @@ std::string model_of_keys(const std::string& keys) {
   return codes;
 }
 
-// Random keys from a fixed seed: mostly digits and moves, now and then any other byte.
+// Random keys from a fixed seed: mostly digits and moves, now and then any
+// other byte of the key table's "any other key" (Esc, Ctrl+Q, Ctrl+Y, Ctrl+Z
+// and the arrows, which act, become +).
 std::string random_keys(std::size_t count) {
   std::mt19937 generator(20261221);
   std::uniform_int_distribution<int> any_byte(0, 255);
@@ -193,15 +199,17 @@ std::string random_keys(std::size_t count) {
   while (keys.size() < count) {
     const int choice = pick(generator);
     char key = static_cast<char>(choice < 4 ? '0' + pick(generator) % 7 : choice < 6 ? '+' : choice < 8 ? '-' : any_byte(generator));
-    if (key == 27) key = '+';
+    const bool arrow = !keys.empty() && keys.back() == '\0' && std::string_view("HPKM").find(key) != std::string_view::npos;
+    if (key == 27 || key == 17 || key == 25 || key == 26 || arrow) key = '+';
     keys.push_back(key);
   }
   return keys;
 }
 
-TEST(EditingLoop, AMillionRandomKeysMatchTheKeyTableInConstantMemory) {
+TEST(EditingLoop, AMillionRandomKeysMatchTheKeyTableKeepingOnlyTheirChanges) {
   const std::size_t key_counts[] = {1000, 1000000};
   long rss_kb[2] = {0, 0};
+  std::size_t changes = 0;
   for (int i = 0; i < 2; ++i) {
     const std::string keys = random_keys(key_counts[i]);
     ScratchDir dir;
@@ -211,11 +219,14 @@ TEST(EditingLoop, AMillionRandomKeysMatchTheKeyTableInConstantMemory) {
     const RunResult run =
         run_program("/usr/bin/time", {"-f", "%M", MORVILKA_BINARY, "--keys=keys", "OUT.DAT"}, {.working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), model_of_keys(keys));
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), model_of_keys(keys, changes));
     rss_kb[i] = std::stol(run.err.substr(run.err.find_last_of('\n', run.err.size() - 2) + 1));
   }
-  // Nothing is kept per key: a thousand times the keys, the same peak memory.
-  EXPECT_LT(rss_kb[1], rss_kb[0] + 1024) << rss_kb[0] << " KiB, then " << rss_kb[1] << " KiB";
+  // Nothing is kept per key, only the undo history: two bytes per change of
+  // a code, allowed four for the sanitizers' bookkeeping.
+  const auto history_kb = static_cast<long>(changes * 4 / 1024);
+  EXPECT_LT(rss_kb[1], rss_kb[0] + 1024 + history_kb)
+      << rss_kb[0] << " KiB, then " << rss_kb[1] << " KiB for " << changes << " changes";
 }
 
 }  // namespace

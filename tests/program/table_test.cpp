@@ -380,6 +380,21 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
   }
 }
 
+// A header that names its type column 22 times: 21 problems, all on line 1.
+TEST_F(Table, ImportListsTwentyHeaderProblemsAndCountsTheRest) {
+  std::string header_row = "record";
+  for (int column = 0; column < 22; ++column) header_row += ",type";
+  write_whole_file(dir.file("OUT.DAT"), old_output);
+  const RunResult run = imported(header_row + "\n0,1\n");
+  EXPECT_EQ(run.exit_code, 1);
+  const std::vector<std::string> lines = split(run.err, '\n');
+  ASSERT_EQ(lines.size(), 21U) << run.err;
+  EXPECT_EQ(lines[0], "T.csv:1: two columns are named type (fields 2 and 3); keep one");
+  EXPECT_EQ(lines[19], "T.csv:1: two columns are named type (fields 21 and 22); keep one");
+  EXPECT_EQ(lines[20], "morvilka: T.csv: 1 more problem not listed");
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
+}
+
 TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
   const RunResult run = run_program(MORVILKA_BINARY, {"--import=T.csv", "OUT.DAT"}, {.working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 1);

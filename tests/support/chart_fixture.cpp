@@ -2,7 +2,11 @@
 #include "chart_fixture.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
+#include "display/chart.h"
+#include "editor/editing_loop.h"
 #include "graphics/graphics.h"
 #include "model/position_table.h"
 #include "model/screen_projection.h"
@@ -22,6 +26,46 @@ void prepare_chart_state(int height_px) {
 void ChartState::SetUp() { prepare_chart_state(); }
 
 void ChartState::TearDown() { release_shared_state(); }
+
+namespace {
+
+// Inputs in order, then Esc.
+class ScriptedInputs final : public Backend {
+ public:
+  explicit ScriptedInputs(std::vector<Input> inputs) : inputs_(std::move(inputs)) {}
+  Input next_input(const Frame& /*frame*/) override {
+    if (next_ == inputs_.size()) return Input::key(esc_key_code);
+    return inputs_[next_++];
+  }
+
+ private:
+  std::vector<Input> inputs_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+EditOutcome edit_in_process(const std::vector<Input>& inputs, int height_px,
+                            const std::vector<std::int16_t>& start_codes) {
+  prepare_chart_state(height_px);
+  std::copy(start_codes.begin(), start_codes.end(), rec.get());
+  draw_chart();
+  screen.backend = std::make_unique<ScriptedInputs>(inputs);
+  EditOutcome outcome;
+  outcome.result = editing_loop();
+  screen.backend.reset();
+  outcome.pixels = screen_pixels();
+  outcome.codes.assign(rec.get(), rec.get() + position_count);
+  outcome.current_record = editing.current_record;
+  release_shared_state();
+  return outcome;
+}
+
+std::vector<Input> key_inputs(const std::string& codes) {
+  std::vector<Input> inputs;
+  for (const char code : codes) inputs.push_back(Input::key(static_cast<unsigned char>(code)));
+  return inputs;
+}
 
 int pixel(int x, int y) { return screen.at(x, y); }
 

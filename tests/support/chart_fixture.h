@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/backend.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +22,23 @@ class ChartState : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 };
+
+// What an in-process editing session leaves behind.
+struct EditOutcome {
+  std::int16_t result = 0;              // what editing_loop returned
+  std::vector<std::uint8_t> pixels;     // the screen, row by row
+  std::vector<std::int16_t> codes;      // rec
+  std::int16_t current_record = 0;
+};
+
+// Prepares the chart state of `height_px` rows with the codes `start_codes`
+// (all 0 when empty), draws the chart and runs the real editing loop on
+// `inputs`, then Esc; releases the shared state after.
+EditOutcome edit_in_process(const std::vector<Input>& inputs, int height_px = 480,
+                            const std::vector<std::int16_t>& start_codes = {});
+
+// One key input per byte of `codes`.
+std::vector<Input> key_inputs(const std::string& codes);
 
 // Colour number at a pixel of the screen.
 int pixel(int x, int y);

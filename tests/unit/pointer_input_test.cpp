@@ -13,48 +13,15 @@
 #include <vector>
 
 #include "chart_fixture.h"
-#include "display/chart.h"
-#include "editor/editing_loop.h"
 #include "graphics/graphics.h"
-#include "model/shared_state.h"
 
 namespace {
 
-// Inputs in order, then Esc.
-class ScriptedInputs final : public Backend {
- public:
-  explicit ScriptedInputs(std::vector<Input> inputs) : inputs_(std::move(inputs)) {}
-  Input next_input(const Frame& /*frame*/) override {
-    if (next_ == inputs_.size()) return Input::key(esc_key_code);
-    return inputs_[next_++];
-  }
+using Outcome = EditOutcome;
 
- private:
-  std::vector<Input> inputs_;
-  std::size_t next_ = 0;
-};
+Outcome edit(const std::vector<Input>& inputs, int height_px) { return edit_in_process(inputs, height_px); }
 
-struct Outcome {
-  std::vector<std::uint8_t> pixels;
-  std::vector<std::int16_t> codes;
-};
-
-Outcome edit(const std::vector<Input>& inputs, int height_px) {
-  prepare_chart_state(height_px);
-  draw_chart();
-  screen.backend = std::make_unique<ScriptedInputs>(inputs);
-  editing_loop();
-  screen.backend.reset();
-  Outcome outcome{screen_pixels(), std::vector<std::int16_t>(rec.get(), rec.get() + position_count)};
-  release_shared_state();
-  return outcome;
-}
-
-std::vector<Input> keys(const std::string& codes) {
-  std::vector<Input> inputs;
-  for (const char code : codes) inputs.push_back(Input::key(static_cast<unsigned char>(code)));
-  return inputs;
-}
+std::vector<Input> keys(const std::string& codes) { return key_inputs(codes); }
 
 Input left(int x, int y) { return Input::pointer_at(PointerKind::left_button, x, y); }
 

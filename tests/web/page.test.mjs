@@ -4,9 +4,10 @@
 // prompt and the restore from local storage (one set per file of each tab),
 // storage the browser refuses, file names the page must hold apart, downloads
 // the browser refuses and the save dialog, an empty and an unreadable file,
-// and that the page loads nothing from anywhere else. Run by
-// scripts/test.sh (stage web) after `scripts/web.sh --no-serve` and the
-// native build; `npm test` here runs it by hand.
+// undo and redo, leaving without saving, and that the page loads nothing from
+// anywhere else. Run by scripts/test.sh (stage web) after
+// `scripts/web.sh --no-serve` and the native build; `npm test` here runs it
+// by hand.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -127,16 +128,28 @@ test('a file opened with the chooser, keys typed, Esc: screen and download as th
 
   const saved = await escSavesAsNative(page, dir, 'SAMPLE.DAT');
 
-  // The editor goes on with the saved file, and a second save works too.
+  // The editor goes on with the saved file at the record the keys left
+  // current (14, whose point is (343, 224)), and a second save works too.
+  // The chart is the saved file's start screen but for that record's
+  // highlight, the status lines and record 0's square, as "+" 14 times leaves them.
   await waitForKeyWait(page);
   const again = scratchDir('chooser-again');
   fs.writeFileSync(path.join(again, 'SAMPLE.DAT'), saved);
-  await assertCanvasIs(page, nativeRun(again, ['SAMPLE.DAT', 'SAMPLE.DAT'], []), 'after the save');
+  const fresh = nativeRun(scratchCopy(again, 'chooser-fresh'), ['SAMPLE.DAT', 'SAMPLE.DAT'], []);
+  const walked = nativeRun(again, ['SAMPLE.DAT', 'SAMPLE.DAT'], Array(14).fill(plus));
+  const rgb = Buffer.from(fresh.picture.rgb);
+  for (const [left, top, right, bottom] of [[0, 0, 71, 31], [424, 236, 430, 242], [340, 221, 346, 227]]) {
+    for (let y = top; y <= bottom; ++y) {
+      walked.picture.rgb.copy(rgb, 3 * (y * 640 + left), 3 * (y * 640 + left), 3 * (y * 640 + right + 1));
+    }
+  }
+  await assertCanvasIs(page, { picture: { rgb } }, 'after the save');
   await typeKeys(page, [['2', [digit(2)]]]);
   fs.unlinkSync(path.join(dir, 'SAMPLE.DAT'));
   await page.keyboard.press('Escape');
   const second = await downloaded(dir, 'SAMPLE.DAT');
-  assert.equal(second.toString('latin1'), `2${saved.toString('latin1').slice(1)}`);
+  const savedText = saved.toString('latin1');
+  assert.equal(second.toString('latin1'), `${savedText.slice(0, 14)}2${savedText.slice(15)}`);
   await page.close();
 });
 
@@ -384,10 +397,12 @@ for (const [what, refuse, why] of refusedStorage) {
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes)), 'after the keys');
     const saved = await escSavesAsNative(page, dir, 'new.dat');
     await waitForKeyWait(page);
+    // The save kept the place: 2 sets record 3.
     await typeKeys(page, [['2', [digit(2)]]]);
     fs.unlinkSync(path.join(dir, 'new.dat'));
     await page.keyboard.press('Escape');
-    assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `2${saved.toString('latin1').slice(1)}`);
+    const savedText = saved.toString('latin1');
+    assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `${savedText.slice(0, 3)}2${savedText.slice(4)}`);
     const shown = await page.$eval('#messages', (element) => element.textContent);
     const warning = `Codes not saved cannot be kept for a reload (${why}): save before leaving the page.`;
     assert.equal(shown.split(warning).length - 1, 1, `said once: ${shown}`);
@@ -632,5 +647,131 @@ test('Picture and Table: the native SVG and CSV of the codes being edited, and t
   const csv = await downloaded(dir, 'chart.csv');
   execFileSync(nativeBinary, ['--export=chart.csv', 'chart.dat'], { cwd: nativeDir });
   assert.deepEqual(csv, fs.readFileSync(path.join(nativeDir, 'chart.csv')));
+  await page.close();
+});
+
+const undo = 26;
+const redo = 25;
+
+async function pressWithControl(page, code) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(code);
+  await page.keyboard.up('Control');
+  await waitForKeyWait(page);
+}
+
+const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
+
+// Ctrl+Q twice; resolves once the page runs the file as last saved.
+async function leaveWithoutSaving(page) {
+  await pressWithControl(page, 'KeyQ');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyQ');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => window.Module.page.run.words === 2 && !window.Module.page.unsaved);
+  await waitForKeyWait(page);
+}
+
+// The native program's start screen on `bytes` as new.dat.
+function nativeStartOn(bytes, stem) {
+  const dir = scratchDir(stem);
+  fs.writeFileSync(path.join(dir, 'new.dat'), bytes);
+  return nativeRun(dir, ['new.dat', 'new.dat'], []);
+}
+
+// The Save button of a browser without a save dialog: a plain download.
+const noSaveDialog = () => { delete window.showSaveFilePicker; };
+
+test('undo and redo by keys; Save keeps the position and the history', async () => {
+  const dir = scratchDir('undo');
+  const page = await openPage(browser, site.origin, dir, { beforeLoad: noSaveDialog });
+  await typeKeys(page, [['3', [digit(3)]], ['5', [digit(5)]]]);
+  await pressWithControl(page, 'KeyZ');
+  await assertCanvasIs(page, nativeRun(scratchDir('undo-native'), ['new.dat'], [digit(3), digit(5), undo]), 'undone');
+  assert.equal(await statusLine(page), 'morvilka - new.dat - record 1: 4 degrees at 5 degrees, type 0');
+  await pressWithControl(page, 'KeyY');
+  const native = nativeRun(dir, ['new.dat'], [digit(3), digit(5), undo, redo]);
+  await assertCanvasIs(page, native, 'redone');
+  assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+
+  fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+  await page.click('#save');
+  const saved = await downloaded(dir, 'new.dat');
+  assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
+  await waitForKeyWait(page);
+  // The next run starts on record 2, and Ctrl+Z still takes back the 5 on record 1.
+  assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+  const onSaved = scratchDir('undo-saved');
+  fs.writeFileSync(path.join(onSaved, 'new.dat'), saved);
+  await assertCanvasIs(page, nativeRun(scratchCopy(onSaved, 'undo-at-2'), ['new.dat', 'new.dat'], [plus, plus]),
+    'after the save');
+  await pressWithControl(page, 'KeyZ');
+  await assertCanvasIs(page, nativeRun(onSaved, ['new.dat', 'new.dat'], [plus, plus, minus, digit(0), minus]),
+    'undone after the save');
+  fs.unlinkSync(path.join(dir, 'new.dat'));
+  await page.click('#save');
+  assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `3${'0'.repeat(189)}`);
+  await page.close();
+});
+
+test('Ctrl+Q asks, goes on with any other key, and twice drops the edits since the save', async () => {
+  const dir = scratchDir('leave');
+  const page = await openPage(browser, site.origin, dir);
+  await typeKeys(page, [['4', [digit(4)]]]);
+  await page.keyboard.press('Escape');
+  const saved = await downloaded(dir, 'new.dat');
+  // Had leaving downloaded anything, it would be the next new.dat.
+  fs.unlinkSync(path.join(dir, 'new.dat'));
+  await waitForKeyWait(page);
+  await pressWithControl(page, 'KeyQ');
+  assert.equal(await statusLine(page),
+    'morvilka - new.dat - press Ctrl+Q again to leave without saving; any other key goes on editing');
+  await typeKeys(page, [['6', [digit(6)]], ['6', [digit(6)]]]);
+  assert.equal(await page.evaluate(() => window.Module.page.unsaved), true);
+  assert.equal(await statusLine(page), 'morvilka - new.dat - record 3: 12.5 degrees at 5 degrees, type 0');
+  await leaveWithoutSaving(page);
+  // A new run on the file as saved, from record 0, with nothing to undo and nothing kept for a restore.
+  const asSaved = nativeStartOn(saved, 'leave-native');
+  await assertCanvasIs(page, asSaved, 'after leaving');
+  await pressWithControl(page, 'KeyZ');
+  await assertCanvasIs(page, asSaved, 'nothing to undo');
+  // This tab's entry for new.dat no longer holds the 6s: it is back to the
+  // copy of the download, which the page cannot see arrive.
+  const entries = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('morvilka.unsaved'))
+    .map((key) => JSON.parse(localStorage.getItem(key))));
+  assert.deepEqual(entries, [{ name: 'new.dat', bytes: saved.toString('latin1'), downloaded: true }]);
+  assert.match(await page.$eval('#messages', (element) => element.textContent),
+    /Left new\.dat without saving; the edits since it was last saved are gone\./);
+  // Leaving downloaded nothing: the next new.dat is this save.
+  await typeKeys(page, [['+', [plus]], ['1', [digit(1)]]]);
+  await page.keyboard.press('Escape');
+  assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `41${'0'.repeat(188)}`);
+  await page.close();
+});
+
+test('a cancelled save dialog keeps the place and the history; Ctrl+Q twice goes back to the last save', async () => {
+  const dir = scratchDir('leave-cancelled');
+  const page = await openPage(browser, site.origin, dir);
+  await typeKeys(page, [['4', [digit(4)]]]);
+  await page.keyboard.press('Escape');
+  const saved = await downloaded(dir, 'new.dat');
+  await waitForKeyWait(page);
+  // Headless Chromium has no save dialog to show, so the Save button's is cancelled.
+  await typeKeys(page, [['6', [digit(6)]], ['5', [digit(5)]]]);
+  await pressWithControl(page, 'KeyZ');
+  await page.click('#save');
+  await page.waitForFunction(() => document.getElementById('messages').textContent.includes('not saved'));
+  await waitForKeyWait(page);
+  assert.equal(await page.evaluate(() => window.Module.page.unsaved), true);
+  assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+  await pressWithControl(page, 'KeyZ');
+  assert.equal(await statusLine(page), 'morvilka - new.dat - record 1: 4 degrees at 5 degrees, type 0');
+  await pressWithControl(page, 'KeyY');
+  await leaveWithoutSaving(page);
+  // The file as the download left it, not as the cancelled save wrote it in the page's memory.
+  await assertCanvasIs(page, nativeStartOn(saved, 'leave-cancelled-native'), 'after leaving');
+  fs.unlinkSync(path.join(dir, 'new.dat'));
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await downloaded(dir, 'new.dat'), saved);
   await page.close();
 });

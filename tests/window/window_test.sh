@@ -16,6 +16,9 @@
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
 #   title    an input that could not be read is named in the title
+#   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
+#            unsaved (exit code 4) when pressed again; undo, redo and an
+#            arrow, with the title naming the current position
 #   box      a failed save is shown in a message box after the window closed
 #   launcher the desktop entry started without a file, by GLib's launcher as a
 #            desktop starts it: the usage and what to do in a message box
@@ -31,7 +34,7 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title box launcher sizes frame screen destroyed lost display)
+cases=(keys pointer capture close signals icon title leave box launcher sizes frame screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -360,7 +363,7 @@ case_icon() {
 # whole session, and the editing starts from zeros.
 case_title() {
   start_program title missing.dat OUT.DAT
-  expected_title="morvilka - OUT.DAT (could not read missing.dat)"
+  expected_title="morvilka - OUT.DAT (could not read missing.dat) - record 0: 15 degrees at 0 degrees, type 0"
   [ "$(xdotool getwindowname "$window")" = "$expected_title" ] ||
     fail "title: the title is [$(xdotool getwindowname "$window")], expected [$expected_title]"
   xdotool key 4 Escape || fail "title: xdotool failed"
@@ -368,6 +371,33 @@ case_title() {
   expect_saved title 4
   [ "$(cat "$case_dir/stdout")" = "Error in QEV-position file missing.dat!" ] ||
     fail "title: standard output is [$(cat "$case_dir/stdout")]"
+}
+
+# Waits until the program has taken every key sent, then checks the title.
+expect_title() {
+  local name=$1 expected=$2
+  wait_until_waiting_for_key "$name"
+  [ "$(xdotool getwindowname "$window")" = "$expected" ] ||
+    fail "$name: the title is [$(xdotool getwindowname "$window")], expected [$expected]"
+}
+
+# Case leave: Ctrl+Q asks in the title and any other key goes on editing
+# (5 sets record 1); Ctrl+Z twice takes back 5 and 3, Ctrl+Y sets 3 again and
+# moves on to record 1, Right moves to record 9, the nearest to the right.
+# Then, in a second session, Ctrl+Q twice at once: nothing is written, exit code 4.
+case_leave() {
+  start_program leave OUT.DAT
+  xdotool key 3 ctrl+q || fail "leave: xdotool failed"
+  expect_title leave "morvilka - OUT.DAT - press Ctrl+Q again to leave without saving; any other key goes on editing"
+  xdotool key 5 ctrl+z ctrl+z ctrl+y Right || fail "leave: xdotool failed"
+  expect_title leave "morvilka - OUT.DAT - record 9: 6 degrees at 15 degrees, type 0"
+  xdotool key Escape || fail "leave: xdotool failed"
+  expect_exit_0 leave
+  expect_saved leave 3
+  start_program leave-twice OUT.DAT
+  xdotool key 2 plus 4 ctrl+q ctrl+q || fail "leave-twice: xdotool failed"
+  expect_exit_0 leave-twice 4
+  [ -z "$(ls -A "$case_dir/work")" ] || fail "leave-twice: the run left files: $(ls -A "$case_dir/work")"
 }
 
 # Case box: a save that fails shows its message and the rescue file's name in
@@ -498,8 +528,8 @@ case_screen() {
   start_xvfb 1280x1024 800x600
   export DISPLAY="$started_display.1"
   start_program_with screen OUT.DAT
-  xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' || fail "screen: the window is not on screen 1 of $started_display"
-  ! DISPLAY="$started_display.0" xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT"' ||
+  xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT - record 0: ' || fail "screen: the window is not on screen 1 of $started_display"
+  ! DISPLAY="$started_display.0" xwininfo -root -tree | grep -qF '"morvilka - OUT.DAT - record 0: ' ||
     fail "screen: the window is on screen 0 of $started_display"
   expect_window_size screen "WIDTH=640 HEIGHT=480"
 }
