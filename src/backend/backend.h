@@ -49,6 +49,7 @@ struct BackendSettings {
   int picture_w_px = 640;     // the size of the frames the backend will be given
   int picture_h_px = 480;
   int scale = 0;              // window: integer zoom, 0 for the largest that fits
+  bool scale_to_fit = false;  // window: any zoom, the largest with the picture's shape that fits (scale 0)
   bool print_stats = false;   // window: print latency percentiles at close
   std::string title;          // window title
   std::string keys_path;      // headless: key script, "-" for standard input, empty for none

@@ -65,14 +65,21 @@ std::string set_display(std::string_view value, Options& options) {
 }
 
 std::string set_scale(std::string_view value, Options& options) {
+  if (value == "fit") {
+    options.screen.backend.scale = 0;
+    options.screen.backend.scale_to_fit = true;
+    return {};
+  }
   int scale = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
   if (error != std::errc{} || end != value.data() + value.size() || scale < smallest_scale || scale > largest_scale) {
     return "--scale=" + std::string(value) + " is not a zoom factor: use a whole number from " +
            std::to_string(smallest_scale) + " to " + std::to_string(largest_scale) +
-           " that fits the screen, or leave --scale out for the largest that fits";
+           " that fits the screen, or fit for any size with the chart's shape, or leave --scale out for the largest"
+           " that fits";
   }
   options.screen.backend.scale = scale;
+  options.screen.backend.scale_to_fit = false;
   return {};
 }
 

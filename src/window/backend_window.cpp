@@ -5,9 +5,10 @@
 // wheel notches into pointer input (pointer_input.h). Start reading at
 // WindowBackend::next_input. The rooms beside it: SDL's lifetime and the
 // choice of display (sdl_video.h, video_driver.h), the window's size and
-// place (placement.h), waiting for events (event_pump.h), a lost display
-// (display_watch.h), the --stats figures (frame_timing.h), and the message
-// box shown after the window has closed (message_box.cpp).
+// place (placement.h), full screen (full_screen.h), waiting for events
+// (event_pump.h), a lost display (display_watch.h), the --stats figures
+// (frame_timing.h), and the message box shown after the window has closed
+// (message_box.cpp).
 #include <SDL.h>
 
 #include <cstddef>
@@ -28,6 +29,7 @@
 #include "window/display_watch.h"
 #include "window/event_pump.h"
 #include "window/frame_timing.h"
+#include "window/full_screen.h"
 #include "window/picture_view.h"
 #include "window/placement.h"
 #include "window/pointer_input.h"
@@ -70,6 +72,9 @@ class WindowBackend final : public Backend {
   void queue_codes(const std::vector<int>& codes, std::uint64_t seen_count);
   void queue_pointer(const Input& input);
   void toggle_fullscreen();
+  [[nodiscard]] ZoomRule windowed_zoom_rule() const {
+    return settings_.scale_to_fit ? ZoomRule::any : ZoomRule::whole;
+  }
 
   BackendSettings settings_;
   PictureView view_;
@@ -80,6 +85,7 @@ class WindowBackend final : public Backend {
   // The window's surface, owned by SDL; null after a resize, until fetched again.
   SDL_Surface* surface_ = nullptr;
   WindowPlacement placement_;
+  FullScreen full_screen_;
   EventPump pump_;
   KeyTranslator translator_;
   std::deque<PendingInput> pending_;
@@ -90,6 +96,7 @@ class WindowBackend final : public Backend {
 
 WindowBackend::WindowBackend(const BackendSettings& settings)
     : settings_(settings), view_(settings.palette), placement_(settings) {
+  view_.set_zoom_rule(windowed_zoom_rule());
   if (!video_.started()) {
     open_error_ = no_display_found();
     return;
@@ -251,9 +258,14 @@ void WindowBackend::queue_codes(const std::vector<int>& codes, std::uint64_t see
 
 void WindowBackend::queue_pointer(const Input& input) { pending_.push_back(PendingInput{input, 0, false}); }
 
+// The window's own size and place are the user's from now on, and the
+// picture is painted whole at the zoom its new size allows.
 void WindowBackend::toggle_fullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0U : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+  placement_.stop_placing();
+  full_screen_.toggle(window_.get());
+  view_.set_zoom_rule(full_screen_.active(window_.get()) ? ZoomRule::full_screen : windowed_zoom_rule());
+  surface_ = nullptr;
+  show_all();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "window/picture_view.h"
+#include "window/window_manager.h"
 
 namespace {
 
@@ -39,7 +39,9 @@ std::string scale_refusal(SDL_Window* window, const BackendSettings& settings) {
 }
 
 WindowPlacement::WindowPlacement(const BackendSettings& settings)
-    : scale_(settings.scale), picture_w_px_(settings.picture_w_px), picture_h_px_(settings.picture_h_px) {}
+    : scale_(settings.scale),
+      zoom_rule_(settings.scale_to_fit ? ZoomRule::any : ZoomRule::whole),
+      picture_w_px_(settings.picture_w_px), picture_h_px_(settings.picture_h_px) {}
 
 void WindowPlacement::show(SDL_Window* window, int width_px, int height_px) {
   const int zoom = std::max(scale_, 1);
@@ -50,13 +52,14 @@ void WindowPlacement::show(SDL_Window* window, int width_px, int height_px) {
   place(window);
 }
 
-// The window takes the zoom asked for, or else the largest whole zoom whose
-// window and frame fit the screen's free room; where even the picture's own
-// size does not fit, the window is as large as fits, and the picture is
-// shrunk into it. It is centred in the free room. The window manager's frame
+// The window takes the zoom asked for, or else the largest whole zoom (any
+// zoom, with --scale=fit) whose window and frame fit the screen's free room;
+// where even the picture's own size does not fit, the window is as large as
+// fits, and the picture is shrunk into it. It is centred in the free room. The window manager's frame
 // is known only some time after the window is shown (all 0 without a window
 // manager), so this runs again at the first window event that knows it, in
-// the first second: later, the user may have moved the window.
+// the first second: later, the user may have moved the window. Without a
+// window manager no frame comes, and the first place is the last.
 void WindowPlacement::place(SDL_Window* window) {
   constexpr std::uint64_t frame_wait_ms = 1000;
   if (!shown_ || placed_in_frame_) return;
@@ -71,14 +74,14 @@ void WindowPlacement::place(SDL_Window* window) {
   if (SDL_GetWindowBordersSize(window, &top_px, &left_px, &bottom_px, &right_px) != 0) {
     top_px = left_px = bottom_px = right_px = 0;
   }
-  placed_in_frame_ = top_px > 0 || left_px > 0 || bottom_px > 0 || right_px > 0;
+  placed_in_frame_ = top_px > 0 || left_px > 0 || bottom_px > 0 || right_px > 0 || !window_manager_runs(window);
   const SDL_Rect usable = usable_bounds(window, picture_w_px_, picture_h_px_);
   const int room_w_px = std::max(usable.w - left_px - right_px, 1);
   const int room_h_px = std::max(usable.h - top_px - bottom_px, 1);
   int window_w_px = picture_w_px_ * std::max(scale_, 1);
   int window_h_px = picture_h_px_ * std::max(scale_, 1);
   if (scale_ <= 0) {
-    const SDL_Point fitted = fitted_size(room_w_px, room_h_px, picture_w_px_, picture_h_px_);
+    const SDL_Point fitted = fitted_size(room_w_px, room_h_px, picture_w_px_, picture_h_px_, zoom_rule_);
     window_w_px = std::max(fitted.x, 1);
     window_h_px = std::max(fitted.y, 1);
     SDL_SetWindowSize(window, window_w_px, window_h_px);

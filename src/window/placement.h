@@ -1,6 +1,7 @@
 // Where the window goes and how large it is: the zoom asked for or the
-// largest that fits the screen's free room, centred there, and the refusal
-// of a zoom that cannot fit. Start at WindowPlacement::show.
+// largest that fits the screen's free room (a whole zoom, or any with
+// --scale=fit), centred there, and the refusal of a zoom that cannot fit.
+// Start at WindowPlacement::show.
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "backend/backend.h"
+#include "window/picture_view.h"
 
 // Empty when the zoom asked for fits the screen; else what to say.
 [[nodiscard]] std::string scale_refusal(SDL_Window* window, const BackendSettings& settings);
@@ -24,9 +26,12 @@ class WindowPlacement {
   // Places the window again, at a window event, while that may still be
   // needed (see placement.cpp).
   void place(SDL_Window* window);
+  // Places the window no more: the user has sized it (full screen).
+  void stop_placing() { placed_in_frame_ = true; }
 
  private:
   int scale_ = 0;
+  ZoomRule zoom_rule_ = ZoomRule::whole;
   int picture_w_px_ = 0;
   int picture_h_px_ = 0;
   bool shown_ = false;

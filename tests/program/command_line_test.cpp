@@ -83,7 +83,8 @@ TEST(CommandLine, NamesOfAnyLengthAndShape) {
 // else runs.
 TEST(CommandLine, Options) {
   const std::string scale_values = " is not a zoom factor: use a whole number from 1 to 64 that fits the screen, "
-                                   "or leave --scale out for the largest that fits\n";
+                                   "or fit for any size with the chart's shape, or leave --scale out for the largest "
+                                   "that fits\n";
   const std::string usage = "Command: morvilka [FINP] [FOUT]\n" + help_line;
   const struct {
     std::vector<std::string> words;

@@ -25,6 +25,11 @@
 #   sizes    the default zoom and the refused ones, on screens of several sizes
 #   frame    with a window manager (openbox) on a 640x480 screen, the window
 #            and its frame fit the screen
+#   fullscreen F11 twice, with and without a window manager: full screen fills
+#            the screen, and the window comes back as large and where it was;
+#            the window shows the screen at every step
+#   fit      --scale=fit: the largest window with the chart's shape, smooth
+#   shrunk   a window made smaller than the chart by hand keeps every line
 #   screen   the window opens on the screen that DISPLAY names
 #   destroyed the window destroyed by another client
 #   lost     the X server killed mid-edit (an Xvfb of its own)
@@ -34,7 +39,8 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title leave box launcher sizes frame screen destroyed lost display)
+cases=(keys pointer capture close signals icon title leave box launcher sizes frame fullscreen fit shrunk screen
+  destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -490,16 +496,23 @@ case_sizes() {
 
 # Case frame: with a window manager on a 640x480 screen, the window and the
 # frame around it fit the screen, so the whole chart is visible.
-case_frame() {
-  start_xvfb 640x480
-  export DISPLAY="$started_display"
-  openbox >"$scratch/openbox.log" 2>&1 &
+# Starts openbox on $DISPLAY and waits until it manages the screen.
+start_openbox() {
+  local name=$1
+  openbox >"$scratch/openbox-$name.log" 2>&1 &
   xvfb_pids+=($!)
   for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "frame: openbox did not start: $(cat "$scratch/openbox.log")"
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+    fail "$name: openbox did not start: $(cat "$scratch/openbox-$name.log")"
+}
+
+case_frame() {
+  start_xvfb 640x480
+  export DISPLAY="$started_display"
+  start_openbox frame
   start_program_with frame OUT.DAT
   frame_fits=0
   for _ in $(seq 50); do
@@ -521,6 +534,110 @@ case_frame() {
   [ "$frame_fits" -eq 1 ] || fail "frame: the window ($geometry) with its frame ($extents) does not fit 640x480"
   xdotool windowfocus --sync "$window" key Escape || fail "frame: xdotool failed"
   expect_exit_0 frame
+}
+
+# The window's place and size on the screen: X,Y,WIDTH,HEIGHT.
+window_geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x "," y "," w "," h }'
+}
+
+# Waits until the window has the place and size $2 (X,Y,WIDTH,HEIGHT).
+wait_for_geometry() {
+  local name=$1 expected=$2
+  for _ in $(seq 100); do
+    [ "$(window_geometry)" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  fail "$name: the window is at [$(window_geometry)], expected [$expected]"
+}
+
+# Types keys (xdotool names) at the window, captures it, and checks the
+# capture against a headless session of all the keys typed so far ($3, as
+# key codes), by the zoom rule and the picture's place (same_picture.py).
+expect_shown_after() {
+  local name=$1 xdotool_keys=$2 session_keys=$3 zoom=$4 place=$5 result=""
+  # shellcheck disable=SC2086 # one word per key
+  [ -z "$xdotool_keys" ] || xdotool key $xdotool_keys || fail "$name: xdotool failed"
+  capture_window "$name"
+  screenshot_of_keys "$name" "$session_keys"
+  result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/keys/keys.png" "$zoom" "$place") ||
+    fail "$name: the window does not show the screen: $result"
+}
+
+# Case fullscreen: one row per screen. Full screen covers the screen, with
+# the chart at a whole zoom, or smooth where a whole zoom would leave more
+# than a quarter of it empty; the second F11 gives the window back at the
+# place and size it had. Keys typed at each step show in the picture.
+case_fullscreen() {
+  local row="" name="" manager="" screen="" full_zoom="" full_place=""
+  local screen_w=0 screen_h=0 before=""
+  # name, window manager, screen, zoom and place of the chart in full screen
+  for row in "bare none 1280x1024 2 1280x960+0+32" "openbox openbox 1280x1024 2 1280x960+0+32" \
+    "laptop none 1366x768 smooth 1024x768+171+0"; do
+    read -r name manager screen full_zoom full_place <<<"$row"
+    name="fullscreen-$name"
+    start_xvfb "$screen"
+    export DISPLAY="$started_display"
+    [ "$manager" = none ] || start_openbox "$name"
+    start_program "$name" OUT.DAT
+    IFS=x read -r screen_w screen_h <<<"$screen"
+    if [ "$manager" = none ]; then
+      before="$(((screen_w - 640) / 2)),$(((screen_h - 480) / 2)),640,480"
+    else
+      # Placed centred once the window manager's frame is known (placement.cpp).
+      for _ in $(seq 100); do
+        extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+        [ -n "$extents" ] && break
+        sleep 0.1
+      done
+      IFS=, read -r left right top bottom <<<"$extents"
+      [ "${top:-0}" -gt 0 ] || fail "$name: openbox gave the window no frame ($extents)"
+      before="$((left + (screen_w - left - right - 640) / 2)),$((top + (screen_h - top - bottom - 480) / 2)),640,480"
+    fi
+    wait_for_geometry "$name" "$before"
+    expect_shown_after "$name" 3 3 1 640x480+0+0
+    xdotool key F11 || fail "$name: xdotool failed"
+    wait_for_geometry "$name" "0,0,$screen_w,$screen_h"
+    expect_shown_after "$name" "plus 5" 3+5 "$full_zoom" "$full_place"
+    xdotool key alt+Return || fail "$name: xdotool failed"
+    wait_for_geometry "$name" "$before"
+    expect_shown_after "$name" "minus 2" 3+5-2 1 640x480+0+0
+    xdotool key Escape || fail "$name: xdotool failed"
+    expect_exit_0 "$name"
+    expect_saved "$name" 302
+  done
+}
+
+# Case fit: --scale=fit on a 1366x768 screen takes the largest window with the
+# chart's shape, and the chart fills it, smooth; made larger by hand, the
+# window shows the chart as large as fits it, still in its shape.
+case_fit() {
+  start_xvfb 1366x768
+  export DISPLAY="$started_display"
+  start_program_with fit --scale=fit OUT.DAT
+  wait_for_geometry fit "171,0,1024,768"
+  expect_shown_after fit "4 plus 6" 4+6 smooth 1024x768+0+0
+  xdotool windowsize --sync "$window" 1000 700 || fail "fit: cannot resize the window"
+  expect_shown_after fit "" 4+6 smooth 933x700+33+0
+  xdotool key Escape || fail "fit: xdotool failed"
+  expect_exit_0 fit
+  expect_saved fit 406
+}
+
+# Case shrunk: windows made smaller than the chart by hand, with its shape
+# and narrower, keep every lit pixel of the chart: the axes, the diagonals,
+# the circles and the text.
+case_shrunk() {
+  local size=""
+  start_program_with shrunk OUT.DAT
+  for size in "500 300 400x300+50+0" "320 400 320x240+0+80"; do
+    read -r width height place <<<"$size"
+    xdotool windowsize --sync "$window" "$width" "$height" || fail "shrunk: cannot resize the window"
+    expect_shown_after "shrunk-${width}x$height" "" "" shrunk "$place"
+  done
+  xdotool key Escape || fail "shrunk: xdotool failed"
+  expect_exit_0 shrunk
 }
 
 # Case screen: the window opens on the screen that DISPLAY names, and fits it.
