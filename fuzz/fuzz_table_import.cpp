@@ -1,10 +1,10 @@
 // Any bytes as a table to import, with import rules taken from the first
 // byte: either problems, each on a line of the table and at most the listed
-// number of them, or codes that the position file's writer saves and its
-// reader reads back unchanged, and whose table exported again imports to the
-// same codes. Every row placed by x and y lies within the snap of its
-// position; a full pattern mirrored twice is itself, and its summary and its
-// changes against its mirror agree.
+// number of them (the rest counted), or codes that the position file's
+// writer saves and its reader reads back unchanged, and whose table exported
+// again imports to the same codes. Every row placed by x and y lies within
+// the snap of its position; a full pattern mirrored twice is itself, and its
+// summary and its changes against its mirror agree.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -45,6 +45,8 @@ Rules rules_of(std::uint8_t byte) {
 
 void check_placements(const interchange::ParsedTable& table, const std::vector<interchange::Place>& places,
                       double snap_deg) {
+  // One per position at most, however many rows a table repeats.
+  if (table.placements.size() > position_count) std::abort();
   for (const interchange::Placement& placed : table.placements) {
     if (placed.record < 0 || placed.record >= position_count) std::abort();
     const interchange::Point at = interchange::point_of(places.at(static_cast<std::size_t>(placed.record)));
@@ -90,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static_cast<std::size_t>(table.odd_type_rows) < table.odd_type_lines.size()) {
     std::abort();
   }
+  // Only problems beyond those listed are counted.
+  if (table.problems.empty() && table.unlisted_problems != 0) std::abort();
   if (!table.problems.empty()) {
     const auto line_count = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n') +
                                              std::count(bytes.begin(), bytes.end(), '\r') + 1);

@@ -20,6 +20,7 @@
 #include "image/pdf_page.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/utf8_text.h"
 #include "os/save.h"
 
 namespace {
@@ -171,38 +172,11 @@ void append_markers(std::string& svg, const Palette& palette) {
 // The number of characters of `text` if it is UTF-8 without control characters.
 std::optional<std::size_t> utf8_chars(std::string_view text) {
   std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size(); ++chars) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int continuation = 0;
-    std::uint32_t code_point = lead;
-    if (lead < 0x80) {
-      if (lead < 0x20 || lead == 0x7F) return std::nullopt;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      continuation = 1;
-      code_point = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      continuation = 2;
-      code_point = lead & 0x0FU;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      continuation = 3;
-      code_point = lead & 0x07U;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(continuation) >= text.size()) return std::nullopt;
-    for (int k = 1; k <= continuation; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0U) != 0x80U) return std::nullopt;
-      code_point = (code_point << 6U) | (next & 0x3FU);
-    }
-    // Overlong forms, UTF-16 surrogates, C1 controls and code points past U+10FFFF.
-    constexpr std::array<std::uint32_t, 4> smallest = {0, 0x80, 0x800, 0x10000};
-    if (code_point < smallest.at(static_cast<std::size_t>(continuation)) ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF) || (code_point >= 0x80 && code_point < 0xA0) ||
-        code_point > 0x10FFFF) {
-      return std::nullopt;
-    }
-    i += static_cast<std::size_t>(continuation) + 1;
+  while (!text.empty()) {
+    const std::size_t length = printable_char_length(text);
+    if (length == 0) return std::nullopt;
+    text.remove_prefix(length);
+    ++chars;
   }
   return chars;
 }

@@ -1,5 +1,7 @@
 // Program entry: the standard streams made safe, options, then one of the
 // one-file runs (one_file_runs.cpp) or the editing run (run_sequence.cpp).
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -11,12 +13,35 @@
 #include "driver/pattern_sequences.h"
 #include "driver/run_sequence.h"
 #include "graphics/graphics.h"
+#include "model/position_file.h"
+#include "model/shared_state.h"
 #include "os/fault_seam.h"
 #include "os/report.h"
 #include "os/signals.h"
 #include "os/streams.h"
 
 namespace {
+
+// Whether the codes of an editing run are at stake when memory runs out.
+bool editing_run = false;
+
+// Memory so short that not even the exception that reports it can be made
+// ends in std::terminate with no exception: the codes of an editing run go
+// to a rescue file without allocating, and the run ends with the status the
+// manual gives for it. A real exception goes on to the usual report.
+std::terminate_handler usual_terminate = nullptr;
+[[noreturn]] void on_terminate() {
+  if (std::current_exception() == nullptr) {
+    if (editing_run && rec) {
+      rescue_position_file_without_memory();
+      std::_Exit(exit_save_failed);
+    }
+    os::say("FATAL ERROR: Error in memory allocation!\n");
+    std::_Exit(exit_refused);
+  }
+  if (usual_terminate != nullptr) usual_terminate();
+  std::abort();
+}
 
 int run(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
@@ -40,13 +65,16 @@ int run(int argc, char** argv) {
   if (!options.types_path.empty() && !read_figure_types(options.types_path, screen.settings.figure)) return exit_failed;
   if (const std::optional<int> exit_code = pattern_run(options)) return *exit_code;
   if (const std::optional<int> exit_code = one_file_run(options)) return *exit_code;
+  if (writes_over_its_own_files(options)) return exit_failed;
   os::install_quit_signals();
+  editing_run = true;
   return run_sequence(options.words);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  usual_terminate = std::set_terminate(on_terminate);
   os::prepare_standard_streams();
   // The stages catch what runs out during the editing and the save; this is the start-up.
   try {

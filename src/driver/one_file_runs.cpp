@@ -113,5 +113,6 @@ std::optional<int> one_file_run(const Options& options) {
     const bool shaped = options.patterns.mirror || options.patterns.shapes_import();
     return refuse_number_of_arguments(shaped ? run.shaped_synopsis : run.synopsis);
   }
+  if (writes_over_its_own_files(options)) return exit_failed;
   return run_one(run, options);
 }

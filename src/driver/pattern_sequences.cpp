@@ -127,10 +127,12 @@ std::optional<int> pattern_run(const Options& options) {
   const std::vector<std::string>& names = options.words;
   if (patterns.diff) {
     if (!has_names(options, {2, "Command: morvilka --diff [--render=FILE.png] A B\n"})) return exit_refused;
+    if (writes_over_its_own_files(options)) return exit_trouble;
     return diff_sequence(names[0], names[1], options.render_path);
   }
   if (patterns.summary) {
     if (!has_names(options, {1, "Command: morvilka --summary[=FILE.csv] FINP\n"})) return exit_refused;
+    if (writes_over_its_own_files(options)) return exit_failed;
     return summary_sequence(names[0], patterns.summary_path);
   }
   // --export and --import, shaped or not, are one-file runs.

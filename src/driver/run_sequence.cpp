@@ -4,6 +4,7 @@
 #include "driver/run_sequence.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 #include <string_view>
@@ -18,14 +19,18 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "os/fault_seam.h"
 #include "os/report.h"
+#include "os/save.h"
 
 namespace {
 
 // The window's title: the whole names, which the captions may shorten, and,
-// for the whole session, an input that could not be read.
+// for the whole session, an input that could not be read, or what the save
+// will not do.
 std::string window_title(bool has_input, bool input_read) {
   std::string title = "morvilka - " + ofile;
+  if (!input_state.notice.empty()) return title + " (" + input_state.notice + ")";
   if (!has_input) return title;
   if (!input_read) return title + " (could not read " + ifile + ")";
   return ifile == ofile ? title : title + " (from " + ifile + ")";
@@ -58,7 +63,68 @@ std::string wrapped_for_box(std::string_view text) {
   return wrapped;
 }
 
+// A file that a run reads or writes besides its position files.
+struct OptionFile {
+  const char* option = nullptr;
+  const std::string& (*path)(const Options&) = nullptr;
+  const char* what = nullptr;          // for the message
+  bool dash_is_a_stream = false;       // "-" names standard input or output, no file
+};
+
+constexpr std::array<OptionFile, 5> written_files = {{
+    {"--render", [](const Options& o) -> const std::string& { return o.render_path; }, "the picture", false},
+    {"--screenshot", [](const Options& o) -> const std::string& { return o.screen.screenshot_path; }, "the picture",
+     false},
+    {"--export", [](const Options& o) -> const std::string& { return o.export_path; }, "the table", true},
+    {"--summary", [](const Options& o) -> const std::string& { return o.patterns.summary_path; }, "the summary", true},
+    {"--report", [](const Options& o) -> const std::string& { return o.patterns.report_path; }, "the report", true},
+}};
+
+constexpr std::array<OptionFile, 3> read_files = {{
+    {"--import", [](const Options& o) -> const std::string& { return o.import_path; }, "the table", false},
+    {"--types", [](const Options& o) -> const std::string& { return o.types_path; }, "the type names", false},
+    {"--keys", [](const Options& o) -> const std::string& { return o.screen.backend.keys_path; }, "the keys", true},
+}};
+
+// The file an option names; empty for none or for a standard stream.
+std::string named_file(const OptionFile& file, const Options& options) {
+  const std::string& path = file.path(options);
+  return file.dash_is_a_stream && path == "-" ? std::string() : path;
+}
+
+// True, after saying why, when `path`, given to `option`, and `name` are one file.
+bool are_one_file(std::string_view option, const std::string& path, const std::string& name, std::string_view loss) {
+  if (!os::are_one_file(path, name)) return false;
+  os::explain(std::string(option) + "=" + path + " and " + name + " are one file: " + std::string(loss) +
+              "; name another file");
+  return true;
+}
+
 }  // namespace
+
+bool writes_over_its_own_files(const Options& options) {
+  const std::vector<std::string>& names = options.words;
+  // --import saves its table's codes to the position file it names.
+  const std::string& table = options.import_path;
+  for (const std::string& name : names) {
+    if (!table.empty() && are_one_file("--import", table, name, "the codes would replace the table")) return true;
+  }
+  for (const OptionFile& written : written_files) {
+    const std::string path = named_file(written, options);
+    if (path.empty()) continue;
+    const std::string what = written.what;
+    for (const std::string& name : names) {
+      if (are_one_file(written.option, path, name, what + " would replace the position file")) return true;
+    }
+    for (const OptionFile& read : read_files) {
+      const std::string input = named_file(read, options);
+      if (!input.empty() && are_one_file(written.option, path, input, what + " would replace " + read.what)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 int refuse_number_of_arguments(std::string_view synopsis) {
   os::say("Error in number of arguments!\n");
@@ -93,6 +159,7 @@ int run_sequence(const std::vector<std::string>& words) {
 
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
+  if (!has_input) check_new_position_file();
   screen.settings.backend.title = window_title(has_input, input_read);
   if (start_graphics() != 0) {
     release_shared_state();
@@ -104,10 +171,19 @@ int run_sequence(const std::vector<std::string>& words) {
     compute_screen_offsets();
     draw_chart();
     leave_unsaved = editing_loop() == editing_leaves_unsaved;
+    if (fault_injected("editing")) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     os::explain("out of memory while editing; saving the codes set so far");
   }
-  const bool shot = stop_graphics() == 0;
+  // From here on, running out of memory must not cost the codes: the
+  // screenshot and the message box give way to the save.
+  bool shot = false;
+  try {
+    shot = stop_graphics() == 0;
+  } catch (const std::bad_alloc&) {
+    closegraph();
+    os::explain("out of memory at the end of the editing; no screenshot taken");
+  }
   if (leave_unsaved) {
     os::explain("left without saving; " + ofile + " was not written");
     release_shared_state();
@@ -118,10 +194,16 @@ int run_sequence(const std::vector<std::string>& words) {
   // may have no terminal.
   const os::KeptMessages save_messages;
   const bool saved = write_position_file() == 0;
-  std::string reason;
-  if (!saved && !show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile,
-                                                save_messages.text(), reason)) {
-    os::explain("cannot show the message on the desktop either: " + reason);
+  if (!saved) {
+    try {
+      std::string reason;
+      if (!show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile, save_messages.text(),
+                                          reason)) {
+        os::explain("cannot show the message on the desktop either: " + reason);
+      }
+    } catch (const std::bad_alloc&) {
+      os::explain("out of memory: no message box shown");
+    }
   }
 
   release_shared_state();

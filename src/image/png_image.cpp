@@ -1,5 +1,5 @@
-// Indexed-colour PNG files through libpng: write_indexed_png saves the screen,
-// and decode_rgba_png turns the built-in icon into RGBA. Start reading at
+// Indexed-colour PNG files through libpng: write_indexed_png saves the screen
+// (encoded in memory, then saved as safely as a position file), and decode_rgba_png turns the built-in icon into RGBA. Start reading at
 // write_indexed_png. The tests read the pictures back into colour numbers
 // with the same plumbing (png_plumbing.h, tests/support/png_reading.cpp).
 //
@@ -17,17 +17,16 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 
 #include "image/png_plumbing.h"
+#include "os/save.h"
 
 using png_plumbing::failure_of;
-using png_plumbing::FileHandle;
 using png_plumbing::max_read_side_px;
 using png_plumbing::palette_size;
 using png_plumbing::PngFailure;
@@ -50,28 +49,27 @@ void on_png_error(png_structp png, png_const_charp message) {
 // Warnings (unknown chunks, odd gamma and the like) do not stop a picture.
 void on_png_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-void write_to_file(png_structp png, png_bytep data, std::size_t length) {
-  PngFailure& failure = failure_of(png);
-  if (std::fwrite(data, 1, length, failure.file) != length) {
-    failure.saved_errno = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
+// The encoded bytes go to the std::string that png_set_write_fn was given. No
+// exception may cross libpng's frames: running out of memory becomes a libpng error.
+void write_to_memory(png_structp png, png_bytep data, std::size_t length) {
+  bool appended = false;
+  try {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    appended = true;
+  } catch (const std::bad_alloc&) {
+    failure_of(png).saved_errno = ENOMEM;
   }
+  if (!appended) png_error(png, "out of memory");
 }
 
-void flush_file(png_structp png) {
-  PngFailure& failure = failure_of(png);
-  if (std::fflush(failure.file) != 0) {
-    failure.saved_errno = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
-  }
-}
+void flush_nothing(png_structp /*png*/) {}
 
 // The chart is mostly large runs of one colour: palette rows gain nothing from
 // filters, and zlib's fastest level finds those runs well (bench/ measures it).
 bool write_steps(png_structp png, png_infop info, const png_color* palette, const std::uint8_t* pixels,
-                 png_uint_32 width_px, png_uint_32 height_px) {
+                 png_uint_32 width_px, png_uint_32 height_px, std::string* encoded) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_set_write_fn(png, nullptr, write_to_file, flush_file);
+  png_set_write_fn(png, encoded, write_to_memory, flush_nothing);
   png_set_IHDR(png, info, width_px, height_px, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, palette_size);
@@ -98,13 +96,6 @@ bool has_colour_beyond_palette(const std::vector<std::uint8_t>& pixels) {
   }
   for (; i < pixels.size(); ++i) bits |= pixels[i];
   return (bits & high_nibbles) != 0;
-}
-
-// A failed save leaves no partial picture behind; anything but a plain file
-// (a device, a pipe) is not ours to remove.
-void remove_partial_file(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
 }
 
 }  // namespace
@@ -157,13 +148,8 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
   std::transform(image.palette.begin(), image.palette.end(), palette.begin(),
                  [](const Rgb& c) { return png_color{c.r, c.g, c.b}; });
 
+  std::string encoded;
   PngFailure failure;
-  FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = "cannot create " + path + ": " + std::generic_category().message(errno);
-    return false;
-  }
-  failure.file = file.get();
   bool written = false;
   {
     const PngStructs structs(PngStructs::Direction::write, failure);
@@ -171,19 +157,14 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
       set_message(failure, "libpng could not start (out of memory)");
     } else {
       written = write_steps(structs.png(), structs.info(), palette.data(), image.pixels.data(),
-                            static_cast<png_uint_32>(width_px), static_cast<png_uint_32>(height_px));
+                            static_cast<png_uint_32>(width_px), static_cast<png_uint_32>(height_px), &encoded);
     }
   }
-  // Buffered data reaches the disk only at fclose, so its failure is a failed save too.
-  if (std::fclose(file.release()) != 0 && written) {
-    failure.saved_errno = errno != 0 ? errno : EIO;
-    written = false;
-  }
   if (!written) {
-    error = "cannot write " + path + ": " + reason_of(failure);
-    remove_partial_file(path);
+    error = "cannot encode " + path + ": " + reason_of(failure);
+    return false;
   }
-  return written;
+  return os::replace_file(path, encoded, error);
 }
 
 std::optional<RgbaImage> decode_rgba_png(std::span<const std::uint8_t> bytes, std::string& error) {

@@ -1,8 +1,9 @@
 // The table of positions read back in (writing is plain formatting, in
-// position_table_format.cpp). Reading has two steps: split_rows turns the
-// bytes into rows of fields with their line numbers (libcsv does the CSV,
-// strictly), then parse_table finds the columns by the header and checks
-// each row against the position table.
+// position_table_format.cpp). Reading has two steps, row by row: RowCollector
+// turns the bytes into rows of fields with their line numbers (libcsv does
+// the CSV, strictly), and TableSink finds the columns by the header and
+// checks each row against the position table as it comes. Start reading at
+// parse_table.
 #include "interchange/position_csv.h"
 
 #include <csv.h>
@@ -68,13 +69,28 @@ class CsvParser {
   csv_parser parser_{};
 };
 
-struct Rows {
-  std::vector<Row> rows;
+// How the splitting ended: where the last line is, and a syntax error if there was one.
+struct SplitEnd {
   std::optional<TableProblem> syntax_error;
   int last_line = 1;
 };
 
-// Collects libcsv's fields and row ends, and knows on which line each row began.
+// Takes the rows one by one as they are split, so that a table of any length
+// needs no more memory than its longest row.
+class RowSink {
+ public:
+  RowSink() = default;
+  RowSink(const RowSink&) = delete;
+  RowSink& operator=(const RowSink&) = delete;
+  RowSink(RowSink&&) = delete;
+  RowSink& operator=(RowSink&&) = delete;
+  virtual ~RowSink() = default;
+  virtual void take(Row row) = 0;
+  // False once no further row can change the outcome.
+  [[nodiscard]] virtual bool wants_more() const = 0;
+};
+
+// Hands libcsv's fields and row ends to a RowSink, and knows on which line each row began.
 class RowCollector {
  public:
   static void on_field(void* text, std::size_t size, void* self) {
@@ -83,17 +99,18 @@ class RowCollector {
   }
   static void on_row_end(int /*terminator*/, void* self) {
     auto& collector = *static_cast<RowCollector*>(self);
-    collector.rows_.rows.push_back({collector.row_line_, std::move(collector.fields_)});
+    collector.sink_.take({collector.row_line_, std::move(collector.fields_)});
     collector.fields_.clear();
     collector.in_row_ = false;
   }
 
-  RowCollector(char separator, int first_line) : separator_(separator), line_(first_line), row_line_(first_line) {}
+  RowCollector(RowSink& sink, char separator, int first_line)
+      : sink_(sink), separator_(separator), line_(first_line), row_line_(first_line) {}
 
   // Feeds the bytes one at a time, so that each row's first line is known.
-  Rows split(std::string_view bytes) {
+  SplitEnd split(std::string_view bytes) {
     CsvParser parser(separator_);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    for (std::size_t i = 0; i < bytes.size() && sink_.wants_more(); ++i) {
       const char byte = bytes[i];
       const bool line_end = byte == '\n' || (byte == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
       if (!in_row_ && byte != '\n' && byte != '\r') {
@@ -101,17 +118,18 @@ class RowCollector {
         row_line_ = line_;
       }
       if (csv_parse(parser.get(), &byte, 1, on_field, on_row_end, this) != 1) {
-        rows_.syntax_error = TableProblem{line_, syntax_message(csv_error(parser.get()))};
-        return std::move(rows_);
+        end_.syntax_error = TableProblem{line_, syntax_message(csv_error(parser.get()))};
+        return end_;
       }
       if (line_end) ++line_;
     }
+    if (!sink_.wants_more()) return end_;
     const bool ends_with_line_end = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
-    rows_.last_line = ends_with_line_end ? line_ - 1 : line_;
+    end_.last_line = ends_with_line_end ? line_ - 1 : line_;
     if (csv_fini(parser.get(), on_field, on_row_end, this) != 0 || csv_error(parser.get()) != CSV_SUCCESS) {
-      rows_.syntax_error = TableProblem{row_line_, "a quoted field is not closed: a quote (\") is missing"};
+      end_.syntax_error = TableProblem{row_line_, "a quoted field is not closed: a quote (\") is missing"};
     }
-    return std::move(rows_);
+    return end_;
   }
 
  private:
@@ -123,7 +141,8 @@ class RowCollector {
     return std::string("the table cannot be read: ") + csv_strerror(error);
   }
 
-  Rows rows_;
+  RowSink& sink_;
+  SplitEnd end_;
   std::vector<std::string> fields_;
   char separator_ = ',';
   int line_ = 1;
@@ -259,19 +278,22 @@ class RowChecker {
                        std::to_string(columns_.at(last) + 1));
       return;
     }
-    const std::optional<int> record = record_of(row);
+    const std::optional<Placement> placement = placement_of(row);
     const std::optional<int> type = type_of(row);
-    if (!record) return;
+    if (!placement) return;
+    const auto record = static_cast<std::size_t>(placement->record);
     // A row whose position is known counts as given, even with a bad type.
-    int& given_on = given_on_line_.at(static_cast<std::size_t>(*record));
+    int& given_on = given_on_line_.at(record);
     if (given_on != 0) {
-      problem(row, "record " + std::to_string(*record) + " is given twice, first on line " + std::to_string(given_on));
+      problem(row, "record " + std::to_string(record) + " is given twice, first on line " + std::to_string(given_on));
       return;
     }
     given_on = row.line;
+    // One per position at most, however many rows repeat one.
+    table_.placements.push_back(*placement);
     if (!type) return;
-    table_.codes.at(static_cast<std::size_t>(*record)) = static_cast<std::int16_t>(*type);
-    typed_.at(static_cast<std::size_t>(*record)) = true;
+    table_.codes.at(record) = static_cast<std::int16_t>(*type);
+    typed_.at(record) = true;
     if ((*type < 0 || *type > highest_plain_type) && *type != past_end_type) {
       ++table_.odd_type_rows;
       if (table_.odd_type_lines.size() < listed_odd_type_lines) table_.odd_type_lines.push_back(row.line);
@@ -347,7 +369,15 @@ class RowChecker {
     return trimmed(row.fields.at(columns_.at(column)));
   }
 
-  void problem(const Row& row, std::string what) { table_.problems.push_back({row.line, std::move(what)}); }
+  // The rows come in the order of their lines: the first problems found are
+  // the first by line, and the rest are only counted.
+  void problem(const Row& row, std::string what) {
+    if (table_.problems.size() < listed_problem_count) {
+      table_.problems.push_back({row.line, std::move(what)});
+    } else {
+      ++table_.unlisted_problems;
+    }
+  }
 
   std::optional<int> type_of(const Row& row) {
     const std::string_view text = field(row, type_column);
@@ -371,7 +401,8 @@ class RowChecker {
     return static_cast<int>(*type);
   }
 
-  std::optional<int> record_of(const Row& row) {
+  // The position a row names, and how it got there.
+  std::optional<Placement> placement_of(const Row& row) {
     if (by_record()) {
       const std::string_view text = field(row, record_column);
       const std::optional<long long> record = whole_number(text);
@@ -383,9 +414,7 @@ class RowChecker {
         problem(row, "record " + std::to_string(*record) + " is outside 0 to " + std::to_string(position_count - 1));
         return std::nullopt;
       }
-      table_.placements.push_back({row.line, points_.at(static_cast<std::size_t>(*record)), static_cast<int>(*record),
-                                   0.0, false});
-      return static_cast<int>(*record);
+      return Placement{row.line, points_.at(static_cast<std::size_t>(*record)), static_cast<int>(*record), 0.0, false};
     }
     const std::string_view x_text = field(row, x_column);
     const std::string_view y_text = field(row, y_column);
@@ -412,8 +441,7 @@ class RowChecker {
                        std::string(y_text));
       return std::nullopt;
     }
-    table_.placements.push_back({row.line, {*x_deg, *y_deg}, static_cast<int>(nearest), nearest_deg, true});
-    return static_cast<int>(nearest);
+    return Placement{row.line, {*x_deg, *y_deg}, static_cast<int>(nearest), nearest_deg, true};
   }
 
   // The line given for a position that rules_.fill_type filled: no row of the table.
@@ -428,13 +456,59 @@ class RowChecker {
   std::array<bool, position_count> typed_ = {};          // given with a good type
 };
 
-// Keeps the first listed_problem_count problems and counts the rest, which a
-// header naming its columns twice over and over, or a table of bad rows, has.
-void list_first_problems(ParsedTable& table) {
-  if (table.problems.size() <= listed_problem_count) return;
-  table.unlisted_problems = table.problems.size() - listed_problem_count;
-  table.problems.resize(listed_problem_count);
+}  // namespace
+
+namespace {
+
+// A row of empty fields is a spreadsheet's blank line.
+bool is_blank(const Row& row) {
+  return std::all_of(row.fields.begin(), row.fields.end(),
+                     [](const std::string& field) { return trimmed(field).empty(); });
 }
+
+// Keeps the first listed_problem_count problems by line and counts the rest,
+// which a header naming its columns twice over and over, or a table of bad
+// rows, has.
+void list_first_problems(ParsedTable& table) {
+  std::stable_sort(table.problems.begin(), table.problems.end(),
+                   [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });
+  if (table.problems.size() > listed_problem_count) {
+    table.unlisted_problems += table.problems.size() - listed_problem_count;
+    table.problems.resize(listed_problem_count);
+  }
+}
+
+// The header row first, then every data row through a RowChecker; blank rows are skipped.
+class TableSink : public RowSink {
+ public:
+  TableSink(std::span<const Place> places, const TableRules& rules, bool decimal_comma, ParsedTable& table)
+      : places_(places), rules_(rules), decimal_comma_(decimal_comma), table_(table) {}
+
+  void take(Row row) override {
+    if (is_blank(row)) return;
+    if (checker_) {
+      checker_->check(row);
+      return;
+    }
+    const ColumnFields columns = find_columns(row, table_.problems);
+    // A header of a thousand columns named alike is a thousand problems too.
+    list_first_problems(table_);
+    header_seen_ = true;
+    if (table_.problems.empty()) checker_.emplace(places_, columns, rules_, decimal_comma_, table_);
+  }
+  // A header with problems: the rows cannot be matched.
+  [[nodiscard]] bool wants_more() const override { return !header_seen_ || checker_.has_value(); }
+  [[nodiscard]] bool header_seen() const { return header_seen_; }
+  std::optional<RowChecker>& checker() { return checker_; }
+
+ private:
+  std::span<const Place> places_;
+  const TableRules& rules_;
+  bool decimal_comma_ = false;
+  ParsedTable& table_;
+  bool header_seen_ = false;
+  std::optional<RowChecker> checker_;
+};
 
 }  // namespace
 
@@ -442,34 +516,23 @@ ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, c
   if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
   const std::optional<char> named = named_separator(bytes);
   const char separator = named ? *named : separator_of_header(bytes);
-  RowCollector collector(separator, named ? 2 : 1);
-  Rows split = collector.split(named ? after_first_line(bytes) : bytes);
   ParsedTable table;
-  if (split.syntax_error) {
-    table.problems.push_back(*split.syntax_error);
+  TableSink sink(places, rules, separator == ';', table);
+  RowCollector collector(sink, separator, named ? 2 : 1);
+  const SplitEnd end = collector.split(named ? after_first_line(bytes) : bytes);
+  // A table that cannot be split is reported by that alone.
+  if (end.syntax_error) {
+    table.problems.assign(1, *end.syntax_error);
+    table.unlisted_problems = 0;
     return table;
   }
-  // A row of empty fields is a spreadsheet's blank line.
-  std::erase_if(split.rows, [](const Row& row) {
-    return std::all_of(row.fields.begin(), row.fields.end(),
-                       [](const std::string& field) { return trimmed(field).empty(); });
-  });
-  if (split.rows.empty()) {
+  if (!sink.header_seen()) {
     table.problems.push_back({1, "the table is empty; its first row must name the columns, such as " +
                                      std::string(table_header)});
     return table;
   }
-  const ColumnFields columns = find_columns(split.rows.front(), table.problems);
-  if (!table.problems.empty()) {
-    list_first_problems(table);
-    return table;
-  }
-
-  RowChecker checker(places, columns, rules, separator == ';', table);
-  for (std::size_t row = 1; row < split.rows.size(); ++row) checker.check(split.rows[row]);
-  checker.finish(split.last_line);
-  std::stable_sort(table.problems.begin(), table.problems.end(),
-                   [](const TableProblem& a, const TableProblem& b) { return a.line < b.line; });
+  if (!sink.checker()) return table;
+  sink.checker()->finish(end.last_line);
   list_first_problems(table);
   return table;
 }

@@ -64,7 +64,8 @@ struct Placement {
   bool by_place = false;        // the row named x and y rather than a record
 };
 
-// A table's problems are listed up to this many; the rest are counted.
+// A table's problems are listed up to this many; the rest are counted, so
+// that a table with a million bad rows is told in a few lines.
 inline constexpr std::size_t listed_problem_count = 20;
 
 struct TableProblem {
@@ -76,7 +77,7 @@ struct ParsedTable {
   std::array<std::int16_t, position_count> codes = {};   // valid when problems is empty
   std::vector<TableProblem> problems;                     // in the order of the lines, at most listed_problem_count
   std::size_t unlisted_problems = 0;                      // the problems after those
-  std::vector<Placement> placements;                      // one per data row, in the order of the lines
+  std::vector<Placement> placements;                      // one per position given, in the order of the lines
   // The rows whose type lies outside 0 to 6 (but is no -49): taken as they
   // are, since a file may hold such codes; the lines of the first few.
   int odd_type_rows = 0;

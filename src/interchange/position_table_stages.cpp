@@ -1,7 +1,9 @@
 // The table stages on the shared state: pos and rec to a table, a table to
-// rec. The table itself is in position_csv.cpp.
+// rec. The table itself is in position_csv.cpp. A table comes from anywhere,
+// so what it holds is never echoed to the terminal as it is: see printable.
 #include "interchange/position_table_stages.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +11,17 @@
 #include "interchange/pattern_tables.h"
 #include "interchange/position_csv.h"
 #include "model/shared_state.h"
+#include "model/utf8_text.h"
 #include "os/readers.h"
 #include "os/report.h"
 #include "os/save.h"
 
 namespace {
+
+// Far above any real table (190 rows of a few numbers each), so that only an
+// endless device or a file that is no table comes near it.
+constexpr std::size_t max_table_mib = 64;
+constexpr std::size_t max_table_bytes = max_table_mib * 1024 * 1024;
 
 // Types outside 0 to 6 are kept, but the user hears where they are.
 std::string odd_types_note(const interchange::ParsedTable& table) {
@@ -26,6 +34,28 @@ std::string odd_types_note(const interchange::ParsedTable& table) {
          (one ? "it is" : "they are") + " kept as given";
 }
 
+// `text` with every byte that could drive a terminal (control characters,
+// ESC and so every escape sequence, DEL, NUL) or that is no UTF-8 shown as \xNN.
+std::string printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    std::size_t length = printable_char_length(text);
+    if (length > 0) {
+      shown.append(text.substr(0, length));
+    } else {
+      constexpr std::string_view hex = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += hex.at(byte >> 4U);
+      shown += hex.at(byte & 0x0FU);
+      length = 1;
+    }
+    text.remove_prefix(length);
+  }
+  return shown;
+}
+
 }  // namespace
 
 bool save_text(const std::string& path, const std::string& text, std::string_view what) {
@@ -33,6 +63,9 @@ bool save_text(const std::string& path, const std::string& text, std::string_vie
   const bool saved = path == "-" ? os::write_output(text, reason) : os::replace_file(path, text, reason);
   if (!saved) {
     os::explain("the " + std::string(what) + " was not written (" + reason + "); check the name and the free space.");
+  } else if (!reason.empty()) {
+    // A file of the save's own that could not be removed again.
+    os::explain(reason);
   }
   return saved;
 }
@@ -50,13 +83,19 @@ std::int16_t read_position_table() {
 std::int16_t read_position_table(TableImport& import) {
   std::string bytes;
   std::string reason;
-  if (!os::read_whole_file(ifile, bytes, reason)) {
+  // One byte past the limit tells a table at the limit from a longer one.
+  if (!os::read_whole_file(ifile, bytes, reason, max_table_bytes + 1)) {
     os::note(ifile + ": cannot be read (" + reason + ")\n");
+    return -1;
+  }
+  if (bytes.size() > max_table_bytes) {
+    os::explain(ifile + " is larger than " + std::to_string(max_table_mib) +
+                " MiB, the most a table may hold; it was not read further");
     return -1;
   }
   interchange::ParsedTable table = interchange::parse_table(bytes, places_of_positions(), import.rules);
   for (const interchange::TableProblem& problem : table.problems) {
-    os::note(ifile + ":" + std::to_string(problem.line) + ": " + problem.what + "\n");
+    os::note(ifile + ":" + std::to_string(problem.line) + ": " + printable(problem.what) + "\n");
   }
   if (table.unlisted_problems > 0) {
     os::explain(ifile + ": " + std::to_string(table.unlisted_problems) + " more " +

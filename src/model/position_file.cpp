@@ -4,10 +4,13 @@
 // exact inverse, so any file it saves reads back into the same codes, and it
 // replaces the output only once every byte is safely on disk, never when the
 // output's own codes were not read or were changed by someone else meanwhile.
+// A file edited in place with no code changed is not written at all, so that
+// what it holds beyond the codes stays.
 // Each message of a failed open, read or save is followed by a line on
 // standard error that says why.
 #include "model/position_file.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string>
@@ -96,9 +99,34 @@ std::int16_t rescue_without_memory(std::string_view bytes) {
   return -1;
 }
 
+// Whether the input, `size_bytes` long, holds more than a save of its codes
+// as read would write back: anything but one line break at the end.
+bool holds_more_than_its_codes(std::int64_t size_bytes) {
+  const CodeBytes encoded = encode_codes();
+  const std::string codes(encoded.view());
+  constexpr std::size_t line_break_bytes = 2;  // CR LF
+  const std::size_t most_bytes = codes.size() + line_break_bytes;
+  if (size_bytes > static_cast<std::int64_t>(most_bytes)) return true;
+  std::string bytes;
+  std::string error;
+  // One byte more tells a file that grew meanwhile.
+  if (!os::read_whole_file(ifile, bytes, error, most_bytes + 1)) return false;
+  return bytes != codes && bytes != codes + "\n" && bytes != codes + "\r\n";
+}
+
+// What the user must know before editing, said now and kept for the window's title.
+void give_notice(std::string text) {
+  os::explain(text);
+  input_state.notice = std::move(text);
+}
+
 std::string reason_for(os::SaveResult result, const std::string& error) {
   switch (result) {
     case os::SaveResult::kept_not_empty:
+      if (input_state.output_not_read) {
+        return ofile + " was not replaced, because it existed and its codes were not read (to edit it, run morvilka " +
+               ofile + " " + ofile + ")";
+      }
       return ofile + " was not replaced, because " + ifile + " could not be read";
     case os::SaveResult::kept_changed:
       return ofile + " was not replaced, because another program changed it after it was read";
@@ -117,6 +145,9 @@ std::int16_t read_position_file() {
   // Taken before reading, so that a change made while the editor runs shows at the save.
   const std::optional<os::FileIdentity> input = os::identify_file(ifile);
   const std::optional<os::FileIdentity> output = os::identify_file(ofile);
+  // What this read finds is all that the save may go by.
+  input_state.output_as_read.reset();
+  input_state.codes_as_read.reset();
   if (input && output && input->device == output->device && input->inode == output->inode) {
     input_state.output_as_read = output;
   }
@@ -125,20 +156,41 @@ std::int16_t read_position_file() {
     rec[static_cast<std::size_t>(record)] = static_cast<std::int16_t>(text.next_character() - digit_zero);
   }
   if (bytes.error_number() != 0) return input_failed("cannot read ", bytes.error_number());
+  if (input_state.output_as_read) {
+    input_state.codes_as_read.emplace();
+    std::copy_n(rec.get(), position_count, input_state.codes_as_read->begin());
+    if (holds_more_than_its_codes(input->size_bytes)) {
+      give_notice(ifile + " holds more than its codes; if a code is changed, the save keeps the codes only and the " +
+                  "rest of the file is lost");
+    }
+  }
   return 0;
+}
+
+std::int16_t check_new_position_file() {
+  if (!os::holds_bytes_a_save_replaces(ofile)) return 0;
+  input_state.output_not_read = true;
+  give_notice(ofile + " exists and will not be replaced; to edit it, run morvilka " + ofile + " " + ofile);
+  return -1;
 }
 
 std::string position_file_bytes() { return std::string(encode_codes().view()); }
 
 std::int16_t write_position_file() {
+  const std::optional<std::array<std::int16_t, position_count>>& as_read = input_state.codes_as_read;
+  if (as_read && std::equal(as_read->begin(), as_read->end(), rec.get())) return 0;
   const CodeBytes encoded = encode_codes();
   os::SaveRules rules;
-  rules.keep_a_file_that_is_not_empty = !input_state.read_completely;
+  rules.keep_a_file_that_is_not_empty = !input_state.read_completely || input_state.output_not_read;
   rules.must_still_be = input_state.output_as_read;
   std::string error;
   try {
     const os::SaveResult result = os::save_file(ofile, encoded.view(), rules, error);
-    if (result == os::SaveResult::saved) return 0;
+    if (result == os::SaveResult::saved) {
+      // A file of the save's own that could not be removed again.
+      if (!error.empty()) os::explain(error);
+      return 0;
+    }
     // The line after the message names the reason, on standard error.
     const std::string reason = reason_for(result, error);
     os::say("Error in output file " + ofile + "!\n");
@@ -152,4 +204,9 @@ std::int16_t write_position_file() {
     return rescue_without_memory(encoded.view());
   }
   return -1;
+}
+
+std::int16_t rescue_position_file_without_memory() {
+  const CodeBytes encoded = encode_codes();
+  return rescue_without_memory(encoded.view());
 }

@@ -17,7 +17,14 @@ inline constexpr std::int16_t past_end_code = end_of_file - digit_zero;
 
 // Reads the file named by ifile into rec; -1 after printing that it failed to open.
 std::int16_t read_position_file();
+// In the one-name form: -1, after saying so, when the file named by ofile
+// already holds something, which the save will then not replace.
+std::int16_t check_new_position_file();
 // Saves rec to the file named by ofile; -1 after printing that the save failed.
+// A file that was read in place and whose codes are all unchanged is left as it is.
 std::int16_t write_position_file();
+// The save's last way out when memory is gone: writes rec to a rescue file
+// and says where, allocating nothing; always -1.
+std::int16_t rescue_position_file_without_memory();
 // The bytes that write_position_file saves for the codes in rec now.
 std::string position_file_bytes();

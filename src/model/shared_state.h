@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "os/save.h"
 
@@ -43,6 +43,16 @@ struct InputState {
   // When the input and the output are one file: that file as it was read.
   // The save does not replace it once another program has changed it.
   std::optional<os::FileIdentity> output_as_read;
+  // When the input and the output are one file: its codes as read. With none
+  // of them changed, the save leaves the file as it is.
+  std::optional<std::array<std::int16_t, position_count>> codes_as_read;
+  // True when only the output was named and it already holds something: its
+  // codes were never read, so it is not replaced.
+  bool output_not_read = false;
+  // What the user must know before editing (said at start, and in the
+  // window's title): the save would not replace the file, or would lose
+  // what the file holds beyond its codes. Empty when there is nothing to say.
+  std::string notice;
 };
 extern InputState input_state;
 
@@ -60,7 +70,10 @@ struct CodeChange {
 struct EditingState {
   std::int16_t current_record = 0;
   std::array<std::int16_t, position_count> first_codes = {};
-  std::deque<CodeChange> changes;        // in the order they were made
+  // In the order they were made. A vector, which allocates nothing until the
+  // first change: this state is made before main, where running out of
+  // memory could not even be reported.
+  std::vector<CodeChange> changes;
   std::size_t changes_in_effect = 0;     // the rest were undone and can be redone
   // Set before a run that goes on with this session (the page, after its
   // save): the next allocate_shared_state keeps the position and history.

@@ -4,7 +4,10 @@
 // (tests/support/fault_seam_env.cpp), which fails the steps they name.
 // Steps: "start" (memory runs out at start-up), "pos", "rec", "record" (with
 // the record number), and the save steps "memory" (the save runs out of
-// memory), "tempfile", "write", "truncate", "fsync", "close", "rename", "rescue".
+// memory), "tempfile", "write", "truncate", "fsync", "close", "rename", "rescue",
+// "backup" (the copy kept while a file is rewritten in place), "unlink" (a
+// file of the save's own cannot be removed); and "editing" (memory runs out
+// at the end of the editing).
 #pragma once
 
 #include <string_view>

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <system_error>
 
@@ -73,16 +75,26 @@ std::string reason_of(int error_number) { return std::generic_category().message
 KeySource::KeySource(const std::string& path)
     : BufferedReader(path == "-" ? STDIN_FILENO : open_for_reading(path), path != "-", Waiting::for_input_or_quit) {}
 
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
-  ByteReader reader(path);
-  if (!reader.is_open()) {
-    error = reason_of(reader.error_number());
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error, std::size_t most_bytes) {
+  const int fd = open_for_reading(path);
+  if (fd < 0) {
+    error = reason_of(errno);
     return false;
   }
   bytes.clear();
-  for (int byte = reader.next_byte(); byte >= 0; byte = reader.next_byte()) bytes.push_back(static_cast<char>(byte));
-  if (reader.error_number() == 0) return true;
-  error = reason_of(reader.error_number());
+  std::array<char, 65536> chunk = {};
+  int read_error = 0;
+  while (bytes.size() < most_bytes) {
+    const std::size_t wanted = std::min(chunk.size(), most_bytes - bytes.size());
+    const ssize_t count = ::read(fd, chunk.data(), wanted);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) read_error = errno;
+    if (count <= 0) break;
+    bytes.append(chunk.data(), static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  if (read_error == 0) return true;
+  error = reason_of(read_error);
   return false;
 }
 

@@ -56,9 +56,11 @@ class ByteReader : public BufferedReader {
 // The text of an errno value, as "No such file or directory".
 std::string reason_of(int error_number);
 
-// Every byte of the file `path`; false, with the reason in `error`, when it
-// cannot be opened or a read fails.
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);
+// Every byte of the file `path`, but no more than `most_bytes` of them, so
+// that an endless device or a huge file cannot take all memory; false, with
+// the reason in `error`, when it cannot be opened or a read fails.
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error,
+                     std::size_t most_bytes = static_cast<std::size_t>(-1));
 
 // Key codes for the headless backend: the bytes of a file, or of standard
 // input for "-". Waiting for the next byte is cut short by a quit signal.

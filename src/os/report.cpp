@@ -7,6 +7,7 @@
 #include <new>
 
 #include "os/readers.h"
+#include "os/streams.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ void note(std::string_view text) {
 }
 
 bool write_output(std::string_view text, std::string& reason) {
+  // Writing to the /dev/null that stands in for it would pass for success.
+  if (standard_output_was_closed()) {
+    reason = "standard output was closed when the program started";
+    return false;
+  }
   if (write_all(stdout, {text})) return true;
   reason = "standard output: " + reason_of(errno);
   std::clearerr(stdout);

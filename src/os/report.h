@@ -26,7 +26,7 @@ void note(std::string_view text);
 
 // What the user asked to see (the help, the version, a table on "-") to
 // standard output, with no fallback: false, with the reason in `reason`,
-// when it could not be written.
+// when it could not be written or standard output was closed at start.
 bool write_output(std::string_view text, std::string& reason);
 
 // While one lives, every message said, explained or noted is also kept in

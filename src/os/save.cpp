@@ -12,6 +12,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #endif
 
@@ -20,12 +22,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "os/fault_seam.h"
+#include "os/streams.h"
 
 namespace {
 
@@ -80,11 +85,21 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// Removes a file of ours; false, with errno set, when it stays.
+bool remove_file(const char* path, Seam seam) {
+  if (fault(seam, "unlink", EPERM)) return false;
+  return ::unlink(path) == 0 || errno == ENOENT;
+}
+
 // A file that is removed again unless kept: a temporary file or a backup copy.
 // It holds its name in a fixed buffer, so that making one allocates nothing.
+// When the removal fails (a folder that only lets files be added), the
+// reason and the name are added to `report` if there is one, so that the
+// user learns of the file left behind.
 class RemovedUnlessKept {
  public:
-  explicit RemovedUnlessKept(const char* path) {
+  explicit RemovedUnlessKept(const char* path, std::string* report = nullptr, Seam seam = Seam::off)
+      : report_(report), seam_(seam) {
     const std::size_t length = std::strlen(path);
     if (length < path_.size()) std::memcpy(path_.data(), path, length + 1);
   }
@@ -92,15 +107,27 @@ class RemovedUnlessKept {
   RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
   RemovedUnlessKept(RemovedUnlessKept&&) = delete;
   RemovedUnlessKept& operator=(RemovedUnlessKept&&) = delete;
-  ~RemovedUnlessKept() {
-    if (!kept_ && path_[0] != '\0') ::unlink(path_.data());
-  }
+  ~RemovedUnlessKept() { remove_now(); }
   [[nodiscard]] const char* path() const { return path_.data(); }
   void keep() { kept_ = true; }
+  void remove_now() {
+    if (kept_ || path_[0] == '\0') return;
+    kept_ = true;
+    if (remove_file(path_.data(), seam_) || report_ == nullptr) return;
+    const int reason = errno;
+    try {
+      *report_ += std::string(report_->empty() ? "" : "; ") + "the file " + std::string(path_.data()) + ", left from this save, could not be removed (" +
+                  std::generic_category().message(reason) + "); remove it by hand";
+    } catch (const std::bad_alloc&) {
+      // Out of memory: the save's own report says so already.
+    }
+  }
 
  private:
   std::array<char, 4096> path_ = {};
   bool kept_ = false;
+  std::string* report_ = nullptr;
+  Seam seam_ = Seam::off;
 };
 
 // A reader that went away would otherwise kill the program with SIGPIPE while
@@ -264,10 +291,14 @@ bool same_file(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+std::int64_t nanoseconds_of(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 os::FileIdentity identity_of(const struct stat& status) {
   return os::FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                          static_cast<std::int64_t>(status.st_size),
-                          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+                          static_cast<std::int64_t>(status.st_size), nanoseconds_of(status.st_mtim),
+                          nanoseconds_of(status.st_ctim)};
 }
 
 // The program's own standard output or error, when `status` is the file they
@@ -281,8 +312,13 @@ int own_stream_of(const struct stat& status) {
 }
 
 // Our own standard output or error is written at its current offset, so that
-// what came before and what comes after it stays.
+// what came before and what comes after it stays. A standard output that was
+// closed at start only stands in for one.
 bool write_to_own_stream(int fd, const std::string& path, std::string_view bytes, std::string& error) {
+  if (fd == STDOUT_FILENO && os::standard_output_was_closed()) {
+    errno = EBADF;
+    return fail(error, "cannot write ", path, ", the standard output, which was closed when the program started");
+  }
   const SigpipeIgnored sigpipe_ignored;
   std::fflush(fd == STDOUT_FILENO ? stdout : stderr);
   if (!write_all(fd, bytes, Seam::on)) return fail(error, "cannot write ", path);
@@ -290,34 +326,85 @@ bool write_to_own_stream(int fd, const std::string& path, std::string_view bytes
 }
 
 // Devices and pipes (a FIFO, a terminal) cannot be replaced by a rename; the
-// bytes go straight to them.
+// bytes go straight to them. The open does not wait: a FIFO that nobody reads
+// would hold the program, and the codes, for good. The writes then wait as usual.
 bool write_directly(const std::string& path, std::string_view bytes, std::string& error) {
   const SigpipeIgnored sigpipe_ignored;
-  UniqueFd out(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd out(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!out.valid() && errno == ENXIO) return fail(error, "cannot write ", path, ", a pipe that no program reads");
   if (!out.valid()) return fail(error, "cannot open ", path);
+  const int flags = ::fcntl(out.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(out.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(error, "cannot write ", path);
   if (!write_all(out.get(), bytes, Seam::on)) return fail(error, "cannot write ", path);
   if (!out.close_checked(Seam::on)) return fail(error, "cannot close ", path);
   return true;
 }
 
-// Makes a new file in the temporary directory (TMPDIR, else /tmp) named
-// STEM + six random characters + ".dat"; its name goes to `path`. Allocates
-// nothing, so that it also serves a save that ran out of memory.
-UniqueFd make_temp_file(std::string_view stem, std::span<char> path) {
-  const char* tmpdir = std::getenv("TMPDIR");
-  for (const char* dir : {tmpdir, "/tmp"}) {
+// Makes a new file in `dir` named STEM + six random characters + ".dat"; its
+// name goes to `path`. Allocates nothing, so that it also serves a save that
+// ran out of memory.
+UniqueFd make_temp_file_in(const char* dir, std::string_view stem, std::span<char> path) {
+  std::size_t dir_length = std::strlen(dir);
+  while (dir_length > 1 && dir[dir_length - 1] == '/') --dir_length;
+  const int length = std::snprintf(path.data(), path.size(), "%.*s/%.*sXXXXXX.dat", static_cast<int>(dir_length), dir,
+                                   static_cast<int>(stem.size()), stem.data());
+  if (length < 0 || static_cast<std::size_t>(length) >= path.size()) return UniqueFd();
+  constexpr int suffix_length = 4;  // ".dat"
+  return UniqueFd(::mkostemps(path.data(), suffix_length, O_CLOEXEC));
+}
+
+// A new file in the first of `places` (null or empty ones skipped) where it
+// can be made and `fill` succeeds on it; its name goes to `path`. A file whose
+// filling failed (a full disk, an error midway) is removed and the next place
+// tried, so that no partial copy stays behind. Allocates nothing.
+template <typename Fill>
+UniqueFd make_filled_temp_file(std::span<const char* const> places, std::string_view stem, std::span<char> path,
+                               Fill fill) {
+  for (const char* dir : places) {
     if (dir == nullptr || *dir == '\0') continue;
-    std::size_t dir_length = std::strlen(dir);
-    while (dir_length > 1 && dir[dir_length - 1] == '/') --dir_length;
-    const int length = std::snprintf(path.data(), path.size(), "%.*s/%.*sXXXXXX.dat", static_cast<int>(dir_length),
-                                     dir, static_cast<int>(stem.size()), stem.data());
-    if (length < 0 || static_cast<std::size_t>(length) >= path.size()) continue;
-    constexpr int suffix_length = 4;  // ".dat"
-    UniqueFd made(::mkostemps(path.data(), suffix_length, O_CLOEXEC));
-    if (made.valid()) return made;
+    UniqueFd made = make_temp_file_in(dir, stem, path);
+    if (!made.valid()) continue;
+    if (fill(made.get())) return made;
+    const int reason = errno;
+    ::unlink(path.data());
+    errno = reason;
   }
   if (!path.empty()) path[0] = '\0';
   return UniqueFd();
+}
+
+// Whether `dir` lets files be added but never removed or renamed (chattr +a):
+// a temporary file made there could neither replace the old file nor go away.
+bool folder_only_grows(const std::string& dir) {
+#if defined(__linux__)
+  const UniqueFd folder(::open(dir.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+  int flags = 0;
+  return folder.valid() && ::ioctl(folder.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+#else
+  static_cast<void>(dir);
+  return false;
+#endif
+}
+
+// The temporary files of saves that never finished (the program was killed):
+// ".morvilka-" and six random characters, ours, untouched for more than a
+// day. A save removes them from its folder before making its own.
+void remove_stale_temporaries(const std::string& dir) {
+  constexpr std::string_view prefix = ".morvilka-";
+  constexpr std::size_t random_length = 6;
+  constexpr std::time_t day_s = std::time_t{24} * 60 * 60;
+  const std::time_t now_s = std::time(nullptr);
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, failed)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + random_length) continue;
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        status.st_mtim.tv_sec > now_s - day_s) {
+      continue;
+    }
+    ::unlink(entry.path().c_str());
+  }
 }
 
 // Copies the extended attributes, the ACLs among them, of `from` to `to`, and
@@ -374,12 +461,18 @@ bool rewrite_in_place(UniqueFd old, bool readable, const std::string& path, std:
   std::array<char, 4096> backup_name = {};
   UniqueFd backup;
   if (readable) {
-    backup = make_temp_file("morvilka-backup-", backup_name);
-    if (!backup.valid() || !copy_contents(old.get(), backup.get(), Seam::off) || !sync_file(backup.get(), Seam::off)) {
-      return fail(error, "cannot keep a copy of ", path, " before rewriting it in place");
-    }
+    // In the temporary directory, then in the file's own folder (where there
+    // is room for the file already), then in /tmp.
+    const std::string own_folder = directory_of(path);
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::array<const char*, 3> places = {tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp",
+                                               folder_only_grows(own_folder) ? nullptr : own_folder.c_str(), "/tmp"};
+    backup = make_filled_temp_file(places, "morvilka-backup-", backup_name, [&](int fd) {
+      return !fault(Seam::on, "backup", ENOSPC) && copy_contents(old.get(), fd, Seam::off) && sync_file(fd, Seam::off);
+    });
+    if (!backup.valid()) return fail(error, "cannot keep a copy of ", path, " before rewriting it in place");
   }
-  RemovedUnlessKept backup_file(backup_name.data());
+  RemovedUnlessKept backup_file(backup_name.data(), &error);
   const bool rewritten = [&] {
     if (!write_all(old.get(), bytes, Seam::on, 0)) return fail(error, "cannot write ", path, in_place);
     if (!truncate_file(old.get(), bytes.size(), Seam::on)) return fail(error, "cannot truncate ", path, in_place);
@@ -397,6 +490,20 @@ bool rewrite_in_place(UniqueFd old, bool readable, const std::string& path, std:
     error += std::string("; its old contents are in ") + backup_name.data();
   }
   return false;
+}
+
+// A new file in a folder that keeps every name: written straight under its
+// own name, since a temporary one could not be renamed. A partial file that
+// cannot be removed after a failure is named in the message.
+bool create_in_place(const std::string& path, std::string_view bytes, std::string& error) {
+  UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!out.valid()) return fail(error, "cannot create ", path);
+  RemovedUnlessKept partial(path.c_str(), &error, Seam::on);
+  if (!write_all(out.get(), bytes, Seam::on)) return fail(error, "cannot write ", path);
+  if (!sync_file(out.get(), Seam::on)) return fail(error, "cannot sync ", path);
+  if (!out.close_checked(Seam::on)) return fail(error, "cannot close ", path);
+  partial.keep();
+  return true;
 }
 
 bool may_rewrite_after_refused_rename(int reason) {
@@ -435,16 +542,21 @@ os::SaveResult save_regular_file(const std::string& path, std::string_view bytes
 
   // A short fixed stem, so that the temporary name fits wherever the file's own name does.
   const std::string dir = directory_of(target);
+  // Where no rename can work, no temporary file is made that could not go away again.
+  if (folder_only_grows(dir)) {
+    if (old_file.valid()) return result_of(rewrite_in_place(std::move(old_file), readable, target, bytes, error));
+    return result_of(create_in_place(target, bytes, error));
+  }
+  remove_stale_temporaries(dir);
   std::vector<char> temp_name = c_buffer(dir + "/.morvilka-XXXXXX");
   UniqueFd out(fault(Seam::on, "tempfile", EACCES) ? -1 : ::mkostemp(temp_name.data(), O_CLOEXEC));
   if (!out.valid()) {
     if (old_file.valid()) return result_of(rewrite_in_place(std::move(old_file), readable, target, bytes, error));
     return result_of(fail(error, "cannot create a temporary file in ", dir));
   }
-  RemovedUnlessKept temp(temp_name.data());
+  RemovedUnlessKept temp(temp_name.data(), &error, Seam::on);
   if (exists && !takes_the_place_of(old_file.get(), existing, out.get())) {
-    ::unlink(temp.path());
-    temp.keep();
+    temp.remove_now();
     return result_of(rewrite_in_place(std::move(old_file), readable, target, bytes, error));
   }
   // As a plain fopen would create it.
@@ -476,6 +588,26 @@ std::optional<FileIdentity> identify_file(const std::string& path) {
   return identity_of(status);
 }
 
+bool holds_bytes_a_save_replaces(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+         own_stream_of(status) < 0;
+}
+
+bool are_one_file(const std::string& one, const std::string& other) {
+  struct stat one_status {};
+  struct stat other_status {};
+  const bool one_exists = ::stat(one.c_str(), &one_status) == 0;
+  const bool other_exists = ::stat(other.c_str(), &other_status) == 0;
+  if (one_exists && other_exists) return same_file(one_status, other_status);
+  if (one_exists != other_exists) return false;
+  std::error_code failed;
+  const std::filesystem::path one_resolved = std::filesystem::weakly_canonical(one, failed);
+  if (failed) return one == other;
+  const std::filesystem::path other_resolved = std::filesystem::weakly_canonical(other, failed);
+  return failed ? one == other : one_resolved == other_resolved;
+}
+
 SaveResult save_file(const std::string& path, std::string_view bytes, const SaveRules& rules, std::string& error) {
   error.clear();
   if (fault_injected("memory")) throw std::bad_alloc();
@@ -498,14 +630,16 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string& 
 
 bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<char> path) {
   if (fault(Seam::on, "rescue", ENOSPC)) return false;
-  UniqueFd out = make_temp_file(stem, path);
+  // A place that is full, or fails midway, passes the rescue on to the next.
+  const std::array<const char*, 2> places = {std::getenv("TMPDIR"), "/tmp"};
+  UniqueFd out = make_filled_temp_file(places, stem, path, [&](int fd) {
+    return write_all(fd, bytes, Seam::off) && sync_file(fd, Seam::off);
+  });
   if (!out.valid()) return false;
   RemovedUnlessKept rescue(path.data());
-  if (write_all(out.get(), bytes, Seam::off) && sync_file(out.get(), Seam::off) && out.close_checked(Seam::off)) {
-    rescue.keep();
-    return true;
-  }
-  return false;
+  if (!out.close_checked(Seam::off)) return false;
+  rescue.keep();
+  return true;
 }
 
 std::string write_rescue_file(std::string_view stem, std::string_view bytes) {

@@ -10,18 +10,29 @@
 
 namespace os {
 
-// Which file a name stood for, and its size and modification time then: a
-// different identity means another program replaced or changed the file.
+// Which file a name stood for, and its size, modification and change times
+// then: a different identity means another program replaced or changed the
+// file. The change time is there because a program can put the modification
+// time back after writing, but not the change time.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size_bytes = 0;
   std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 
 // The identity of the file `path` names (links followed), if it exists.
 std::optional<FileIdentity> identify_file(const std::string& path);
+
+// Whether `path` names a file with something in it that a save would replace:
+// a regular, non-empty file that is not the program's own standard output or error.
+bool holds_bytes_a_save_replaces(const std::string& path);
+
+// Whether `one` and `other` are one file: the same device and inode when both
+// exist, else the same name once the links and "." and ".." are resolved.
+bool are_one_file(const std::string& one, const std::string& other);
 
 // What a save must leave alone.
 struct SaveRules {
@@ -44,7 +55,11 @@ enum class SaveResult {
 // owner, group, mode, ACLs, extended attributes, other hard links) or whose
 // folder refuses the rename is rewritten in place, with a copy of its old
 // bytes kept meanwhile. The program's own standard output or error, devices
-// and pipes are written directly. See save.cpp.
+// and pipes are written directly (a FIFO only while a program reads it). A
+// folder that lets files be added but not removed (chattr +a) gets no
+// temporary file. See save.cpp.
+// After a save, `error` may hold a note even though it succeeded: a file this
+// save made that could not be removed again, to be removed by hand.
 SaveResult save_file(const std::string& path, std::string_view bytes, const SaveRules& rules, std::string& error);
 
 // save_file without rules; false on any failure, with a reason in `error`.

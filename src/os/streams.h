@@ -13,4 +13,8 @@ namespace os {
 // goes there and what goes to standard error show in the order written.
 void prepare_standard_streams();
 
+// Whether standard output was closed when the program started (it then
+// writes to /dev/null): writing a file there would pass for success.
+bool standard_output_was_closed();
+
 }  // namespace os

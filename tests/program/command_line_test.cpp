@@ -78,6 +78,61 @@ TEST(CommandLine, NamesOfAnyLengthAndShape) {
   }
 }
 
+// A picture or a table that would land on a position file or table of the
+// same run, by its own name, another name, a hard link or a symbolic link:
+// refused before anything is read or written.
+TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
+  const std::string picture = "the picture would replace the position file; name another file\n";
+  const struct {
+    std::vector<std::string> words;
+    std::string err;
+    int exit_code = 1;
+  } cases[] = {
+      {{"--export=f.dat", "f.dat"},
+       "--export=f.dat and f.dat are one file: the table would replace the position file; name another file\n"},
+      {{"--render=hard.dat", "f.dat"}, "--render=hard.dat and f.dat are one file: " + picture},
+      {{"--render=sub/../f.dat", "f.dat"}, "--render=sub/../f.dat and f.dat are one file: " + picture},
+      {{"--import=soft.png", "f.dat"},
+       "--import=soft.png and f.dat are one file: the codes would replace the table; name another file\n"},
+      {{"--keys=-", "--screenshot=soft.png", "f.dat", "other.dat"}, "--screenshot=soft.png and f.dat are one file: " + picture},
+      {{"--keys=-", "--screenshot=hard.dat", "other.dat", "f.dat"}, "--screenshot=hard.dat and f.dat are one file: " + picture},
+      // Neither exists yet: the same name once resolved.
+      {{"--keys=-", "--screenshot=./sub/new.png", "sub/../sub/new.png"},
+       "--screenshot=./sub/new.png and sub/../sub/new.png are one file: " + picture},
+      {{"--summary=hard.dat", "f.dat"},
+       "--summary=hard.dat and f.dat are one file: the summary would replace the position file; name another file\n"},
+      {{"--import=other.csv", "--report=hard.dat", "f.dat"},
+       "--report=hard.dat and f.dat are one file: the report would replace the position file; name another file\n"},
+      {{"--import=./new.csv", "--report=sub/../new.csv", "other.dat"},
+       "--report=sub/../new.csv and ./new.csv are one file: the report would replace the table; name another file\n"},
+      {{"--types=names.svg", "--render=./names.svg", "f.dat"},
+       "--render=./names.svg and names.svg are one file: the picture would replace the type names; name another "
+       "file\n"},
+      {{"--keys=soft.png", "--screenshot=f.dat", "other.dat"},
+       "--screenshot=f.dat and soft.png are one file: the picture would replace the keys; name another file\n"},
+      // --diff answers 1 for files that differ, so a refusal is its 2.
+      {{"--diff", "--render=soft.png", "other.dat", "f.dat"}, "--render=soft.png and f.dat are one file: " + picture, 2},
+  };
+  const std::string codes(190, '1');
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_whole_file(dir.file("f.dat"), codes);
+    std::filesystem::create_hard_link(dir.path() / "f.dat", dir.path() / "hard.dat");
+    std::filesystem::create_symlink("f.dat", dir.path() / "soft.png");
+    std::filesystem::create_directory(dir.path() / "sub");
+    write_whole_file(dir.file("names.svg"), "0=untested\n");
+    const RunResult run = run_program(MORVILKA_BINARY, c.words, {.stdin_bytes = "35", .working_dir = dir.path()});
+    SCOPED_TRACE(c.words[c.words.size() - 2]);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "morvilka: " + c.err);
+    EXPECT_EQ(read_whole_file(dir.file("f.dat")), codes);
+    EXPECT_EQ(read_whole_file(dir.file("names.svg")), "0=untested\n");
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"f.dat", "hard.dat", "names.svg", "soft.png", "sub"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "sub"));
+  }
+}
+
 // Every answer to an option, by stream: the help and the version on standard
 // output; every complaint on standard error, saying what to do, and nothing
 // else runs.

@@ -52,17 +52,32 @@ Stat stat_of(const std::string& path) {
 
 // ---- The input ----
 
-// A run whose input was not read to its end, or whose in-place file changed.
+// A run whose input was not read to its end, or whose output's codes were not
+// read, or whose in-place file holds more than its codes.
 struct InputCase {
   const char* name;
-  // Makes the files in `dir`; returns the two names to give the program.
+  // Makes the files in `dir`; returns the names to give the program (the last is OUT.DAT).
   std::function<std::vector<std::string>(const fs::path& dir)> prepare;
   bool read_error;           // the input's reads fail with EIO (strace)
   int exit_code;
   std::string input_reason;  // on standard error after the input message; "" for none
   std::string kept;          // what OUT.DAT must still hold; "" when the codes were saved
   std::string saved;         // what OUT.DAT must hold when they were
+  std::string keys = "35";
+  std::string notice = "";   // said on standard error at start, before any key is read
 };
+
+// What follows the codes in a file that another tool annotated.
+const std::string kNotes = "\r\nsurvey 7, left eye\r\n\x1a" + std::string(2000, 'x');
+
+std::vector<std::string> in_place(const fs::path& dir, const std::string& bytes) {
+  write_whole_file((dir / "OUT.DAT").string(), bytes);
+  return {"OUT.DAT", "OUT.DAT"};
+}
+
+const std::string kNotesNotice =
+    "morvilka: OUT.DAT holds more than its codes; if a code is changed, the save keeps the codes only and the rest "
+    "of the file is lost\n";
 
 std::vector<std::string> with_old_output(const fs::path& dir, const std::string& input) {
   write_whole_file((dir / "OUT.DAT").string(), kOldCodes);
@@ -104,6 +119,29 @@ const std::vector<InputCase> kInputCases = {
        return with_old_output(d, "IN.DAT");
      },
      false, 0, "", "", kEditedOld},
+    // One name only: the file's codes were never read.
+    {"OneNameOnAFileWithCodesKeepsIt",
+     [](const fs::path& d) {
+       write_whole_file((d / "OUT.DAT").string(), kOldCodes);
+       return std::vector<std::string>{"OUT.DAT"};
+     },
+     false, 2, "", kOldCodes, "", "35",
+     "morvilka: OUT.DAT exists and will not be replaced; to edit it, run morvilka OUT.DAT OUT.DAT\n"},
+    {"OneNameOnAnEmptyFileSaves",
+     [](const fs::path& d) {
+       write_whole_file((d / "OUT.DAT").string(), "");
+       return std::vector<std::string>{"OUT.DAT"};
+     },
+     false, 0, "", "", kEditedNew},
+    // In place with nothing changed: what follows the codes stays, and so does the file.
+    {"UnchangedInPlaceLeavesTheFile", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); }, false, 0,
+     "", "", kOldCodes + kNotes, "", kNotesNotice},
+    {"UnchangedCodesSetAgainLeaveTheFile", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); }, false,
+     0, "", "", kOldCodes + kNotes, "11", kNotesNotice},
+    {"ChangedInPlaceSavesTheCodesAfterSayingSo", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); },
+     false, 0, "", "", kEditedOld, "35", kNotesNotice},
+    {"ALineBreakAfterTheCodesIsNoNotice", [](const fs::path& d) { return in_place(d, kOldCodes + "\r\n"); }, false,
+     0, "", "", kEditedOld},
 };
 
 void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
@@ -117,7 +155,8 @@ class InputCases : public ::testing::TestWithParam<InputCase> {
 TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   const InputCase& c = GetParam();
   const std::vector<std::string> names = c.prepare(dir_.path());
-  std::vector<std::string> args = {"--keys=-", names[0], names[1]};
+  std::vector<std::string> args = {"--keys=-"};
+  args.insert(args.end(), names.begin(), names.end());
   std::string binary = MORVILKA_BINARY;
   std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()}};
   if (c.read_error) {
@@ -129,8 +168,13 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
     env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
   }
   const RunResult run =
-      run_program(binary, args, {.stdin_bytes = "35", .env = env, .working_dir = dir_.path()});
+      run_program(binary, args, {.stdin_bytes = c.keys, .env = env, .working_dir = dir_.path()});
   EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+  EXPECT_TRUE(run.err.starts_with(c.notice)) << run.err;
+  if (c.notice.empty()) {
+    EXPECT_EQ(run.err.find(" holds more than its codes"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(" will not be replaced"), std::string::npos) << run.err;
+  }
   if (!c.input_reason.empty()) {
     EXPECT_TRUE(run.out.starts_with("Error in QEV-position file " + names[0] + "!\n")) << run.out;
     EXPECT_NE(run.err.find("morvilka: cannot "), std::string::npos) << run.err;
@@ -144,12 +188,14 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   }
   EXPECT_EQ(out, c.kept);
   EXPECT_NE(run.out.find("Error in output file OUT.DAT!\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("OUT.DAT was not replaced, because " + names[0] + " could not be read"), std::string::npos)
-      << run.err;
+  const std::string why = names.size() == 1 ? "it existed and its codes were not read (to edit it, run morvilka "
+                                              "OUT.DAT OUT.DAT)"
+                                            : names[0] + " could not be read";
+  EXPECT_NE(run.err.find("OUT.DAT was not replaced, because " + why), std::string::npos) << run.err;
   const std::string rescue = rescue_path_from(run.err);
   ASSERT_EQ(fs::path(rescue).parent_path(), tmp_.path()) << run.err;
   // The codes read before the error are kept, then the edits.
-  EXPECT_TRUE(read_whole_file(rescue).starts_with("35")) << read_whole_file(rescue);
+  EXPECT_TRUE(read_whole_file(rescue).starts_with(c.keys)) << read_whole_file(rescue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputCases, ::testing::ValuesIn(kInputCases),
@@ -183,11 +229,25 @@ int edit_in_place_while(const fs::path& dir, const fs::path& tmp, const std::str
 
 TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
   const std::string theirs = std::string(190, '6');
-  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> changes = {
-      {"rewritten", [&](const std::string& path) { write_whole_file(path, theirs); }},
-      {"replaced", [&](const std::string& path) {
+  // As long as the old file, with its modification time put back: only the change time tells.
+  const std::string theirs_same_size = theirs + "\n";
+  const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>> changes = {
+      {"rewritten",
+       [&](const std::string& path) {
+         write_whole_file(path, theirs);
+         return theirs;
+       }},
+      {"replaced",
+       [&](const std::string& path) {
          write_whole_file(path + ".new", theirs);
          fs::rename(path + ".new", path);
+         return theirs;
+       }},
+      {"rewritten with its time put back", [&](const std::string& path) {
+         const fs::file_time_type modified = fs::last_write_time(path);
+         write_whole_file(path, theirs_same_size);
+         fs::last_write_time(path, modified);
+         return theirs_same_size;
        }}};
   for (const auto& [name, change_of_pair] : changes) {
     SCOPED_TRACE(name);
@@ -195,8 +255,9 @@ TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
     ScratchDir dir;
     ScratchDir tmp;
     write_whole_file(dir.file("POS.DAT"), kOldCodes + "\n");
-    EXPECT_EQ(edit_in_place_while(dir.path(), tmp.path(), "35", [&] { change(dir.file("POS.DAT")); }), 2);
-    EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), theirs);
+    std::string changed_to;
+    EXPECT_EQ(edit_in_place_while(dir.path(), tmp.path(), "35", [&] { changed_to = change(dir.file("POS.DAT")); }), 2);
+    EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), changed_to);
     const std::string out = read_whole_file((tmp.path() / "output").string());
     EXPECT_NE(out.find("POS.DAT was not replaced, because another program changed it after it was read"),
               std::string::npos)
@@ -213,10 +274,13 @@ TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
 
 // ---- The save ----
 
-// The program saving OUT.DAT in `dir` as `user` (root when empty): keys "35".
-RunResult save_as(const TestUser* user, const fs::path& dir, const std::string& output,
+// The program run on `names` in `dir` as `user` (root when null): keys "35".
+// An existing file is edited in place (its name twice): one name alone does
+// not replace a file that holds something.
+RunResult save_as(const TestUser* user, const fs::path& dir, const std::vector<std::string>& names,
                   const fs::path& tmp) {
-  std::vector<std::string> args = {"--keys=-", output};
+  std::vector<std::string> args = {"--keys=-"};
+  args.insert(args.end(), names.begin(), names.end());
   std::string binary = MORVILKA_BINARY;
   if (user != nullptr) std::tie(binary, args) = run_as(*user, MORVILKA_BINARY, args);
   return run_program(binary, args,
@@ -251,10 +315,10 @@ TEST(SaveFile, AGroupMemberKeepsTheOwnersFileTheirs) {
   ASSERT_EQ(chmod(file.c_str(), 0660), 0);
   const Stat before = stat_of(file);
 
-  const RunResult run = save_as(&member, shared, "OUT.DAT", tmp.path());
+  const RunResult run = save_as(&member, shared, {"OUT.DAT", "OUT.DAT"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   const Stat after = stat_of(file);
-  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  EXPECT_EQ(read_whole_file(file), kEditedOld);
   EXPECT_EQ(after.uid, owner.uid);
   EXPECT_EQ(after.gid, team);
   EXPECT_EQ(after.mode, 0660U);
@@ -282,7 +346,7 @@ const std::vector<KeptCase> kKeptCases = {
      [](const std::string& f, const Stat&) { EXPECT_EQ(xattr_of(f), "survey-7"); }},
     {"HardLink", [](const std::string& f) { fs::create_hard_link(f, f + ".link"); },
      [](const std::string& f, const Stat& before) {
-       EXPECT_EQ(read_whole_file(f + ".link"), kEditedNew);
+       EXPECT_EQ(read_whole_file(f + ".link"), kEditedOld);
        EXPECT_EQ(stat_of(f).inode, before.inode);
      }},
     {"NameOf250Bytes", [](const std::string&) {},
@@ -304,9 +368,9 @@ TEST_P(SaveKeeps, KeepsWhatTheFileHad) {
   write_whole_file(file, kOldCodes);
   c.prepare(file);
   const Stat before = stat_of(file);
-  const RunResult run = save_as(nullptr, dir.path(), name, tmp.path());
+  const RunResult run = save_as(nullptr, dir.path(), {name, name}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  EXPECT_EQ(read_whole_file(file), kEditedOld);
   c.check(file, before);
   EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
 }
@@ -351,7 +415,7 @@ TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
     const fs::path planted = sticky / link;
     fs::create_symlink(target, planted);
     ASSERT_EQ(lchown(planted.c_str(), planter.uid, planter.gid), 0);
-    const RunResult run = save_as(&victim, sticky, link, tmp.path());
+    const RunResult run = save_as(&victim, sticky, {link}, tmp.path());
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.starts_with(std::string("Error in output file ") + link + "!\n")) << run.out;
     EXPECT_NE(run.err.find(reason(EACCES)), std::string::npos) << run.err;
@@ -366,7 +430,7 @@ TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
   ASSERT_EQ(chown(theirs.c_str(), planter.uid, planter.gid), 0);
   fs::create_symlink("theirs.dat", sticky / "own-link.dat");
   ASSERT_EQ(lchown((sticky / "own-link.dat").c_str(), planter.uid, planter.gid), 0);
-  const RunResult run = save_as(&planter, sticky, "own-link.dat", tmp.path());
+  const RunResult run = save_as(&planter, sticky, {"own-link.dat"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(read_whole_file(theirs), kEditedNew);
 }
@@ -382,9 +446,9 @@ TEST(SaveFile, AWritableFileInSomeoneElsesStickyFolderIsRewrittenInPlace) {
   const std::string file = dir.file("OUT.DAT");
   write_whole_file(file, kOldCodes);
   ASSERT_EQ(chmod(file.c_str(), 0666), 0);
-  const RunResult run = save_as(&user, dir.path(), "OUT.DAT", tmp.path());
+  const RunResult run = save_as(&user, dir.path(), {"OUT.DAT", "OUT.DAT"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(read_whole_file(file), kEditedNew);
+  EXPECT_EQ(read_whole_file(file), kEditedOld);
   EXPECT_EQ(stat_of(file).uid, 0U);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"OUT.DAT"});
 }
@@ -410,9 +474,9 @@ TEST(SaveFile, AFileTheRenameCannotReplaceIsRewrittenInPlace) {
   write_whole_file(dir.file("OUT.DAT"), "");
   const BindMount mount(dir.file("REAL.DAT"), dir.file("OUT.DAT"));
   // Everything else carries over (root saves), but a mount point cannot be renamed over.
-  const RunResult run = save_as(nullptr, dir.path(), "OUT.DAT", tmp.path());
+  const RunResult run = save_as(nullptr, dir.path(), {"OUT.DAT", "OUT.DAT"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(read_whole_file(dir.file("REAL.DAT")), kEditedNew);
+  EXPECT_EQ(read_whole_file(dir.file("REAL.DAT")), kEditedOld);
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"OUT.DAT", "REAL.DAT"}));
   EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
 }
@@ -446,6 +510,45 @@ const std::vector<ShellCase> kShellCases = {
     // The input message goes to /dev/null: no pipe or file of ours took descriptor 1.
     {"ClosedStandardOutput", "printf 35 | \"$M\" --keys=- missing.dat OUT.DAT >&-", 0, "", kEditedNew,
      "morvilka: cannot open missing.dat: " + reason(ENOENT) + "\n", true},
+    // What stands in for a closed standard output takes nothing for good.
+    {"ClosedStandardOutputTakesNoTable", "printf 35 > IN.DAT; \"$M\" --export=- IN.DAT >&-", 1, "", "",
+     "morvilka: the table was not written (standard output was closed when the program started); check the name "
+     "and the free space.\n",
+     true},
+    {"ClosedStandardOutputTakesNoSummary", "printf 35 > IN.DAT; \"$M\" --summary IN.DAT >&-", 2, "", "",
+     "morvilka: the summary was not written (standard output was closed when the program started); check the "
+     "name and the free space.\n",
+     true},
+    {"ClosedStandardOutputTakesNoCodes", "printf 35 | \"$M\" --keys=- /dev/stdout >&-; echo $?", 0, "", "",
+     "cannot write /dev/stdout, the standard output, which was closed when the program started", false, true},
+    // A FIFO that nobody reads would hold the program in open() for good.
+    {"AFifoNobodyReads",
+     "mkfifo OUT.DAT; printf 35 | \"$M\" --keys=- OUT.DAT > report.txt; echo $?", 0,
+     "Error in output file OUT.DAT!\n", "", "cannot write OUT.DAT, a pipe that no program reads", false, true},
+    // In a private mount namespace: TMPDIR a full file system. The copy of a
+    // file rewritten in place (it has a second link) fails there, is removed,
+    // and is made in the file's own folder instead.
+    {"BackupInAFullTmpdirMovesToTheFilesFolder",
+     "printf 1111 > OUT.DAT; ln OUT.DAT LINK.DAT; unshare -m sh -c '"
+     "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
+     "printf 35 | \"$M\" --keys=- OUT.DAT OUT.DAT; echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; "
+     "ls -A >> report.txt; }'",
+     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", "3511", ""},
+    // The rescue file after a failed save: TMPDIR is full, so it goes to /tmp.
+    {"RescueInAFullTmpdirMovesToTmp",
+     "unshare -m sh -c 'mount -t tmpfs none /tmp && mkdir -p \"$TMPDIR\" && "
+     "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
+     "printf 35 | \"$M\" --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
+     "ls -A \"$TMPDIR\" >> report.txt; cat /tmp/morvilka-rescue-*.dat >> report.txt; }'",
+     0, "2\nfiller\n" + kEditedNew, "", "The codes were saved to /tmp/morvilka-rescue-"},
+    // A folder that only lets files be added (chattr +a): no temporary file
+    // is made there, since it could neither replace the file nor go away.
+    {"AppendOnlyFolderGetsNoTemporaryFile",
+     "mkdir ao && printf 1111 > ao/OUT.DAT && chattr +a ao && { "
+     "printf 35 | \"$M\" --keys=- ao/OUT.DAT ao/OUT.DAT; echo $? > report.txt; "
+     "printf 35 | \"$M\" --keys=- ao/NEW.DAT; echo $? >> report.txt; ls -A ao >> report.txt; "
+     "cat ao/OUT.DAT ao/NEW.DAT >> report.txt; chattr -a ao; }",
+     0, "0\n0\nNEW.DAT\nOUT.DAT\n3511" + kEditedNew, "", "", true},
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.name; }
@@ -528,6 +631,78 @@ TEST(Process, OutOfMemory) {
   EXPECT_NE(save.err.find("(out of memory)"), std::string::npos) << save.err;
   EXPECT_EQ(read_whole_file(rescue_path_from(save.err)), kEditedNew);
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+
+  // Out of memory while editing, and still while saving: the rescue file, status 2 as documented.
+  const RunResult editing = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
+                                        {.stdin_bytes = "35",
+                                         .env = {{"MORVILKA_FAULT", "editing,memory"}, {"TMPDIR", tmp.path().string()}},
+                                         .working_dir = dir.path()});
+  EXPECT_EQ(editing.exit_code, 2);
+  EXPECT_TRUE(editing.err.starts_with("morvilka: out of memory while editing; saving the codes set so far\n"))
+      << editing.err;
+  EXPECT_EQ(read_whole_file(rescue_path_from(editing.err)), kEditedOld);
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+}
+
+// The program under every address-space limit from the one where the system
+// cannot even load it to one where it runs through: each run ends in one of
+// the ways the manual gives (never an abort), and loses no code.
+TEST(Process, EveryMemoryLimitEndsAsDocumented) {
+  if (kAddressSanitizer) GTEST_SKIP() << kNoLimitUnderAddressSanitizer;
+  const auto run_at = [](int limit_kb, const ScratchDir& dir, const ScratchDir& tmp) {
+    return run_program("/bin/sh", {"-c", "ulimit -v " + std::to_string(limit_kb) + " && exec \"$M\" --keys=- OUT.DAT"},
+                       {.stdin_bytes = "35",
+                        .env = {{"M", MORVILKA_BINARY}, {"TMPDIR", tmp.path().string()}},
+                        .working_dir = dir.path()});
+  };
+  constexpr int coarse_step_kb = 256;
+  constexpr int fine_step_kb = 4;
+  constexpr int most_kb = 1024 * 1024;
+  // The system's loader failed before the program ran: it says so (127), or
+  // the kernel ends the half-loaded process (SIGSEGV).
+  constexpr int loader_fails = 127;
+  constexpr int loader_killed = 128 + SIGSEGV;
+  const auto not_loaded = [](const RunResult& run) {
+    return run.exit_code == loader_fails || run.exit_code == loader_killed;
+  };
+  // The highest coarse limit at which the loader still fails.
+  int limit_kb = coarse_step_kb;
+  for (;; limit_kb += coarse_step_kb) {
+    ASSERT_LT(limit_kb, most_kb) << "the loader fails at every limit";
+    const ScratchDir dir;
+    const ScratchDir tmp;
+    if (!not_loaded(run_at(limit_kb + coarse_step_kb, dir, tmp))) break;
+  }
+  int saved_runs = 0;
+  for (int runs_after_saving = 0; runs_after_saving < coarse_step_kb / fine_step_kb; limit_kb += fine_step_kb) {
+    ASSERT_LT(limit_kb, most_kb) << "no limit let the program save";
+    SCOPED_TRACE(std::to_string(limit_kb) + " KiB");
+    const ScratchDir dir;
+    const ScratchDir tmp;
+    const RunResult run = run_at(limit_kb, dir, tmp);
+    if (not_loaded(run)) {
+      EXPECT_EQ(saved_runs, 0) << "the loader failed above a limit where the program ran: " << run.err;
+      EXPECT_EQ(run.out, "");
+      continue;
+    }
+    switch (run.exit_code) {
+      case 0:
+        EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kEditedNew) << run.err;
+        ++saved_runs;
+        break;
+      case 2:
+        EXPECT_EQ(read_whole_file(rescue_path_from(run.err)), kEditedNew) << run.err;
+        break;
+      case 255:
+        // At start, before any key was read: nothing to lose.
+        EXPECT_TRUE(run.out.starts_with("FATAL ERROR: Error in memory allocation")) << run.out << run.err;
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
+        break;
+      default:
+        ADD_FAILURE() << "exit status " << run.exit_code << ": " << run.out << run.err;
+    }
+    if (saved_runs > 0) ++runs_after_saving;
+  }
 }
 
 }  // namespace

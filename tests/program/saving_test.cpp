@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -26,6 +27,8 @@ namespace {
 
 const std::string old_contents = "the old file, which must survive\n";
 const std::string edited_codes = "35" + std::string(188, '0');
+// Keys "35" on old_contents read as codes: its first two characters replaced.
+const std::string edited_old_contents = "35" + old_contents.substr(2);
 constexpr const char* setpriv = "/usr/bin/setpriv";
 
 // The program, as the user "nobody" when we are root.
@@ -85,6 +88,8 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
       {"truncate in place", "tempfile,truncate", existing_output, true, EIO},
       {"write in place", "tempfile,write", existing_output, true, ENOSPC},
       {"fsync in place", "tempfile,fsync", existing_output, true, EIO},
+      // The copy of the old bytes fails in every place it can go: each failed copy is removed.
+      {"copy before rewriting in place", "tempfile,backup", existing_output, true, ENOSPC},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,7 +99,10 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
     chmod_to(dir.path() / "tmp", fs::perms::all);
     const std::string output = c.prepare(dir.path());
     const bool with_fault = std::string(c.fault).empty() == false;
-    const auto [binary, args] = as_user(with_fault ? MORVILKA_FAULTS_BINARY : MORVILKA_BINARY, {"--keys=-", output});
+    // An existing file is edited in place: one name alone would not replace it.
+    std::vector<std::string> names = {"--keys=-", output};
+    if (c.old_file_exists) names.push_back(output);
+    const auto [binary, args] = as_user(with_fault ? MORVILKA_FAULTS_BINARY : MORVILKA_BINARY, names);
     const RunResult run = run_program(binary, args,
                                       {.stdin_bytes = "35",
                                        .env = {{"TMPDIR", (dir.path() / "tmp").string()}, {"MORVILKA_FAULT", c.fault}},
@@ -110,12 +118,55 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
                 rescue_name.size() == std::string("morvilka-rescue-XXXXXX.dat").size())
         << rescue_name;
     EXPECT_EQ(fs::path(rescue).parent_path(), dir.path() / "tmp");
-    EXPECT_EQ(read_whole_file(rescue), edited_codes);
+    EXPECT_EQ(list_dir(dir.path() / "tmp"), std::vector<std::string>{rescue_name});
+    EXPECT_EQ(read_whole_file(rescue), c.old_file_exists ? edited_old_contents : edited_codes);
     if (c.old_file_exists) {
       EXPECT_EQ(read_whole_file(output), old_contents);
       EXPECT_EQ(list_dir(fs::path(output).parent_path()), (std::vector<std::string>{"OUT.DAT", "tmp"}));
     }
   }
+}
+
+// A file of the save's own that cannot be removed is named, so that the user can.
+TEST(Saving, AFileTheSaveCannotRemoveIsNamed) {
+  ScratchDir dir;
+  ScratchDir tmp;
+  write_whole_file(dir.file("OUT.DAT"), old_contents);
+  const RunResult run = run_program(
+      MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
+      {.stdin_bytes = "35", .env = {{"MORVILKA_FAULT", "rename,unlink"}, {"TMPDIR", tmp.path().string()}},
+       .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 2);
+  const std::vector<std::string> left = list_dir(dir.path());
+  ASSERT_EQ(left.size(), 2U);
+  EXPECT_TRUE(left[0].starts_with(".morvilka-")) << left[0];
+  const std::string left_path = "./" + left[0];
+  EXPECT_NE(run.err.find("the file " + left_path + ", left from this save, could not be removed (" +
+                         std::generic_category().message(EPERM) + "); remove it by hand"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read_whole_file(dir.file(left[0])), edited_old_contents);
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_contents);
+  EXPECT_EQ(read_whole_file(rescue_path_from(run.err)), edited_old_contents);
+}
+
+// The temporary files of saves that were killed (.morvilka- and six
+// characters) go with the next save in their folder once they are a day old;
+// nothing else there does.
+TEST(Saving, StaleTemporaryFilesOfKilledSavesAreRemoved) {
+  ScratchDir dir;
+  const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  const std::vector<std::string> old_names = {".morvilka-Ab3dE9", ".morvilka-Ab3dE9.dat", ".morvilka-Ab3dE",
+                                              "morvilka-rescue-Ab3dE9.dat", "notes.txt"};
+  for (const std::string& name : old_names) {
+    write_whole_file(dir.file(name), "x");
+    fs::last_write_time(dir.path() / name, two_days_ago);
+  }
+  write_whole_file(dir.file(".morvilka-fresh1"), "x");
+  const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "OUT.DAT"}, {.stdin_bytes = "35", .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".morvilka-Ab3dE", ".morvilka-Ab3dE9.dat", ".morvilka-fresh1",
+                                                            "OUT.DAT", "morvilka-rescue-Ab3dE9.dat", "notes.txt"}));
 }
 
 TEST(Saving, WhenEvenTheRescueFailsItSaysSo) {
@@ -133,10 +184,11 @@ TEST(Saving, PermissionsAndLinksAreKept) {
   write_whole_file(dir.file("real.dat"), old_contents);
   chmod_to(dir.file("real.dat"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real.dat", dir.path() / "link.dat");
-  const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "link.dat"}, {.stdin_bytes = "35", .working_dir = dir.path()});
+  const RunResult run =
+      run_program(MORVILKA_BINARY, {"--keys=-", "link.dat", "link.dat"}, {.stdin_bytes = "35", .working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.dat"));
-  EXPECT_EQ(read_whole_file(dir.file("real.dat")), edited_codes);
+  EXPECT_EQ(read_whole_file(dir.file("real.dat")), edited_old_contents);
   EXPECT_EQ(fs::status(dir.path() / "real.dat").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"link.dat", "real.dat"}));

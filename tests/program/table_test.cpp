@@ -277,6 +277,7 @@ struct ProblemCase {
   const char* name;
   std::string table;
   std::string messages;   // on standard error, each after "T.csv:"
+  std::string after = ""; // on standard error after them
 };
 
 TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
@@ -365,6 +366,43 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
        }),
        "6: a quote (\") inside a field that does not begin with one, or text after a closing quote; quote the whole "
        "field and double each quote inside it\n"},
+      // A table can come from anywhere: what it holds cannot drive the terminal.
+      {"bytes that could drive a terminal",
+       record_table_with([](auto& lines) {
+         lines[4] = "3,\x1b]0;owned\x07";
+         lines[5] = std::string("4,a\0b", 5);
+         lines[6] = "5,\xff\xc2\x9b" "2J";
+         lines[7] = "6,\xc3\xa9t\xc3\xa9";
+       }),
+       "5: type \"\\x1B]0;owned\\x07\" is not a whole number\n6: type \"a\\x00b\" is not a whole number\n"
+       "7: type \"\\xFF\\xC2\\x9B2J\" is not a whole number\n8: type \"\xc3\xa9t\xc3\xa9\" is not a whole number\n"},
+      {"a thousand bad rows: the first twenty and a count",
+       [] {
+         std::string table = "record,type\n";
+         for (int row = 0; row < 1000; ++row) table += "x,1\n";
+         return table;
+       }(),
+       [] {
+         std::string messages;
+         for (int line = 2; line <= 21; ++line) messages += std::to_string(line) + ": record \"x\" is not a whole number\n";
+         return messages;
+       }(),
+       "morvilka: T.csv: 981 more problems not listed\n"},
+      {"a header that names one column 25 times",
+       [] {
+         std::string table = "record,type";
+         for (int field = 0; field < 25; ++field) table += ",x";
+         return table + "\n0,1\n";
+       }(),
+       [] {
+         std::string messages;
+         for (int field = 3; field < 23; ++field) {
+           messages += "1: two columns are named x (fields " + std::to_string(field) + " and " +
+                       std::to_string(field + 1) + "); keep one\n";
+         }
+         return messages;
+       }(),
+       "morvilka: T.csv: 4 more problems not listed\n"},
   };
   for (const ProblemCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,7 +412,7 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
     EXPECT_EQ(run.out, "");
     std::string expected;
     for (const std::string& message : split(c.messages, '\n')) expected += "T.csv:" + message + "\n";
-    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(run.err, expected + c.after);
     EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT", "OUT.DAT", "T.csv"}));
   }
@@ -401,6 +439,52 @@ TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "T.csv: cannot be read (No such file or directory)\n");
   EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+// Far more than any table: refused once the limit is passed, with no more read.
+TEST_F(Table, ImportOfAnEndlessOrHugeTableStopsAtTheLimit) {
+  constexpr std::uintmax_t limit_bytes = 64U * 1024U * 1024U;
+  write_whole_file(dir.file("HUGE.csv"), header + "\n");
+  std::filesystem::resize_file(dir.path() / "HUGE.csv", limit_bytes + 1);
+  write_whole_file(dir.file("OUT.DAT"), old_output);
+  for (const std::string table : {"/dev/zero", "HUGE.csv"}) {
+    SCOPED_TRACE(table);
+    const RunResult run = run_program(MORVILKA_BINARY, {"--import=" + table, "OUT.DAT"}, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "morvilka: " + table + " is larger than 64 MiB, the most a table may hold; it was not read further\n");
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
+  }
+}
+
+// A table as large as may be, of one row over and over: read row by row, so
+// that it takes no more memory than its bytes, and far less than a record of
+// each of its 16 million rows would.
+TEST_F(Table, ImportOfAHugeTableOfOneRowRepeatedNeedsLittleMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << kNoLimitUnderAddressSanitizer;
+  const std::string first_row = "record,type\n";
+  const std::string row = "0,1\n";
+  const std::size_t rows = (64U * 1024U * 1024U - first_row.size()) / row.size();
+  std::string table = first_row;
+  table.reserve(first_row.size() + rows * row.size());
+  for (std::size_t i = 0; i < rows; ++i) table += row;
+  write_whole_file(dir.file("T.csv"), table);
+  table = std::string();
+  write_whole_file(dir.file("OUT.DAT"), old_output);
+  constexpr int limit_kb = 256 * 1024;
+  const RunResult run = run_program(
+      "/bin/sh", {"-c", "ulimit -v " + std::to_string(limit_kb) + " && exec \"$M\" --import=T.csv OUT.DAT"},
+      {.env = {{"M", MORVILKA_BINARY}}, .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  // Every row after the first names record 0 again; the last line also lacks records 1-189.
+  std::string expected;
+  for (int line = 3; line <= 22; ++line) {
+    expected += "T.csv:" + std::to_string(line) + ": record 0 is given twice, first on line 2\n";
+  }
+  expected += "morvilka: T.csv: " + std::to_string(rows - 20) + " more problems not listed\n";
+  EXPECT_EQ(run.err, expected);
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
 }
 
 TEST_F(Table, ImportWhoseSaveFailsKeepsTheOldFileAndRescuesTheCodes) {

@@ -9,6 +9,22 @@
 #include <utility>
 #include <vector>
 
+// Whether the programs of this build run under AddressSanitizer, which
+// reserves terabytes of address space: no address-space limit can be tried.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+inline constexpr const char* kNoLimitUnderAddressSanitizer =
+    "AddressSanitizer reserves terabytes of address space: no limit can be tried in this build";
+
 struct RunResult {
   int exit_code = -1;        // the program's exit code, or 128 + signal number
   std::string out;           // everything written to standard output

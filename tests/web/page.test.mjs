@@ -197,6 +197,8 @@ test('the palette chosen on the page: the native --palette picture, kept for the
   const keys = [digit(1), digit(2), digit(5)];
   await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys, ['--palette=colorblind']), 'colorblind');
   await page.select('#palette', 'vga');
+  // One name on a file that holds codes would keep it and end with status 2.
+  fs.unlinkSync(path.join(dir, 'new.dat'));
   await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys), 'back to vga');
   await page.select('#palette', 'colorblind');
   page.on('dialog', (dialog) => dialog.accept());
@@ -394,6 +396,8 @@ for (const [what, refuse, why] of refusedStorage) {
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'the start screen');
     const keys = [['3', [digit(3)]], ['+', [plus]], ['6', [digit(6)]]];
     await typeKeys(page, keys);
+    // One name on a file that holds codes would keep it and end with status 2.
+    fs.unlinkSync(path.join(dir, 'new.dat'));
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes)), 'after the keys');
     const saved = await escSavesAsNative(page, dir, 'new.dat');
     await waitForKeyWait(page);

@@ -16,6 +16,10 @@
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
 #   title    an input that could not be read is named in the title
+#   title-kept  one name on a file that holds codes: the title says that it
+#            will not be replaced, and it is not
+#   title-notes a file edited in place with notes after its codes: the title
+#            says what a change would lose; unchanged, the file stays
 #   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
 #            unsaved (exit code 4) when pressed again; undo, redo and an
 #            arrow, with the title naming the current position
@@ -39,8 +43,8 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title leave box launcher sizes frame fullscreen fit shrunk screen
-  destroyed lost display)
+cases=(keys pointer capture close signals icon title title-kept title-notes leave box launcher sizes frame fullscreen
+  fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -107,7 +111,10 @@ start_xvfb() {
   xvfb_count=$((xvfb_count + 1))
   local fifo="$scratch/displayfd-$xvfb_count" log="$scratch/xvfb-$xvfb_count.log"
   mkfifo "$fifo" || fail "cannot make a fifo"
-  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  # -noreset: an X server resets when its last client goes, and refuses new
+  # ones meanwhile; the window closing before its message box opens must not
+  # leave the box a server that is resetting.
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset 3>"$fifo" >"$log" 2>&1 &
   xvfb_pids+=($!)
   local display_number=""
   read -r -t 30 display_number <"$fifo"
@@ -222,6 +229,8 @@ capture_window() {
 screenshot_of_keys() {
   local name=$1 keys=$2
   mkdir -p "$case_dir/keys"
+  # A new file each time: one name on a file that holds codes would keep it (exit code 2).
+  rm -f "$case_dir/keys/OUT.DAT"
   (cd "$case_dir/keys" && printf '%s' "$keys" | "$program" --keys=- --screenshot=keys.png OUT.DAT >/dev/null) ||
     fail "$name: the headless session failed"
 }
@@ -387,6 +396,38 @@ expect_title() {
     fail "$name: the title is [$(xdotool getwindowname "$window")], expected [$expected]"
 }
 
+# Case title-kept: one name on a file that holds codes: the title says that it
+# stays and how to edit it, for the whole session; it is left as it was, and
+# the failed save shows in a message box (exit code 2).
+case_title_kept() {
+  mkdir -p "$scratch/title-kept/work" "$scratch/title-kept-tmp"
+  printf 1111 >"$scratch/title-kept/work/OLD.DAT"
+  TMPDIR="$scratch/title-kept-tmp" start_program title-kept OLD.DAT
+  expect_title title-kept \
+    "morvilka - OLD.DAT (OLD.DAT exists and will not be replaced; to edit it, run morvilka OLD.DAT OLD.DAT) - record \
+0: 15 degrees at 0 degrees, type 0"
+  xdotool key 3 Escape || fail "title-kept: xdotool failed"
+  close_box title-kept "morvilka: the codes were not saved to OLD.DAT"
+  expect_exit_0 title-kept 2
+  [ "$(cat "$case_dir/work/OLD.DAT")" = 1111 ] || fail "title-kept: OLD.DAT was changed"
+  [ "$(cat "$scratch"/title-kept-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+    fail "title-kept: the rescue file does not hold the codes typed"
+}
+
+# Case title-notes: a file edited in place with notes after its codes: the
+# title says what a change would lose; with none, the file stays byte for byte.
+case_title_notes() {
+  mkdir -p "$scratch/title-notes/work"
+  { printf '%*s' 190 '' | tr ' ' 1; printf '\r\nnotes\r\n'; } >"$scratch/title-notes/work/POS.DAT"
+  cp "$scratch/title-notes/work/POS.DAT" "$scratch/title-notes-before"
+  start_program title-notes POS.DAT POS.DAT
+  expect_title title-notes "morvilka - POS.DAT (POS.DAT holds more than its codes; if a code is changed, the save \
+keeps the codes only and the rest of the file is lost) - record 0: 15 degrees at 0 degrees, type 1"
+  xdotool key Escape || fail "title-notes: xdotool failed"
+  expect_exit_0 title-notes
+  cmp -s "$scratch/title-notes-before" "$case_dir/work/POS.DAT" || fail "title-notes: POS.DAT was changed"
+}
+
 # Case leave: Ctrl+Q asks in the title and any other key goes on editing
 # (5 sets record 1); Ctrl+Z twice takes back 5 and 3, Ctrl+Y sets 3 again and
 # moves on to record 1, Right moves to record 9, the nearest to the right.
@@ -421,16 +462,25 @@ wait_for_box() {
   fail "$name: no message box appeared; the program said: $(cat "$case_dir/stdout" "$case_dir/stderr")"
 }
 
+# Waits for the message box of a failed save, titled $2, checks that it came
+# after the window closed and that the program waits for it, and closes it
+# with Return.
+close_box() {
+  local name=$1
+  wait_for_box "$@"
+  [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+    fail "$name: the box came before the window closed"
+  still_running "$program_pid" || fail "$name: the program did not wait for the box to be closed"
+  xdotool windowfocus --sync "$box" key Return || fail "$name: cannot close the box"
+}
+
 case_box() {
   mkdir -p "$scratch/box-tmp"
   TMPDIR="$scratch/box-tmp" start_program box no-such-folder/OUT.DAT
   xdotool key 3 Escape || fail "box: xdotool failed"
-  wait_for_box box "morvilka: the codes were not saved to no-such-folder/OUT.DAT"
-  [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] || fail "box: the box came before the window closed"
-  still_running "$program_pid" || fail "box: the program did not wait for the box to be closed"
+  close_box box "morvilka: the codes were not saved to no-such-folder/OUT.DAT"
   grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
     fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
-  xdotool windowfocus --sync "$box" key Return || fail "box: cannot close the box"
   expect_exit_0 box 2
   [ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
     fail "box: the rescue file does not hold the codes typed"
@@ -698,5 +748,5 @@ case_display() {
   ) || exit 1
 }
 
-"case_$case_name"
+"case_${case_name//-/_}"
 echo "window test: case $case_name passed"
