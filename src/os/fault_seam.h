@@ -5,9 +5,9 @@
 // Steps: "start" (memory runs out at start-up), "pos", "rec", "record" (with
 // the record number), and the save steps "memory" (the save runs out of
 // memory), "tempfile", "write", "truncate", "fsync", "close", "rename", "rescue",
-// "backup" (the copy kept while a file is rewritten in place), "unlink" (a
-// file of the save's own cannot be removed); and "editing" (memory runs out
-// at the end of the editing).
+// "backup" (the copy kept while a file is rewritten in place), "backup-fsync"
+// (its sync, before the rewrite begins), "unlink" (a file of the save's own
+// cannot be removed); and "editing" (memory runs out at the end of the editing).
 #pragma once
 
 #include <string_view>

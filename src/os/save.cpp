@@ -167,8 +167,8 @@ bool write_all(int fd, std::string_view bytes, Seam seam, off_t offset = -1) {
   return true;
 }
 
-bool sync_file(int fd, Seam seam) {
-  if (fault(seam, "fsync", EIO)) return false;
+bool sync_file(int fd, Seam seam, std::string_view step = "fsync") {
+  if (fault(seam, step, EIO)) return false;
   int result = -1;
   do {
     result = ::fsync(fd);
@@ -467,8 +467,11 @@ bool rewrite_in_place(UniqueFd old, bool readable, const std::string& path, std:
     const char* tmpdir = std::getenv("TMPDIR");
     const std::array<const char*, 3> places = {tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp",
                                                folder_only_grows(own_folder) ? nullptr : own_folder.c_str(), "/tmp"};
+    // The copy is on disk before the first new byte reaches the old file; its
+    // sync is a step of its own, so that the in-place steps' faults leave it alone.
     backup = make_filled_temp_file(places, "morvilka-backup-", backup_name, [&](int fd) {
-      return !fault(Seam::on, "backup", ENOSPC) && copy_contents(old.get(), fd, Seam::off) && sync_file(fd, Seam::off);
+      return !fault(Seam::on, "backup", ENOSPC) && copy_contents(old.get(), fd, Seam::off) &&
+             sync_file(fd, Seam::on, "backup-fsync");
     });
     if (!backup.valid()) return fail(error, "cannot keep a copy of ", path, " before rewriting it in place");
   }

@@ -74,6 +74,8 @@ const std::vector<FaultCase> kFaultCases = {
     {"Rename", Target::existing_file, "rename", false, EIO, true},
     // No temporary file: the writable old file is rewritten in place instead.
     {"TempfileRewritesInPlace", Target::existing_file, "tempfile", true, 0, false},
+    // The copy of the old bytes cannot be made safe: the old file is not touched.
+    {"InPlaceBackupFsync", Target::existing_file, "tempfile,backup-fsync", false, EIO, true},
     // In place, a write that fails before the first byte still leaves the old bytes.
     {"InPlaceWrite", Target::existing_file, "tempfile,write", false, ENOSPC, true},
     // A failure after the first byte puts the old bytes back from their copy.
@@ -91,6 +93,7 @@ void PrintTo(const FaultCase& test_case, std::ostream* out) { *out << test_case.
 class OsSaveFaults : public ::testing::TestWithParam<FaultCase> {
  protected:
   ScratchDir scratch_;
+  ScratchDir tmp_;   // TMPDIR of the save: where the copy of the old bytes goes
 };
 
 TEST_P(OsSaveFaults, FailsCleanly) {
@@ -107,8 +110,10 @@ TEST_P(OsSaveFaults, FailsCleanly) {
     ASSERT_GE(reader, 0);
   }
 
-  const ChildResult result = run_with_faults(
-      fault_case.faults, [&](std::string& error) { return os::replace_file(path, codes(), error); });
+  const ChildResult result = run_with_faults(fault_case.faults, [&](std::string& error) {
+    ::setenv("TMPDIR", tmp_.path().c_str(), 1);
+    return os::replace_file(path, codes(), error);
+  });
   if (reader >= 0) ::close(reader);
 
   EXPECT_EQ(result.succeeded, fault_case.expect_saved) << result.text;
@@ -127,6 +132,7 @@ TEST_P(OsSaveFaults, FailsCleanly) {
   }
   const bool file_expected = fault_case.target != Target::new_file || fault_case.expect_saved;
   EXPECT_EQ(list_dir(scratch_.path()), file_expected ? Names{"out.dat"} : Names{});
+  EXPECT_EQ(list_dir(tmp_.path()), Names{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OsSaveFaults, ::testing::ValuesIn(kFaultCases),

@@ -162,6 +162,7 @@ TEST(CommandLine, Options) {
       {{"--display=tv", "OUT"}, 255, "",
        "morvilka: --display=tv is not a display: use --display=window or --display=headless\n"},
       {{"--scale=0", "OUT"}, 255, "", "morvilka: --scale=0" + scale_values},
+      {{"--scale=0", "--bogus", "OUT"}, 255, "", "morvilka: --scale=0" + scale_values},
       {{"--scale=abc", "OUT"}, 255, "", "morvilka: --scale=abc" + scale_values},
       {{"--scale=65", "OUT"}, 255, "", "morvilka: --scale=65" + scale_values},
       {{"--scale=99", "OUT"}, 255, "", "morvilka: --scale=99" + scale_values},

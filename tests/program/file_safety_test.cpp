@@ -7,13 +7,16 @@
 // standard streams, running out of memory). Start reading at kInputCases.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -107,6 +110,12 @@ const std::vector<InputCase> kInputCases = {
      true, 2, reason(EIO), kOldCodes, ""},
     {"MissingInputWithNewOutputSaves", [](const fs::path&) { return std::vector<std::string>{"OUTT.DAT", "OUT.DAT"}; },
      false, 0, reason(ENOENT), "", kEditedNew},
+    {"MissingInputKeepsAnOutputOfOneByte",
+     [](const fs::path& d) {
+       write_whole_file((d / "OUT.DAT").string(), "7");
+       return std::vector<std::string>{"OUTT.DAT", "OUT.DAT"};
+     },
+     false, 2, reason(ENOENT), "7", ""},
     {"MissingInputWithEmptyOutputSaves",
      [](const fs::path& d) {
        write_whole_file((d / "OUT.DAT").string(), "");
@@ -227,37 +236,58 @@ int edit_in_place_while(const fs::path& dir, const fs::path& tmp, const std::str
                             (tmp / "output").string(), {{"TMPDIR", tmp.string()}});
 }
 
+// Writes `bytes` over `path` and gives it back its modification time but for
+// one nanosecond: the same size, the same second.
+void rewrite_within_the_same_second(const std::string& path, const std::string& bytes) {
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) throw std::runtime_error("cannot stat " + path);
+  write_whole_file(path, bytes);
+  constexpr long nanoseconds_per_second = 1'000'000'000;
+  const std::array<timespec, 2> times = {
+      timespec{0, UTIME_OMIT}, timespec{before.st_mtim.tv_sec, (before.st_mtim.tv_nsec + 1) % nanoseconds_per_second}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times.data(), 0) != 0) throw std::runtime_error("cannot touch " + path);
+}
+
 TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
   const std::string theirs = std::string(190, '6');
-  // As long as the old file, with its modification time put back: only the change time tells.
+  // As long as the old file: with its modification time put back only the change
+  // time tells; moved by one nanosecond, only the nanoseconds of both do.
   const std::string theirs_same_size = theirs + "\n";
-  const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>> changes = {
-      {"rewritten",
-       [&](const std::string& path) {
-         write_whole_file(path, theirs);
-         return theirs;
-       }},
+  struct Change {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::optional<std::string> left;   // what the file holds afterwards; nullopt: no file
+  };
+  const std::vector<Change> changes = {
+      {"rewritten", [&](const std::string& path) { write_whole_file(path, theirs); }, theirs},
       {"replaced",
        [&](const std::string& path) {
          write_whole_file(path + ".new", theirs);
          fs::rename(path + ".new", path);
-         return theirs;
-       }},
-      {"rewritten with its time put back", [&](const std::string& path) {
+       },
+       theirs},
+      {"rewritten with its time put back",
+       [&](const std::string& path) {
          const fs::file_time_type modified = fs::last_write_time(path);
          write_whole_file(path, theirs_same_size);
          fs::last_write_time(path, modified);
-         return theirs_same_size;
-       }}};
-  for (const auto& [name, change_of_pair] : changes) {
-    SCOPED_TRACE(name);
-    const auto& change = change_of_pair;  // clang 14 cannot capture a structured binding in a lambda
+       },
+       theirs_same_size},
+      {"deleted", [](const std::string& path) { fs::remove(path); }, std::nullopt},
+      {"rewritten at the same size within the same second",
+       [&](const std::string& path) { rewrite_within_the_same_second(path, theirs_same_size); }, theirs_same_size},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
     ScratchDir dir;
     ScratchDir tmp;
     write_whole_file(dir.file("POS.DAT"), kOldCodes + "\n");
-    std::string changed_to;
-    EXPECT_EQ(edit_in_place_while(dir.path(), tmp.path(), "35", [&] { changed_to = change(dir.file("POS.DAT")); }), 2);
-    EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), changed_to);
+    EXPECT_EQ(edit_in_place_while(dir.path(), tmp.path(), "35", [&] { change.make(dir.file("POS.DAT")); }), 2);
+    if (change.left) {
+      EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), *change.left);
+    } else {
+      EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
+    }
     const std::string out = read_whole_file((tmp.path() / "output").string());
     EXPECT_NE(out.find("POS.DAT was not replaced, because another program changed it after it was read"),
               std::string::npos)
@@ -344,6 +374,18 @@ const std::vector<KeptCase> kKeptCases = {
      }},
     {"ExtendedAttribute", [](const std::string& f) { run_shell("setfattr -n user.origin -v survey-7 '" + f + "'"); },
      [](const std::string& f, const Stat&) { EXPECT_EQ(xattr_of(f), "survey-7"); }},
+    {"SetIdAndStickyBits", [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 07640), 0); },
+     [](const std::string& f, const Stat& before) {
+       EXPECT_EQ(before.mode, 07640U);
+       EXPECT_EQ(stat_of(f).mode, before.mode);
+     }},
+    // A new file in the folder takes on its default ACL; the old file had none.
+    {"NoAccessControlListUnderAFolderDefault",
+     [](const std::string& f) { run_shell("setfacl -d -m u:65534:rw '" + fs::path(f).parent_path().string() + "'"); },
+     [](const std::string& f, const Stat& before) {
+       EXPECT_EQ(acl_of(f), "user::rw-\ngroup::r--\nother::r--\n\n");
+       EXPECT_EQ(stat_of(f).mode, before.mode);
+     }},
     {"HardLink", [](const std::string& f) { fs::create_hard_link(f, f + ".link"); },
      [](const std::string& f, const Stat& before) {
        EXPECT_EQ(read_whole_file(f + ".link"), kEditedOld);
@@ -433,6 +475,15 @@ TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
   const RunResult run = save_as(&planter, sticky, {"own-link.dat"}, tmp.path());
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(read_whole_file(theirs), kEditedNew);
+  // So is someone else's link in a folder open to all that is not sticky.
+  const fs::path open = dir.path() / "open";
+  fs::create_directory(open);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  fs::create_symlink(precious, open / "link.dat");
+  ASSERT_EQ(lchown((open / "link.dat").c_str(), planter.uid, planter.gid), 0);
+  const RunResult open_run = save_as(&victim, open, {"link.dat", "link.dat"}, tmp.path());
+  EXPECT_EQ(open_run.exit_code, 0) << open_run.out << open_run.err;
+  EXPECT_EQ(read_whole_file(precious), kEditedOld);
 }
 
 TEST(SaveFile, AWritableFileInSomeoneElsesStickyFolderIsRewrittenInPlace) {
@@ -506,6 +557,13 @@ const std::vector<ShellCase> kShellCases = {
     // Printed on descriptor 3: the program's exit code.
     {"BrokenPipe", "exec 3>&1; { sleep 0.2; printf 35 | \"$M\" --keys=- /dev/stdout; echo $? >&3; } | true", 0,
      "", "", "Error in output file /dev/stdout!\n", false, true},
+    // The limit (5120 bytes) lets the first buffer of the table out and stops
+    // the rest, which only the flush at the end writes.
+    {"ExportToStandardOutputPastTheFileSizeLimit",
+     "printf 0123456 > IN.DAT; trap '' XFSZ; ulimit -f 10; \"$M\" --export=- IN.DAT > report.txt", 1, "", "",
+     "morvilka: the table was not written (standard output: " + reason(EFBIG) +
+         "); check the name and the free space.\n",
+     true},
     {"ClosedStandardInputEndsTheKeys", "\"$M\" --keys=- OUT.DAT <&-", 0, "", std::string(190, '0'), ""},
     // The input message goes to /dev/null: no pipe or file of ours took descriptor 1.
     {"ClosedStandardOutput", "printf 35 | \"$M\" --keys=- missing.dat OUT.DAT >&-", 0, "", kEditedNew,

@@ -254,10 +254,11 @@ std::vector<std::string> record_type_lines() {
   return lines;
 }
 
-std::string record_table_with(const std::function<void(std::vector<std::string>&)>& change) {
+std::string record_table_with(const std::function<void(std::vector<std::string>&)>& change,
+                              const std::string& line_end = "\n") {
   std::vector<std::string> lines = record_type_lines();
   change(lines);
-  return joined(lines, "\n");
+  return joined(lines, line_end);
 }
 
 // The same by place: record r's exported x and y, then type 1.
@@ -309,15 +310,19 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
        "5: type \"one\" is not a whole number\n6: type \"1.0\" is not a whole number\n"
        "8: record \"6.5\" is not a whole number\n9: record \"\" is not a whole number\n"
        "191: no row for records 6-7\n"},
+      {"a bad type after CR LF line ends", record_table_with([](auto& lines) { lines[4] = "3,one"; }, "\r\n"),
+       "5: type \"one\" is not a whole number\n"},
       {"a record outside 0 to 189",
        record_table_with([](auto& lines) {
          lines[1] = "-1,1";
          lines[189] = "190,1";
        }),
        "2: record -1 is outside 0 to 189\n190: record 190 is outside 0 to 189\n191: no row for records 0, 188\n"},
-      {"types without a character, or one that reads back as another",
+      {"types without a character, or one that reads back as another; 207 and -48 have one",
        record_table_with([](auto& lines) {
          lines[2] = "1,208";
+         lines[6] = "5,207";
+         lines[7] = "6,-48";
          lines[3] = "2,-50";
          lines[4] = "3,-35";
          lines[5] = "4,-22";
@@ -329,6 +334,14 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
       {"type -49 before a record with a character", record_table_with([](auto& lines) { lines[11] = "10,-49"; }),
        "12: type -49 (no character: past the end of a short file) may only be followed by more -49, but record "
        "189 has type 1\n"},
+      // Found after the last row, yet told on its own line, before the later ones.
+      {"type -49 too early, a record twice and one missing",
+       record_table_with([](auto& lines) {
+         lines[11] = "10,-49";
+         lines[101] = "99,1";
+       }),
+       "12: type -49 (no character: past the end of a short file) may only be followed by more -49, but record "
+       "189 has type 1\n102: record 99 is given twice, first on line 101\n191: no row for record 100\n"},
       {"a place that is no position",
        place_table_with(by_place,
                         [](auto& lines) {

@@ -181,6 +181,17 @@ const std::vector<SaveCase> kSaveCases = {
        EXPECT_NE(error.find(s.file("missing")), std::string::npos) << error;
        EXPECT_EQ(list_dir(s.path()), Names{});
      }},
+    {"FileOnTheWayFailsAtTheLookUp", false,
+     [](const ScratchDir& s) {
+       make_file(s.file("plain"), kOldContents, 0644U);
+       return s.file("plain/out.dat");
+     },
+     false,
+     [](const ScratchDir& s, const std::string& error) {
+       EXPECT_EQ(error, "cannot look up " + s.file("plain/out.dat") + ": " + std::generic_category().message(ENOTDIR));
+       EXPECT_EQ(read_whole_file(s.file("plain")), kOldContents);
+       EXPECT_EQ(list_dir(s.path()), Names{"plain"});
+     }},
     // Unprivileged also for safety: were devices ever renamed over, only root could replace /dev/full.
     {"FullDeviceFailsOnWrite", true, [](const ScratchDir&) { return std::string("/dev/full"); }, false,
      [](const ScratchDir& s, const std::string& error) {

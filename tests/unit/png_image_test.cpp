@@ -230,6 +230,10 @@ TEST(PngImage, UnreadablePictureGivesAReason) {
   const std::size_t eight_entries_bytes = 24;  // of 3 bytes each
   write_whole_file(scratch.file("short-palette.png"),
                    with_chunk_data(good, "PLTE", good.substr(good.find("PLTE") + 4, eight_entries_bytes)));
+  // One entry short: the last colour number, 15, is the first index past the end.
+  const std::size_t fifteen_entries_bytes = 45;
+  write_whole_file(scratch.file("one-entry-short.png"),
+                   with_chunk_data(good, "PLTE", good.substr(good.find("PLTE") + 4, fifteen_entries_bytes)));
   const std::vector<std::uint8_t> rgb_pixels(48, 0x80);  // 4x4 pixels of 3 bytes
   png_image rgb{};
   rgb.version = PNG_IMAGE_VERSION;
@@ -249,6 +253,7 @@ TEST(PngImage, UnreadablePictureGivesAReason) {
       {"rgb.png", "is not a palette picture"},
       {"not-vga.png", "#123456, which is none of the 16 VGA colours"},
       {"short-palette.png", "has a pixel of palette entry 14 beyond its 8 entries"},
+      {"one-entry-short.png", "has a pixel of palette entry 15 beyond its 15 entries"},
       {"truncated.png", "ends inside the picture"},
       {"bad-crc.png", "CRC"},
   };

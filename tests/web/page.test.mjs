@@ -4,10 +4,10 @@
 // prompt and the restore from local storage (one set per file of each tab),
 // storage the browser refuses, file names the page must hold apart, downloads
 // the browser refuses and the save dialog, an empty and an unreadable file,
-// undo and redo, leaving without saving, and that the page loads nothing from
-// anywhere else. Run by scripts/test.sh (stage web) after
-// `scripts/web.sh --no-serve` and the native build; `npm test` here runs it
-// by hand.
+// undo and redo, leaving without saving, the keypad with NumLock on and off,
+// and that the page loads nothing from anywhere else. Run by scripts/test.sh
+// (stage web) after `scripts/web.sh --no-serve` and the native build; `npm test`
+// here runs it by hand.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -180,7 +180,9 @@ test('the mouse: a marker, a legend row, the wheel, as the keys they stand for',
   await click(427, 239, 'right');     // another button on record 0: nothing
   await click(20, 420);               // the legend row of type 4: as 4
   await click(600, 100);              // nowhere: nothing
-  const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4)]);
+  await click(38, 440);               // the last column of type 5's sample: as 5
+  await click(39, 456);               // just right of type 6's sample: nothing
+  const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4), digit(5)]);
   await assertCanvasIs(page, native, 'after the mouse');
   // A new file saved for the first time.
   await escSavesAsNative(page, dir, 'new.dat');
@@ -208,6 +210,33 @@ test('the palette chosen on the page: the native --palette picture, kept for the
   fs.unlinkSync(path.join(dir, 'new.dat'));
   await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [], ['--palette=colorblind']), 'after the reload');
   await page.evaluate(() => localStorage.clear());
+  await page.close();
+});
+
+// Keypad presses as a keyboard sends them, NumLock on or off, with or without
+// Shift (which swaps the two meanings), and the codes the window sends for them.
+// Puppeteer has no NumLock, so the page is given the events themselves.
+const keypadPresses = [
+  [{ code: 'Numpad8', key: 'ArrowUp', numLock: false, shift: false }, [0, 72]],
+  [{ code: 'Numpad3', key: '3', numLock: false, shift: true }, [digit(3)]],
+  [{ code: 'Numpad5', key: 'Clear', numLock: false, shift: false }, []],
+  [{ code: 'Numpad4', key: '4', numLock: true, shift: false }, [digit(4)]],
+  [{ code: 'Numpad6', key: 'ArrowRight', numLock: true, shift: true }, [0, 77]],
+  [{ code: 'Numpad2', key: '2', numLock: true, shift: false }, [digit(2)]],
+];
+
+test('keypad digits with NumLock on, moves with it off, as the native program takes their codes', async () => {
+  const dir = scratchDir('keypad');
+  const page = await openPage(browser, site.origin, dir);
+  await page.evaluate((presses) => {
+    for (const { code, key, numLock, shift } of presses) {
+      document.dispatchEvent(new KeyboardEvent('keydown', {
+        code, key, shiftKey: shift, modifierNumLock: numLock, bubbles: true, cancelable: true,
+      }));
+    }
+  }, keypadPresses.map(([press]) => press));
+  await waitForKeyWait(page);
+  await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keypadPresses.flatMap(([, codes]) => codes)), 'keypad');
   await page.close();
 });
 
@@ -310,7 +339,7 @@ test('an empty file: the same chart and the same (empty) save', async () => {
   await page.close();
 });
 
-test('a file the browser cannot read: the message on the page, the chart from zeros', async () => {
+test('a file the browser cannot read: the message on the page, the chart from zeros, then two saves', async () => {
   const dir = scratchDir('unreadable');
   const page = await openPage(browser, site.origin, dir);
   const gone = path.join(scratchDir('unreadable-page'), 'GONE.DAT');
@@ -326,6 +355,18 @@ test('a file the browser cannot read: the message on the page, the chart from ze
   const shown = await page.$eval('#messages', (element) => element.textContent);
   assert.match(shown, /Error in QEV-position file GONE\.DAT!/);
   assert.match(native.output, /Error in QEV-position file GONE\.DAT!/);
+
+  // The save goes ahead (there was nothing to keep), and the run after it,
+  // which reads what was saved, saves again: the refusal to replace a file
+  // that could not be read belongs to the first run only.
+  await typeKeys(page, [['4', [digit(4)]]]);
+  nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], [digit(4)]);
+  await escSavesAsNative(page, dir, 'GONE.DAT');
+  await waitForKeyWait(page);
+  await typeKeys(page, [['+', [plus]], ['2', [digit(2)]]]);
+  nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], [plus, digit(2)]);
+  const second = await escSavesAsNative(page, dir, 'GONE.DAT');
+  assert.equal(second.toString('latin1'), `42${'0'.repeat(188)}`);
   await page.close();
 });
 
