@@ -1,16 +1,24 @@
-// The web page's figures beside their targets: load to the first complete
-// chart, key to canvas updated (measured in the page, from the key event to
-// the frame drawn), and the size of what the page loads. Run by
-// bench/web_page.sh, which builds the page and installs puppeteer-core.
+// The web page's figures beside their floors (bench/web_floor.html, the
+// least a page must do) and their targets, in one run where the page and
+// its floor take turns: load to the first complete chart against a page that
+// fetches one frame and paints it; key to the end of the page's key handling
+// (from the key event to the frame drawn and its bookkeeping, where the
+// browser may paint) against a page that paints only the changed area; the
+// size of what the page loads; and the reload with the server gone, from
+// the service worker's copy. Run by bench/web_page.sh, which builds the page
+// and installs puppeteer-core.
 import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  launchBrowser, openPage, scratchDir, serveSite, siteDir, waitForKeyWait,
+  launchBrowser, nativeRun, openPage, scratchDir, serveSite, siteDir, waitForKeyWait,
 } from '../tests/web/support.mjs';
 
 const loads = 20;
 const keys = 1000;
+const keysATurn = 50;
+const offlineLoads = 10;
+const benchDir = path.dirname(new URL(import.meta.url).pathname);
 
 const percentile = (values, fraction) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -18,38 +26,93 @@ const percentile = (values, fraction) => {
 };
 const median = (values) => percentile(values, 0.5);
 
-const site = await serveSite();
+// The site and the floor's files in one folder, served together.
+const served = scratchDir('bench-site');
+for (const name of fs.readdirSync(siteDir)) fs.copyFileSync(path.join(siteDir, name), path.join(served, name));
+fs.copyFileSync(path.join(benchDir, 'web_floor.html'), path.join(served, 'floor.html'));
+const { picture } = nativeRun(scratchDir('bench-frame'), ['new.dat'], []);
+const colours = Buffer.alloc(48);
+picture.palette.copy(colours, 0, 0, 48);
+fs.writeFileSync(path.join(served, 'floor-frame.bin'), Buffer.concat([colours, picture.indices]));
+const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
+
+const site = await serveSite(served);
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, site.origin, scratchDir('bench'));
+  const dir = scratchDir('bench');
+  const page = await openPage(browser, site.origin, dir);
+  const floor = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor.html?load` });
+  await floor.waitForFunction(() => window.paintedAt > 0);
+
   const firstFrameMs = [];
+  const floorLoadMs = [];
   for (let i = 0; i < loads; ++i) {
     await page.reload();
     await waitForKeyWait(page);
     firstFrameMs.push(await page.evaluate(() => window.Module.page.timing.firstFrameAt));
+    await floor.reload();
+    await floor.waitForFunction(() => window.paintedAt > 0);
+    floorLoadMs.push(await floor.evaluate(() => window.paintedAt));
   }
 
   await page.evaluate(() => { window.Module.page.timing.keyToFrameMs = []; });
   const cycle = ['1', '2', '3', '+', '-', '4', '5', '6', '0', '+'];
-  for (let i = 0; i < keys; ++i) {
-    await page.keyboard.press(cycle[i % cycle.length]);
-    await waitForKeyWait(page);
+  for (let i = 0; i < keys; i += keysATurn) {
+    await page.bringToFront();
+    for (let k = i; k < i + keysATurn; ++k) {
+      await page.keyboard.press(cycle[k % cycle.length]);
+      await waitForKeyWait(page);
+    }
+    await floor.bringToFront();
+    for (let k = i; k < i + keysATurn; ++k) await floor.keyboard.press(cycle[k % cycle.length]);
   }
   const keyToFrameMs = await page.evaluate(() => window.Module.page.timing.keyToFrameMs);
+  const floorKeyMs = await floor.evaluate(() => window.keyMs);
+  await page.close();
+  await floor.close();
 
-  const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
+  // Offline: a visit puts the files in the service worker's copy; then the
+  // server is gone and each reload comes from there.
+  const offlineSite = await serveSite(served);
+  const offline = await openPage(browser, offlineSite.origin, dir);
+  await offline.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await offlineSite.stop();
+  const offlineMs = [];
+  for (let i = 0; i < offlineLoads; ++i) {
+    await offline.reload();
+    await waitForKeyWait(offline);
+    offlineMs.push(await offline.evaluate(() => window.Module.page.timing.firstFrameAt));
+  }
+  await offline.close();
+
+  const ratio = (value, base) => value / base;
   const rows = [
-    ['page load to the first complete chart, median of ' + loads, median(firstFrameMs), 300, 'ms'],
-    ['page load to the first complete chart, slowest', Math.max(...firstFrameMs), 300, 'ms'],
-    [`key to canvas updated, p99 of ${keyToFrameMs.length}`, percentile(keyToFrameMs, 0.99), 2, 'ms'],
-    ['key to canvas updated, median', median(keyToFrameMs), 2, 'ms'],
-    ['index.html, page.js, morvilka.js and .wasm', siteBytes / 1000, 400, 'KB'],
+    [`load to the first complete chart, median of ${loads}`, median(firstFrameMs), median(floorLoadMs), 1.2],
+    [`key to the end of its handling, p99 of ${keyToFrameMs.length}`, percentile(keyToFrameMs, 0.99),
+      percentile(floorKeyMs, 0.99), 1.2],
   ];
-  console.log('figure | measured | target | met?');
-  for (const [figure, value, target, unit] of rows) {
-    console.log(`${figure} | ${value.toFixed(2)} ${unit} | <= ${target} ${unit} | ${value <= target ? 'yes' : 'NO'}`);
+  console.log('figure | measured | floor | ratio | target | met?');
+  for (const [figure, value, base, target] of rows) {
+    const times = ratio(value, base);
+    const met = times <= target ? 'yes' : 'NO';
+    const measured = `${value.toFixed(2)} ms | ${base.toFixed(2)} ms | ${times.toFixed(2)} x`;
+    console.log(`${figure} | ${measured} | <= ${target} x | ${met}`);
+  }
+  const plain = [
+    ['key to the end of its handling, median', median(keyToFrameMs), median(floorKeyMs), null],
+    [`reload with the server gone, median of ${offlineLoads}`, median(offlineMs), null, 300],
+    ['reload with the server gone, slowest', Math.max(...offlineMs), null, 300],
+    ['all files of the page', siteBytes / 1000, null, 400],
+  ];
+  for (const [figure, value, base, target] of plain) {
+    const unit = figure.startsWith('all files') ? 'KB' : 'ms';
+    const floorText = base === null ? '-' : `${base.toFixed(2)} ${unit}`;
+    const ratioText = base === null ? '-' : `${ratio(value, base).toFixed(2)} x`;
+    const targetText = target === null ? '-' : `<= ${target} ${unit}`;
+    const met = target === null ? '-' : (value <= target ? 'yes' : 'NO');
+    console.log(`${figure} | ${value.toFixed(2)} ${unit} | ${floorText} | ${ratioText} | ${targetText} | ${met}`);
   }
 } finally {
   await browser.close();
-  site.server.close();
+  await site.stop();
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The web page's figures (bench/web_page.mjs) in headless Chromium: builds
-# the page (scripts/web.sh --no-serve), installs the browser tests' npm
-# packages, then prints "figure | measured | target | met?". A report, not a
-# test: it exits 0 whatever the figures are.
+# The web page's figures (bench/web_page.mjs) in headless Chromium beside
+# their floors (bench/web_floor.html): builds the page (scripts/web.sh
+# --no-serve), installs the browser tests' npm packages, then prints
+# "figure | measured | floor | ratio | target | met?". A report, not a test:
+# it exits 0 whatever the figures are.
 set -euo pipefail
 
 repo_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

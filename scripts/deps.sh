@@ -26,7 +26,7 @@
 #          dependencies) and check it against Debian's policy with lintian
 #   web    build and serve the web page (scripts/web.sh): Emscripten, Node.js
 #          for its optimizer and npm, python3 for the local web server
-#   webtest  the page's tests in a real browser: Chromium, driven headless
+#   webtest  the page's tests in real browsers: Chromium and Firefox, driven headless
 
 # Prints the packages for each purpose, one a line.
 deps_packages() {
@@ -40,7 +40,7 @@ deps_packages() {
       font) printf '%s\n' python3 console-setup-linux ;;
       deb) printf '%s\n' dpkg-dev lintian ;;
       web) printf '%s\n' emscripten nodejs python3 ;;
-      webtest) printf '%s\n' emscripten nodejs python3 chromium ;;
+      webtest) printf '%s\n' emscripten nodejs python3 chromium firefox-esr ;;
       *)
         echo "deps.sh: unknown purpose '$purpose' (build, test, gates, bench, font, deb, web, webtest)" >&2
         return 2

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the committed pictures in docs/ with the built program itself.
 
-  docs/icons/morvilka-64.png, -128.png  the desktop icon: the middle of the
+  docs/icons/morvilka-64.png, -128.png, -192.png  the desktop and page icon: the middle of the
       chart of a colourful sample file, scaled down, on a round transparent
       edge
   docs/start-screen.png                 the screen of a new file, for README.md
@@ -33,7 +33,7 @@ REPO_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOCS_DIR = os.path.join(REPO_ROOT, "docs")
 
 POSITION_COUNT = 190
-ICON_SIZES_PX = (64, 128)
+ICON_SIZES_PX = (64, 128, 192)
 # The chart's centre on the 640x480 screen, and half the side of the square
 # around it that the icon shows: the rings out to 20 degrees.
 CHART_CENTRE_PX = (319, 239)

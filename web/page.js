@@ -1,7 +1,10 @@
-// The page around the program (morvilka.js, morvilka.wasm): it shows the
-// program's screen on the canvas at the largest whole zoom that fits, in the
-// palette chosen on the page, turns the browser's key and pointer events into
-// the inputs the window sends, and hands the program its runs: a new file
+// The page around the program (morvilka.js, morvilka.wasm): it loads the
+// program (loadProgram, saying what failed when it cannot), shows the
+// program's screen on the canvas, at the largest whole zoom that fits
+// ("sharp") or filling the space ("fit"), in the palette chosen on the page,
+// turns the browser's key, pointer and touch events and the pad's buttons
+// into the inputs the window sends, says in a status line what each input
+// changed and where the editor is, and hands the program its runs: a new file
 // first, then each file opened with the chooser or dropped on the page, as
 // `morvilka NAME NAME` would open it. Esc (or the Save button) ends a run: the
 // program saves through its own writer into its in-memory folder and the page
@@ -25,6 +28,7 @@ const filesFolder = '/files';
 const recoveryKeyPrefix = 'morvilka.unsaved.';
 const olderRecoveryKey = 'morvilka.unsaved';   // the one entry earlier pages kept
 const paletteStorageKey = 'morvilka.palette';
+const sizeStorageKey = 'morvilka.size';
 const escKeyCode = 27;
 const exitLeftUnsaved = 4;   // Ctrl+Q twice: the program wrote nothing
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
@@ -37,6 +41,10 @@ const restoreOffer = document.getElementById('restore');
 const offerTemplate = document.getElementById('offer');
 const statusLine = document.getElementById('status');
 const paletteChoice = document.getElementById('palette');
+const sizeChoice = document.getElementById('size');
+const changeLine = document.getElementById('change');
+const fileNameShown = document.getElementById('file-name');
+const dropTarget = document.getElementById('drop');
 
 // Pointer input goes to the program packed into one number (see
 // backend_page.cpp): flag + kind * 2^20 + y * 2^10 + x.
@@ -69,21 +77,81 @@ function keyCodesOf(event) {
   return codes;
 }
 
+// What an input does, said before the editor's status: `record` is the
+// current record before it, when known.
+const inputWords = new Map([
+  [43, 'Forward.'], [45, 'Back.'], [26, 'Undone.'], [25, 'Redone.'],
+]);
+const pointerWords = new Map([
+  [pointerKinds.left, 'Clicked.'], [pointerKinds.wheelDown, 'Forward.'], [pointerKinds.wheelUp, 'Back.'],
+]);
+const digitZero = 48;                  // '0'; the types are the digits 0..6
+const lastType = 6;
+function describeInput(input, record) {
+  if (input >= pointerFlag) return pointerWords.get((input - pointerFlag) >> 20) ?? '';
+  const type = input - digitZero;
+  if (type < 0 || type > lastType) return inputWords.get(input) ?? '';
+  return record === null ? `Type ${type} set.` : `Record ${record} set to type ${type}.`;
+}
+
+// The record number in the editor's status text ("record N: ..."), or null.
+function recordInStatus(text) {
+  const found = /record (\d+)/.exec(text);
+  return found ? Number(found[1]) : null;
+}
+
 // Lines of the program and of the page, newest last.
 function showMessage(text) {
   console.log(text);
   const lines = (messages.textContent ? messages.textContent.split('\n') : []).concat(String(text));
   messages.textContent = lines.slice(-4).join('\n');
-  fitCanvas();
 }
 
-// The largest whole zoom, in device pixels, at which the screen fits.
+// The size of the chart on the page: "sharp" is the largest whole zoom, in
+// device pixels, at which the screen fits; "fit" fills the room, smoothed.
+// Until the user chooses, the page takes "fit" when the whole zoom would
+// leave more than a quarter of the room empty.
+const sizes = {
+  chosen: null,                        // 'sharp', 'fit', or null for the default
+
+  // The room for the chart in CSS pixels: the stage less its padding.
+  room() {
+    const style = getComputedStyle(stage);
+    return {
+      widthPx: stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+      heightPx: stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom),
+    };
+  },
+
+  // The sharp size, or null when not even zoom 1 fits.
+  sharp({ widthPx, heightPx }) {
+    const ratio = window.devicePixelRatio || 1;
+    const zoom = Math.floor(Math.min(widthPx * ratio / screenWidthPx, heightPx * ratio / screenHeightPx));
+    return zoom >= 1 ? { widthPx: screenWidthPx * zoom / ratio, heightPx: screenHeightPx * zoom / ratio } : null;
+  },
+
+  fit({ widthPx, heightPx }) {
+    const scale = Math.max(0, Math.min(widthPx / screenWidthPx, heightPx / screenHeightPx));
+    return { widthPx: Math.floor(screenWidthPx * scale), heightPx: Math.floor(screenHeightPx * scale) };
+  },
+
+  choose(name) {
+    this.chosen = name;
+    storage.set(sizeStorageKey, name);
+    fitCanvas();
+  },
+};
+
 function fitCanvas() {
-  const ratio = window.devicePixelRatio || 1;
-  const zoom = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / screenWidthPx,
-                                               stage.clientHeight * ratio / screenHeightPx)));
-  canvas.style.width = `${screenWidthPx * zoom / ratio}px`;
-  canvas.style.height = `${screenHeightPx * zoom / ratio}px`;
+  const room = sizes.room();
+  const sharp = sizes.sharp(room);
+  const emptyShare = sharp ? 1 - sharp.widthPx * sharp.heightPx / (room.widthPx * room.heightPx) : 1;
+  const mode = sizes.chosen ?? (emptyShare > 1 / 4 ? 'fit' : 'sharp');
+  const size = mode === 'sharp' && sharp ? sharp : sizes.fit(room);
+  sizeChoice.value = mode;
+  canvas.classList.toggle('smooth', mode === 'fit');
+  canvas.style.width = `${size.widthPx}px`;
+  canvas.style.height = `${size.heightPx}px`;
 }
 
 function toggleFullscreen() {
@@ -267,11 +335,15 @@ const page = {
   storedEntries: new Map(),            // recovery key -> the JSON this tab stored there
   offers: new Map(),                   // recovery key -> { name, bytes, downloaded } of a gone tab
   keyPressedAt: 0,
+  lastChange: '',                      // what the last input did, for the status line
+  statusRecord: null,                  // the current record as the status last said
+  storeScheduled: false,               // a write of local storage waits for the next task
   timing: { firstFrameAt: 0, keyToFrameMs: [] },
 
   open(title) {
     if (!this.palettes) this.offerPalettes();
     document.title = title;
+    fileNameShown.textContent = this.run.name;
   },
 
   offerPalettes() {
@@ -281,12 +353,13 @@ const page = {
     this.choosePalette(this.palettes.has(stored) ? stored : this.palettes.keys().next().value);
   },
 
-  // Shows the screen in the palette `name` from now on, the canvas at once.
+  // Shows the screen in the palette `name` from now on, the canvas at once
+  // once it shows a frame (the first frame paints it all anyway).
   choosePalette(name) {
     paletteChoice.value = name;
     this.palette = this.palettes.get(name);
     storage.set(paletteStorageKey, name);
-    this.draw(0, 0, canvas.width - 1, canvas.height - 1);
+    if (this.timing.firstFrameAt) this.draw(0, 0, canvas.width - 1, canvas.height - 1);
   },
 
   present(heap, pixels, widthPx, heightPx, leftPx, topPx, rightPx, bottomPx) {
@@ -302,13 +375,23 @@ const page = {
     this.draw(leftPx, topPx, rightPx, bottomPx);
   },
 
-  // Once a frame's rectangles are all on the canvas: its timing, and the codes kept for a restore.
+  // Once a frame's rectangles are all on the canvas: the codes kept for a
+  // restore, and the frame's timing, up to where the browser may paint.
   frameShown() {
+    this.noteCodes();
     const now = performance.now();
     if (!this.timing.firstFrameAt) this.timing.firstFrameAt = now;
     if (this.keyPressedAt) this.timing.keyToFrameMs.push(now - this.keyPressedAt);
     this.keyPressedAt = 0;
-    this.noteCodes();
+  },
+
+  // Where the editor is, or what it asks, after every input; the live
+  // region around it says first what the input changed.
+  showStatus(text) {
+    changeLine.textContent = this.lastChange ? `${this.lastChange} ` : '';
+    statusLine.textContent = text;
+    this.lastChange = '';
+    this.statusRecord = recordInStatus(text);
   },
 
   // The shown colour numbers onto the canvas, for the rectangle given by its edges.
@@ -385,9 +468,6 @@ const page = {
   // Whether this run goes on where the last one ended (after a save of the same file).
   runGoesOn() { return this.run.goesOn === true; },
 
-  // Where the editor is, or what it asks, after every key.
-  showStatus(text) { statusLine.textContent = text; },
-
   // Ctrl+Q twice: the edits since the last save are gone, also this tab's
   // entry of them in local storage (a download's copy of the last save stays).
   dropUnsaved() {
@@ -458,12 +538,21 @@ const page = {
     if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? '' : codes;
     this.unsaved = this.run.unsaved || codes !== this.savedCodes;
     this.unsavedEntry = this.unsaved ? { name: this.run.name, bytes: codes } : null;
+    this.storeSoon();
+  },
+
+  // Writes local storage after the frame is on the screen, not before the
+  // browser may paint it; leaving the page writes at once (flushStore).
+  storeSoon() {
+    if (this.storeScheduled) return;
+    this.storeScheduled = true;
+    setTimeout(() => this.flushStore(), 0);
+  },
+
+  flushStore() {
+    if (!this.storeScheduled) return;
+    this.storeScheduled = false;
     this.storeCodes();
-    // A restored entry is dropped once this tab keeps its codes.
-    if (this.run.takeOver && this.storedEntries.get(recoveryKey(this.run.name)) !== undefined) {
-      storage.remove(this.run.takeOver);
-      this.run.takeOver = null;
-    }
   },
 
   // Local storage keeps this tab's entries: per file name, the codes of this
@@ -483,13 +572,21 @@ const page = {
     }
     for (const key of this.storedEntries.keys()) if (!stored.has(key)) storage.remove(key);
     this.storedEntries = stored;
+    this.storeScheduled = false;
+    // A restored entry is dropped once this tab keeps its codes.
+    if (this.run.takeOver && stored.get(recoveryKey(this.run.name)) !== undefined) {
+      storage.remove(this.run.takeOver);
+      this.run.takeOver = null;
+    }
   },
 
-  // Key codes or packed pointer inputs for the program, in order.
-  pushInputs(inputs) {
+  // Key codes or packed pointer inputs for the program, in order; the event
+  // that gave them came at `eventAt`.
+  pushInputs(inputs, eventAt = performance.now()) {
     if (inputs.length === 0) return;
+    this.lastChange = describeInput(inputs.at(-1), this.statusRecord);
     this.inputs.push(...inputs);
-    this.keyPressedAt = performance.now();
+    this.keyPressedAt = eventAt;
     if (this.inputWaiter) {
       const resolve = this.inputWaiter;
       this.inputWaiter = null;
@@ -626,10 +723,18 @@ async function openFile(file) {
   page.openNext({ name: file.name, bytes, unsaved: false, takeOver: null });
 }
 
+// Keys go to the program while the chart has the focus, or while nothing
+// has it (a first-time visitor types at once); every other control keeps
+// the browser's keys, and Tab always moves the focus.
+function keysGoToProgram(event) {
+  const focused = document.activeElement;
+  return (focused === canvas || focused === null || focused === document.body) && event.key !== 'Tab';
+}
+
 document.addEventListener('keydown', (event) => {
-  if (event.target instanceof HTMLSelectElement) return;
+  const eventAt = performance.now();
   // Until the program's runtime is there, the browser keeps its keys.
-  if (!Module._morvilka_page_key) return;
+  if (!Module._morvilka_page_key || !keysGoToProgram(event)) return;
   const codes = keyCodesOf(event);
   if (codes === null) {
     event.preventDefault();
@@ -637,9 +742,10 @@ document.addEventListener('keydown', (event) => {
     return;
   }
   if (codes.length > 0 || event.altKey || event.ctrlKey) event.preventDefault();
-  page.pushInputs(codes);
+  page.pushInputs(codes, eventAt);
 });
 
+// A click or a tap: a tap on a marker selects it as a click does.
 canvas.addEventListener('pointerdown', (event) => {
   event.preventDefault();
   canvas.focus();
@@ -651,10 +757,8 @@ canvas.addEventListener('wheel', (event) => {
   event.preventDefault();
   if (event.deltaY !== 0) page.pushPointer(event.deltaY > 0 ? pointerKinds.wheelDown : pointerKinds.wheelUp, event);
 }, { passive: false });
-paletteChoice.addEventListener('change', () => {
-  page.choosePalette(paletteChoice.value);
-  canvas.focus();
-});
+paletteChoice.addEventListener('change', () => page.choosePalette(paletteChoice.value));
+sizeChoice.addEventListener('change', () => sizes.choose(sizeChoice.value));
 
 document.getElementById('open').addEventListener('change', (event) => {
   const [file] = event.target.files;
@@ -662,11 +766,26 @@ document.getElementById('open').addEventListener('change', (event) => {
   canvas.focus();
   if (file) openFile(file);
 });
-document.getElementById('save').addEventListener('click', () => {
-  canvas.focus();
+
+function saveClicked() {
   page.saveClicked = true;
   page.pushInputs([escKeyCode]);
+}
+document.getElementById('save').addEventListener('click', () => {
+  canvas.focus();
+  saveClicked();
 });
+// The pad: the editor's keys as buttons, for touch screens. A button keeps
+// the focus, so that Enter or Space presses it again.
+for (const button of document.querySelectorAll('#pad button')) {
+  button.addEventListener('click', () => {
+    if (button.dataset.save !== undefined) {
+      saveClicked();
+    } else {
+      page.pushInputs(button.dataset.codes.split(' ').map(Number));
+    }
+  });
+}
 document.getElementById('picture').addEventListener('click', () => {
   canvas.focus();
   downloadPicture();
@@ -676,26 +795,83 @@ document.getElementById('table').addEventListener('click', () => {
   downloadTable();
 });
 
-window.addEventListener('dragover', (event) => event.preventDefault());
+// The drop target shows while a file is dragged over the page.
+const dragsFiles = (event) => event.dataTransfer?.types.includes('Files') ?? false;
+window.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  if (dragsFiles(event)) dropTarget.hidden = false;
+});
+window.addEventListener('dragleave', (event) => {
+  if (!event.relatedTarget) dropTarget.hidden = true;
+});
 window.addEventListener('drop', (event) => {
   event.preventDefault();
+  dropTarget.hidden = true;
   const [file] = event.dataTransfer.files;
   if (file) openFile(file);
 });
 window.addEventListener('beforeunload', (event) => {
+  page.flushStore();
   if (!page.unsaved) return;
   event.preventDefault();
   event.returnValue = '';
 });
-window.addEventListener('resize', fitCanvas);
+window.addEventListener('pagehide', () => page.flushStore());
+// The room for the chart changes with the window, and with the lines of
+// the bar above it.
+new ResizeObserver(fitCanvas).observe(stage);
 document.addEventListener('fullscreenchange', () => {
   document.body.classList.toggle('fullscreen', document.fullscreenElement !== null);
-  fitCanvas();
 });
 
+// Loads the program. Its wasm file is fetched at once (index.html preloads
+// it) and handed to the runtime when morvilka.js asks for it. Whatever
+// fails is said on the page, so that it is never left blank.
+const loadFailure = (what) => showMessage(`The program could not be loaded: ${what}. Reload the page to try again.`);
+
+function loadProgram() {
+  if (location.protocol === 'file:') {
+    showMessage('This page was opened as a file, and browsers do not run the program from files. ' +
+      'Serve its folder with a web server instead: scripts/web.sh builds the page and serves it on ' +
+      'http://127.0.0.1:8000/ (any static web server will do).');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    loadFailure('this browser runs no WebAssembly');
+    return;
+  }
+  const wasm = fetch('morvilka.wasm', { credentials: 'same-origin' });
+  Module.instantiateWasm = (imports, receive) => {
+    wasm.then((response) => {
+      if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
+      return response.headers.get('content-type') === 'application/wasm'
+        ? WebAssembly.instantiateStreaming(response, imports)
+        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
+    }).then(({ instance, module }) => receive(instance, module),
+      (error) => loadFailure(`morvilka.wasm (${error?.message ?? error})`));
+    return {};
+  };
+  Module.onAbort = (what) => showMessage(`The program stopped: ${what}. Reload the page to start it again.`);
+  const script = document.createElement('script');
+  script.src = 'morvilka.js';
+  script.addEventListener('error', () => loadFailure('morvilka.js did not arrive'));
+  document.body.append(script);
+}
+
+// Offline use: the service worker keeps the page's files (sw.js).
+function keepForOffline() {
+  if (!navigator.serviceWorker || location.protocol === 'file:') return;
+  navigator.serviceWorker.register('sw.js').catch((error) => {
+    console.log(`No offline copy: ${error.message}`);
+  });
+}
+
+window.Module = { page, print: showMessage, printErr: showMessage };
+const storedSize = storage.get(sizeStorageKey);
+if (storedSize === 'sharp' || storedSize === 'fit') sizes.chosen = storedSize;
 offerLeftCodes();
 fitCanvas();
 canvas.focus();
-
-window.Module = { page, print: showMessage, printErr: showMessage };
+loadProgram();
+keepForOffline();
 })();

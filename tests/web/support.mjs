@@ -1,13 +1,17 @@
 // What the page's tests share: a static server for build-web/site/ on
-// loopback, headless Chromium through puppeteer-core, the native program's
-// headless runs to compare with, and decoding of its PNG screenshots.
-// The tests themselves are in page.test.mjs.
+// loopback, headless Chromium or Firefox through puppeteer-core (Firefox
+// through WebDriver BiDi), the native program's headless runs to compare
+// with, and decoding of its PNG screenshots. The tests themselves are in
+// page_cases.mjs, run in each browser by chromium.test.mjs and
+// firefox.test.mjs.
+import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before, test as nodeTest } from 'node:test';
 import zlib from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
@@ -20,41 +24,91 @@ export const screenHeightPx = 480;
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
-// Serves the site folder on 127.0.0.1 at a free port; resolves to { server, origin }.
-export function serveSite() {
+// Serves the site folder (or `dir`) on 127.0.0.1 at a free port; resolves
+// to { server, origin, stop }, where stop() closes the server and every
+// connection to it, as a server that is gone.
+export function serveSite(dir = siteDir) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
-    const file = path.join(siteDir, path.normalize(name));
-    if (!file.startsWith(siteDir) || !fs.existsSync(file)) {
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir) || !fs.existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
     response.writeHead(200, { 'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream' });
     response.end(fs.readFileSync(file));
   });
+  const stop = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${server.address().port}` }));
+    server.listen(0, '127.0.0.1', () => resolve({
+      server, stop, origin: `http://127.0.0.1:${server.address().port}`,
+    }));
   });
 }
 
-// Chromium from the setting MORVILKA_CHROMIUM, else the first on PATH.
-function chromiumPath() {
-  if (process.env.MORVILKA_CHROMIUM) return process.env.MORVILKA_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+// The browsers the tests run in: the setting that names the program, the
+// names to look for on PATH.
+export const engines = {
+  chromium: { setting: 'MORVILKA_CHROMIUM', names: ['chromium', 'chromium-browser', 'google-chrome'] },
+  firefox: { setting: 'MORVILKA_FIREFOX', names: ['firefox-esr', 'firefox'] },
+};
+
+function browserPath(engine) {
+  const { setting, names } = engines[engine];
+  if (process.env[setting]) return process.env[setting];
+  for (const name of names) {
     const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).stdout.trim();
     if (found) return found;
   }
-  throw new Error('no Chromium found: install it (scripts/deps.sh webtest) or set MORVILKA_CHROMIUM');
+  throw new Error(`no ${engine} found: install it (scripts/deps.sh webtest) or set ${setting}`);
 }
 
-export function launchBrowser() {
+export function launchBrowser(engine = 'chromium') {
+  const executablePath = browserPath(engine);
+  if (engine === 'firefox') {
+    // Firefox opens its downloads panel after a download, which takes the
+    // focus from the page a moment later: never, as a user may set it.
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath,
+      headless: true,
+      extraPrefsFirefox: { 'browser.download.alwaysOpenPanel': false },
+    });
+  }
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+  return puppeteer.launch({ executablePath, headless: true, args });
+}
+
+// What the tests of one browser share: `session`, the browser and the site
+// server ({ browser, site }, there once the first test runs; one browser a
+// test file), `test`, which names a test with its browser, and
+// `chromiumTest`, for a test that needs what only Chromium has (in Firefox
+// it is not defined at all; the reason stands where it is used).
+let session = null;
+
+export function engineTests(engine) {
+  const test = (name, body) => nodeTest(`${engine}: ${name}`, body);
+  const chromiumTest = engine === 'chromium' ? test : () => {};
+  if (session) return { test, chromiumTest, session };
+  session = { browser: null, site: null };
+  before(async () => {
+    session.site = await serveSite();
+    session.browser = await launchBrowser(engine);
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.site?.stop();
+  });
+  return { test, chromiumTest, session };
 }
 
 export function scratchDir(stem) {
@@ -65,7 +119,9 @@ export function scratchDir(stem) {
 // storage from an earlier test) unless `options.context` names one to share,
 // with downloads going to `downloadDir` (`options.downloads`: 'allow' or
 // 'deny'). `options.beforeLoad` runs in the page before its scripts, at
-// every load. Records every address it loads in `page.loaded`.
+// every load. `options.url` loads that address instead of the site's page,
+// without waiting for the program. Records every address it loads in
+// `page.loaded`.
 export async function openPage(browser, origin, downloadDir, options = {}) {
   const context = options.context ?? await browser.createBrowserContext({
     downloadBehavior: { policy: options.downloads ?? 'allow', downloadPath: downloadDir },
@@ -75,8 +131,10 @@ export async function openPage(browser, origin, downloadDir, options = {}) {
   if (options.beforeLoad) await page.evaluateOnNewDocument(options.beforeLoad);
   page.loaded = [];
   page.on('request', (request) => page.loaded.push(request.url()));
-  await page.goto(`${origin}/`);
-  await waitForKeyWait(page);
+  // The tab in front, as one the user opened: a tab behind others matches no :focus in Firefox.
+  await page.bringToFront();
+  await page.goto(options.url ?? `${origin}/`);
+  if (options.url === undefined) await waitForKeyWait(page);
   return page;
 }
 
@@ -106,7 +164,8 @@ export async function canvasRgb(page) {
   return Buffer.from(base64, 'base64');
 }
 
-// Decodes an 8-bit palette PNG (as the program writes them) into RGB triples.
+// Decodes an 8-bit palette PNG (as the program writes them) into RGB
+// triples; also its colour numbers and its palette (PLTE).
 export function pngRgb(file) {
   const bytes = fs.readFileSync(file);
   let offset = 8;
@@ -147,7 +206,7 @@ export function pngRgb(file) {
   }
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0; i < indices.length; ++i) palette.copy(rgb, 3 * i, 3 * indices[i], 3 * indices[i] + 3);
-  return { width, height, rgb };
+  return { width, height, rgb, indices, palette };
 }
 
 // Runs the native program headless in `dir` with the key codes `keys` (Esc is
@@ -160,6 +219,12 @@ export function nativeRun(dir, words, keys, options = []) {
   const output = execFileSync(nativeBinary, [`--keys=${keyFile}`, `--screenshot=${shot}`, ...options, '--', ...words],
     { cwd: dir, encoding: 'latin1' });
   return { picture: pngRgb(shot), output };
+}
+
+// Fails unless the canvas is the native screenshot `expected.picture`.
+export async function assertCanvasIs(page, expected, what) {
+  const difference = firstDifference(await canvasRgb(page), expected.picture.rgb);
+  assert.equal(difference, null, `${what}: the canvas differs from the native screenshot at ${difference}`);
 }
 
 // The first pixel where two RGB pictures differ, or null.
@@ -176,11 +241,14 @@ export function firstDifference(actual, expected) {
 }
 
 // Waits for the download `name` in `dir` to be complete; returns its bytes.
+// Until it is, Chromium writes NAME.crdownload, and Firefox a file of
+// another name ending in .part beside an empty NAME.
 export async function downloaded(dir, name, timeoutMs = 10000) {
   const file = path.join(dir, name);
   const started = Date.now();
+  const arriving = () => fs.readdirSync(dir).some((entry) => /\.(crdownload|part)$/.test(entry));
   while (Date.now() - started < timeoutMs) {
-    if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return fs.readFileSync(file);
+    if (fs.existsSync(file) && !arriving()) return fs.readFileSync(file);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   throw new Error(`no download of ${name} in ${dir} after ${timeoutMs} ms`);

@@ -1,0 +1,820 @@
+// The web page in a headless browser against the native program: for the same
+// file and keys the canvas must equal the native headless screenshot pixel
+// for pixel, and the download the native save byte for byte. Also the reload
+// prompt and the restore from local storage (one set per file of each tab),
+// storage the browser refuses, file names the page must hold apart, downloads
+// the browser refuses and the save dialog, an empty and an unreadable file,
+// undo and redo, leaving without saving, Picture and Table, the keypad with
+// NumLock on and off, and that the page loads nothing from anywhere else. pageTests(engine)
+// defines them all for one browser; chromium.test.mjs and firefox.test.mjs
+// run them, in scripts/test.sh (stage web) after `scripts/web.sh --no-serve`
+// and the native build; `npm test` here runs them by hand.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {
+  assertCanvasIs, downloaded, engineTests, nativeBinary, nativeRun, openPage, pagePoint, repoDir, scratchDir,
+  waitForKeyWait,
+} from './support.mjs';
+
+export function pageTests(engine) {
+
+  const { test, chromiumTest, session } = engineTests(engine);
+
+  const esc = 27;
+  const plus = 43;
+  const minus = 45;
+  const digit = (d) => 48 + d;
+
+  // A file with every type, codes no type has, and a short tail.
+  const sampleBytes = Buffer.from('0123456' + '6543210' + '7?/' + '1'.repeat(150));
+
+  // Puppeteer key names and the codes the window sends for them.
+  const typedKeys = [
+    ['3', [digit(3)]], ['5', [digit(5)]], ['-', [minus]], ['-', [minus]], ['0', [digit(0)]],
+    ['NumpadAdd', [plus]], ['NumpadSubtract', [minus]], ['6', [digit(6)]], ['ArrowUp', [0, 72]],
+    ['a', ['a'.charCodeAt(0)]], ['+', [plus]], ['+', [plus]], ['1', [digit(1)]], ['4', [digit(4)]],
+  ];
+
+  async function typeKeys(page, keys) {
+    for (const [key] of keys) await page.keyboard.press(key);
+    await waitForKeyWait(page);
+  }
+
+  // Esc on the page saves what the native program saved as NAME in dir: the
+  // download equals it byte for byte. Returns the downloaded bytes.
+  async function escSavesAsNative(page, dir, name) {
+    fs.renameSync(path.join(dir, name), path.join(dir, 'native-save.dat'));
+    await page.keyboard.press('Escape');
+    const saved = await downloaded(dir, name);
+    assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
+    return saved;
+  }
+
+  // The offers of codes kept from gone pages: [name, why] for each row.
+  function offersShown(page) {
+    return page.$$eval('#restore .offer', (rows) => rows.map((row) => [row.querySelector('.offer-name').textContent,
+      row.querySelector('.offer-why').textContent]));
+  }
+
+  const notSavedWhy = 'were not saved when the page was left.';
+  const downloadedWhy = 'went to a download the page could not see arrive.';
+
+  // Clicks `button` ('restore' or 'discard') in the offer row number `index`;
+  // a restore waits until the editor runs on the restored codes.
+  async function answerOffer(page, index, button) {
+    const rows = await page.$$('#restore .offer');
+    await (await rows[index].$(`.offer-${button}`)).click();
+    if (button === 'restore') await page.waitForFunction(() => window.Module.page.run.unsaved === true);
+    await waitForKeyWait(page);
+  }
+
+  async function openThroughChooser(page, file) {
+    const chooser = await page.$('#open');
+    await chooser.uploadFile(file);
+    const name = path.basename(file);
+    await page.waitForFunction((wanted) => window.Module.page.run.name === wanted, {}, name);
+    await waitForKeyWait(page);
+  }
+
+  test('the start screen of a new file, and nothing loaded from elsewhere', async () => {
+    const dir = scratchDir('new');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const native = nativeRun(dir, ['new.dat'], []);
+    await assertCanvasIs(page, native, 'new file');
+    assert.equal(await page.title(), 'morvilka - new.dat');
+    for (const address of page.loaded) assert.ok(address.startsWith(`${session.site.origin}/`), `loaded ${address}`);
+    fs.mkdirSync(path.join(repoDir, 'build-web'), { recursive: true });
+    await page.setViewport({ width: 900, height: 580 });
+    await page.screenshot({ path: path.join(repoDir, 'build-web/web-page.png') });
+    await page.close();
+  });
+
+  test('a file opened with the chooser, keys typed, Esc: screen and download as the native program', async () => {
+    const dir = scratchDir('chooser');
+    const pageDir = scratchDir('chooser-page');
+    const input = path.join(pageDir, 'SAMPLE.DAT');
+    fs.writeFileSync(input, sampleBytes);
+    fs.writeFileSync(path.join(dir, 'SAMPLE.DAT'), sampleBytes);
+    const page = await openPage(session.browser, session.site.origin, dir);
+
+    await openThroughChooser(page, input);
+    await assertCanvasIs(page, nativeRun(scratchCopy(dir, 'start'), ['SAMPLE.DAT', 'SAMPLE.DAT'], []), 'opened');
+
+    await typeKeys(page, typedKeys);
+    const keyCodes = typedKeys.flatMap(([, codes]) => codes);
+    const native = nativeRun(dir, ['SAMPLE.DAT', 'SAMPLE.DAT'], keyCodes);
+    await assertCanvasIs(page, native, 'after the keys');
+
+    const saved = await escSavesAsNative(page, dir, 'SAMPLE.DAT');
+
+    // The editor goes on with the saved file at the record the keys left
+    // current (14, whose point is (343, 224)), and a second save works too.
+    // The chart is the saved file's start screen but for that record's
+    // highlight, the status lines and record 0's square, as "+" 14 times leaves them.
+    await waitForKeyWait(page);
+    const again = scratchDir('chooser-again');
+    fs.writeFileSync(path.join(again, 'SAMPLE.DAT'), saved);
+    const fresh = nativeRun(scratchCopy(again, 'chooser-fresh'), ['SAMPLE.DAT', 'SAMPLE.DAT'], []);
+    const walked = nativeRun(again, ['SAMPLE.DAT', 'SAMPLE.DAT'], Array(14).fill(plus));
+    const rgb = Buffer.from(fresh.picture.rgb);
+    for (const [left, top, right, bottom] of [[0, 0, 71, 31], [424, 236, 430, 242], [340, 221, 346, 227]]) {
+      for (let y = top; y <= bottom; ++y) {
+        walked.picture.rgb.copy(rgb, 3 * (y * 640 + left), 3 * (y * 640 + left), 3 * (y * 640 + right + 1));
+      }
+    }
+    await assertCanvasIs(page, { picture: { rgb } }, 'after the save');
+    await typeKeys(page, [['2', [digit(2)]]]);
+    fs.unlinkSync(path.join(dir, 'SAMPLE.DAT'));
+    await page.keyboard.press('Escape');
+    const second = await downloaded(dir, 'SAMPLE.DAT');
+    const savedText = saved.toString('latin1');
+    assert.equal(second.toString('latin1'), `${savedText.slice(0, 14)}2${savedText.slice(15)}`);
+    await page.close();
+  });
+
+  // A folder holding a copy of `dir`'s files, for a second native run.
+  function scratchCopy(dir, stem) {
+    const copy = scratchDir(stem);
+    for (const name of fs.readdirSync(dir)) fs.copyFileSync(path.join(dir, name), path.join(copy, name));
+    return copy;
+  }
+
+  test('the mouse: a marker, a legend row, the wheel, as the keys they stand for', async () => {
+    const dir = scratchDir('mouse');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const click = async (x, y, button = 'left') => {
+      const point = await pagePoint(page, x, y);
+      await page.mouse.click(point.x, point.y, { button });
+      await waitForKeyWait(page);
+    };
+    // The wheel turns where the pointer is: on the chart (Firefox's driver
+    // forgets the place of a click).
+    const wheel = async (deltaY) => {
+      const point = await pagePoint(page, 600, 100);
+      await page.mouse.move(point.x, point.y);
+      await page.mouse.wheel({ deltaY });
+      await waitForKeyWait(page);
+    };
+    await click(347, 236);              // record 1's point, next to the current record 0: as +
+    await click(20, 407);               // the legend row of type 3: as 3
+    await wheel(100);                   // towards the user: as +
+    await wheel(100);
+    await wheel(-100);                  // away: as -
+    await click(427, 239, 'right');     // another button on record 0: nothing
+    await click(20, 420);               // the legend row of type 4: as 4
+    await click(600, 100);              // nowhere: nothing
+    await click(38, 440);               // the last column of type 5's sample: as 5
+    await click(39, 456);               // just right of type 6's sample: nothing
+    const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4), digit(5)]);
+    await assertCanvasIs(page, native, 'after the mouse');
+    // A new file saved for the first time.
+    await escSavesAsNative(page, dir, 'new.dat');
+    await page.close();
+  });
+
+  test('the palette chosen on the page: the native --palette picture, kept for the next visit', async () => {
+    const dir = scratchDir('palette');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const options = await page.$$eval('#palette option', (elements) => elements.map((element) => element.value));
+    assert.deepEqual(options, ['vga', 'colorblind']);
+    await typeKeys(page, [['1', [digit(1)]], ['2', [digit(2)]], ['5', [digit(5)]]]);
+    await page.select('#palette', 'colorblind');
+    const keys = [digit(1), digit(2), digit(5)];
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys, ['--palette=colorblind']), 'colorblind');
+    await page.select('#palette', 'vga');
+    // One name on a file that holds codes would keep it and end with status 2.
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys), 'back to vga');
+    await page.select('#palette', 'colorblind');
+    page.on('dialog', (dialog) => dialog.accept());
+    await page.reload();
+    await waitForKeyWait(page);
+    assert.equal(await page.$eval('#palette', (element) => element.value), 'colorblind');
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [], ['--palette=colorblind']), 'after the reload');
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+
+  // Keypad presses as a keyboard sends them, NumLock on or off, with or without
+  // Shift (which swaps the two meanings), and the codes the window sends for them.
+  // Puppeteer has no NumLock, so the page is given the events themselves.
+  const keypadPresses = [
+    [{ code: 'Numpad8', key: 'ArrowUp', numLock: false, shift: false }, [0, 72]],
+    [{ code: 'Numpad3', key: '3', numLock: false, shift: true }, [digit(3)]],
+    [{ code: 'Numpad5', key: 'Clear', numLock: false, shift: false }, []],
+    [{ code: 'Numpad4', key: '4', numLock: true, shift: false }, [digit(4)]],
+    [{ code: 'Numpad6', key: 'ArrowRight', numLock: true, shift: true }, [0, 77]],
+    [{ code: 'Numpad2', key: '2', numLock: true, shift: false }, [digit(2)]],
+  ];
+
+  test('keypad digits with NumLock on, moves with it off, as the native program takes their codes', async () => {
+    const dir = scratchDir('keypad');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await page.evaluate((presses) => {
+      for (const { code, key, numLock, shift } of presses) {
+        document.dispatchEvent(new KeyboardEvent('keydown', {
+          code, key, shiftKey: shift, modifierNumLock: numLock, bubbles: true, cancelable: true,
+        }));
+      }
+    }, keypadPresses.map(([press]) => press));
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keypadPresses.flatMap(([, codes]) => codes)), 'keypad');
+    await page.close();
+  });
+
+  test('F11 and Alt+Enter toggle full screen and give the editor no key', async () => {
+    const dir = scratchDir('fullscreen');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    assert.equal(await page.$eval('#bar', (element) => getComputedStyle(element).display), 'none');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    assert.equal(await fullscreen(), false);
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'after full screen');
+    await page.close();
+  });
+
+  test('opening another file with unsaved edits asks first', async () => {
+    const dir = scratchDir('ask');
+    const pageDir = scratchDir('ask-page');
+    fs.writeFileSync(path.join(pageDir, 'OTHER.DAT'), sampleBytes);
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await typeKeys(page, [['5', [digit(5)]]]);
+    const answers = [false, true];
+    const asked = [];
+    page.on('dialog', async (dialog) => {
+      asked.push(dialog.message());
+      await (answers.shift() ? dialog.accept() : dialog.dismiss());
+    });
+    const chooser = await page.$('#open');
+    await chooser.uploadFile(path.join(pageDir, 'OTHER.DAT'));
+    for (let waited = 0; asked.length === 0 && waited < 5000; waited += 20) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    assert.equal(asked.length, 1, 'no question before opening another file');
+    await waitForKeyWait(page);
+    assert.equal(await page.evaluate(() => window.Module.page.run.name), 'new.dat', 'kept after "no"');
+    await assertCanvasIs(page, nativeRun(scratchDir('ask-kept'), ['new.dat'], [digit(5)]), 'kept');
+    await openThroughChooser(page, path.join(pageDir, 'OTHER.DAT'));
+    assert.deepEqual(asked, Array(2).fill('new.dat has edits that were not saved. Open OTHER.DAT anyway?'));
+    fs.writeFileSync(path.join(dir, 'OTHER.DAT'), sampleBytes);
+    await assertCanvasIs(page, nativeRun(dir, ['OTHER.DAT', 'OTHER.DAT'], []), 'opened after "yes"');
+    await page.close();
+  });
+
+  test('the offer of unsaved codes stays while another file is edited and saved', async () => {
+    const dir = scratchDir('offer');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    page.on('dialog', (dialog) => dialog.accept());
+    await typeKeys(page, [['2', [digit(2)]], ['2', [digit(2)]]]);
+    await page.reload();
+    await waitForKeyWait(page);
+    await typeKeys(page, [['6', [digit(6)]]]);
+    await page.keyboard.press('Escape');
+    await downloaded(dir, 'new.dat');
+    await waitForKeyWait(page);
+    assert.equal(await page.$eval('#restore', (element) => element.hidden), false);
+    await page.reload();
+    await waitForKeyWait(page);
+    await page.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 2);
+    const shown = await offersShown(page);
+    assert.deepEqual(shown.toSorted(), [['new.dat', downloadedWhy], ['new.dat', notSavedWhy]]);
+    await answerOffer(page, shown.findIndex(([, why]) => why === notSavedWhy), 'restore');
+    const offered = scratchDir('offer-native');
+    fs.writeFileSync(path.join(offered, 'new.dat'), `22${'0'.repeat(188)}`);
+    await assertCanvasIs(page, nativeRun(offered, ['new.dat', 'new.dat'], []), 'the codes of the first visit');
+    await page.close();
+  });
+
+  test('a file dropped on the page opens like one chosen', async () => {
+    const dir = scratchDir('drop');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await page.evaluate((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], 'DROPPED.DAT'));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+    }, sampleBytes.toString('latin1'));
+    await page.waitForFunction(() => window.Module.page.run.name === 'DROPPED.DAT');
+    await waitForKeyWait(page);
+    fs.writeFileSync(path.join(dir, 'DROPPED.DAT'), sampleBytes);
+    await assertCanvasIs(page, nativeRun(dir, ['DROPPED.DAT', 'DROPPED.DAT'], []), 'dropped');
+    await page.close();
+  });
+
+  test('an empty file: the same chart and the same (empty) save', async () => {
+    const dir = scratchDir('empty');
+    const pageDir = scratchDir('empty-page');
+    fs.writeFileSync(path.join(pageDir, 'EMPTY.DAT'), '');
+    fs.writeFileSync(path.join(dir, 'EMPTY.DAT'), '');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await openThroughChooser(page, path.join(pageDir, 'EMPTY.DAT'));
+    const keys = [['+', [plus]], ['+', [plus]], ['4', [digit(4)]]];
+    await typeKeys(page, keys);
+    const native = nativeRun(dir, ['EMPTY.DAT', 'EMPTY.DAT'], keys.flatMap(([, codes]) => codes));
+    await assertCanvasIs(page, native, 'empty file');
+    await escSavesAsNative(page, dir, 'EMPTY.DAT');
+    await page.close();
+  });
+
+  // Chromium only: the file is taken away between the choice and the read
+  // through the DevTools protocol, which Firefox does not speak.
+  const unreadable = 'a file the browser cannot read: the message on the page, the chart from zeros, then two saves';
+  chromiumTest(unreadable, async () => {
+    const dir = scratchDir('unreadable');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const gone = path.join(scratchDir('unreadable-page'), 'GONE.DAT');
+    // The file is chosen, then taken away before the page reads it.
+    const cdp = await page.createCDPSession();
+    const { root } = await cdp.send('DOM.getDocument');
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#open' });
+    await cdp.send('DOM.setFileInputFiles', { files: [gone], nodeId });
+    await page.waitForFunction(() => window.Module.page.run.name === 'GONE.DAT');
+    await waitForKeyWait(page);
+    const native = nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], []);
+    await assertCanvasIs(page, native, 'unreadable file');
+    const shown = await page.$eval('#messages', (element) => element.textContent);
+    assert.match(shown, /Error in QEV-position file GONE\.DAT!/);
+    assert.match(native.output, /Error in QEV-position file GONE\.DAT!/);
+
+    // The save goes ahead (there was nothing to keep), and the run after it,
+    // which reads what was saved, saves again: the refusal to replace a file
+    // that could not be read belongs to the first run only.
+    await typeKeys(page, [['4', [digit(4)]]]);
+    nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], [digit(4)]);
+    await escSavesAsNative(page, dir, 'GONE.DAT');
+    await waitForKeyWait(page);
+    // The save kept the place (record 1): + and 2 set record 2.
+    await typeKeys(page, [['+', [plus]], ['2', [digit(2)]]]);
+    nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], [plus, plus, digit(2)]);
+    const second = await escSavesAsNative(page, dir, 'GONE.DAT');
+    assert.equal(second.toString('latin1'), `402${'0'.repeat(187)}`);
+    await page.close();
+  });
+
+  test('leaving with unsaved edits asks first; the reload offers the codes back', async () => {
+    const dir = scratchDir('reload');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const keys = [['3', [digit(3)]], ['+', [plus]], ['6', [digit(6)]]];
+    await typeKeys(page, keys);
+    const dialogs = [];
+    page.on('dialog', async (dialog) => {
+      dialogs.push(dialog.type());
+      await dialog.accept();
+    });
+    await page.reload();
+    assert.deepEqual(dialogs, ['beforeunload']);
+    await waitForKeyWait(page);
+    assert.deepEqual(await offersShown(page), [['new.dat', notSavedWhy]]);
+
+    await answerOffer(page, 0, 'restore');
+    const native = nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes));
+    const restored = scratchDir('reload-restored');
+    fs.copyFileSync(path.join(dir, 'new.dat'), path.join(restored, 'new.dat'));
+    await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'restored');
+    assert.ok(native.picture);
+
+    // The restored codes are still unsaved until Esc, which saves them.
+    const saved = await escSavesAsNative(page, dir, 'new.dat');
+    await waitForKeyWait(page);
+    dialogs.length = 0;
+    await page.reload();
+    assert.deepEqual(dialogs, [], 'no prompt once everything was saved');
+    await waitForKeyWait(page);
+    // The page cannot see a download arrive: those codes stay offered, as
+    // downloaded, until discarded.
+    await page.waitForSelector('#restore .offer');
+    assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
+    await answerOffer(page, 0, 'restore');
+    await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'the downloaded codes');
+    assert.deepEqual(Buffer.from(await page.evaluate(() => window.Module.page.unsavedEntry.bytes), 'latin1'), saved);
+    await page.reload();
+    await waitForKeyWait(page);
+    await page.waitForSelector('#restore .offer');
+    await answerOffer(page, 0, 'discard');
+    await page.reload();
+    await waitForKeyWait(page);
+    assert.equal(await page.$eval('#restore', (element) => element.hidden), true, 'offered after Discard');
+    await page.close();
+  });
+
+  // A browser that refuses local storage: full (every write refused) or
+  // blocked site data (every access refused).
+  const refusedStorage = [
+    ['full', () => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    }, 'the browser\'s storage for this page is full'],
+    ['blocked', () => {
+      Object.defineProperty(window, 'localStorage', {
+        configurable: true,
+        get() { throw new DOMException('Access is denied for this document.', 'SecurityError'); },
+      });
+    }, 'the browser keeps no data for this page'],
+  ];
+
+  for (const [what, refuse, why] of refusedStorage) {
+    test(`${what} local storage: the editor works on, Esc saves, the page says once it keeps nothing`, async () => {
+      const dir = scratchDir(`storage-${what}`);
+      const page = await openPage(session.browser, session.site.origin, dir, { beforeLoad: refuse });
+      await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'the start screen');
+      const keys = [['3', [digit(3)]], ['+', [plus]], ['6', [digit(6)]]];
+      await typeKeys(page, keys);
+      // One name on a file that holds codes would keep it and end with status 2.
+      fs.unlinkSync(path.join(dir, 'new.dat'));
+      await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes)), 'after the keys');
+      const saved = await escSavesAsNative(page, dir, 'new.dat');
+      await waitForKeyWait(page);
+      // The save kept the place: 2 sets record 3.
+      await typeKeys(page, [['2', [digit(2)]]]);
+      fs.unlinkSync(path.join(dir, 'new.dat'));
+      await page.keyboard.press('Escape');
+      const savedText = saved.toString('latin1');
+      assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'),
+        `${savedText.slice(0, 3)}2${savedText.slice(4)}`);
+      const shown = await page.$eval('#messages', (element) => element.textContent);
+      const warning = `Codes not saved cannot be kept for a reload (${why}): save before leaving the page.`;
+      assert.equal(shown.split(warning).length - 1, 1, `said once: ${shown}`);
+      await page.close();
+    });
+  }
+
+  // Names the in-memory file system cannot take as they are, and the name the
+  // page edits and saves such a file as; each opened as a dropped file and
+  // restored from an entry kept by a gone page (one in the earlier single entry).
+  const awkwardNames = [
+    ['tmp', 'tmp', 'morvilka.unsaved.gone.tmp'], ['dev', 'dev', 'morvilka.unsaved.gone.dev'],
+    ['home', 'home', 'morvilka.unsaved.gone.home'], ['proc', 'proc', 'morvilka.unsaved.gone.proc'],
+    ['..', 'unnamed.dat', 'morvilka.unsaved.gone...'], ['a/b.dat', 'a_b.dat', 'morvilka.unsaved.gone.a/b.dat'],
+    ['', 'unnamed.dat', 'morvilka.unsaved'],
+  ];
+
+  test('awkward file names: edited and saved under a name the page can hold, never a frozen page', async () => {
+    for (const [name, edited, key] of awkwardNames) {
+      const dir = scratchDir('names');
+      const page = await openPage(session.browser, session.site.origin, dir);
+      page.on('dialog', (dialog) => dialog.accept());
+      await page.evaluate((text, fileName) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([text], fileName));
+        window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+      }, sampleBytes.toString('latin1'), name);
+      await page.waitForFunction((wanted) => window.Module.page.run.name === wanted, {}, edited);
+      await waitForKeyWait(page);
+      fs.writeFileSync(path.join(dir, edited), sampleBytes);
+      await assertCanvasIs(page, nativeRun(scratchCopy(dir, 'names-start'), [edited, edited], []), `"${name}" opened`);
+      if (edited !== name) {
+        const shown = await page.$eval('#messages', (element) => element.textContent);
+        const said = `"${name}" cannot name a file here; it is edited and saved as ${edited}.`;
+        assert.ok(shown.includes(said), shown);
+      }
+      await typeKeys(page, [['4', [digit(4)]]]);
+      nativeRun(dir, [edited, edited], [digit(4)]);
+      await escSavesAsNative(page, dir, edited);
+
+      await page.evaluate((storedKey, fileName, text) => {
+        localStorage.setItem(storedKey, JSON.stringify({ name: fileName, bytes: text }));
+      }, key, name, `5${sampleBytes.toString('latin1').slice(1)}`);
+      await page.reload();
+      await waitForKeyWait(page);
+      await page.waitForFunction((wanted) => [...document.querySelectorAll('#restore .offer-name')]
+        .some((element) => element.textContent === wanted), {}, name);
+      const shown = await offersShown(page);
+      await answerOffer(page, shown.findIndex(([offered, why]) => offered === name && why === notSavedWhy), 'restore');
+      assert.equal(await page.evaluate(() => window.Module.page.run.name), edited);
+      const restored = scratchDir('names-restored');
+      fs.writeFileSync(path.join(restored, edited), `5${sampleBytes.toString('latin1').slice(1)}`);
+      await assertCanvasIs(page, nativeRun(restored, [edited, edited], []), `"${name}" restored`);
+      await page.close();
+    }
+  });
+
+  // Sets how the context of `page` treats downloads, through a browser
+  // session; returns the browser's download events there as they come, and a
+  // promise that resolves when the first download ends (its final state).
+  async function watchDownloads(page, behavior, dir) {
+    const cdp = await session.browser.target().createCDPSession();
+    const events = [];
+    let ended = null;
+    const end = new Promise((resolve) => { ended = resolve; });
+    cdp.on('Browser.downloadWillBegin', (event) => events.push(['begin', event.suggestedFilename]));
+    cdp.on('Browser.downloadProgress', (event) => {
+      if (event.state === 'inProgress') return;
+      events.push([event.state]);
+      ended();
+    });
+    await cdp.send('Browser.setDownloadBehavior', {
+      behavior, downloadPath: dir, browserContextId: page.browserContext().id, eventsEnabled: true,
+    });
+    return { events, end };
+  }
+
+  // Chromium only: the refusal is set through the DevTools protocol.
+  chromiumTest('a download the browser refuses: not said to be saved, the codes offered back', async () => {
+    const dir = scratchDir('denied');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const downloads = await watchDownloads(page, 'deny', dir);
+    const keys = [['2', [digit(2)]], ['+', [plus]], ['5', [digit(5)]]];
+    await typeKeys(page, keys);
+    await page.keyboard.press('Escape');
+    await waitForKeyWait(page);
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('downloads'));
+    await downloads.end;
+    assert.deepEqual(downloads.events, [['begin', 'new.dat'], ['canceled']], 'the browser refused the download');
+    assert.deepEqual(fs.readdirSync(dir), []);
+    const shown = await page.$eval('#messages', (element) => element.textContent);
+    assert.doesNotMatch(shown, /Saved/);
+    assert.match(shown, /new\.dat \(190 bytes\) went to the browser's downloads\. The page cannot see whether/);
+    await page.reload();
+    await waitForKeyWait(page);
+    await page.waitForSelector('#restore .offer');
+    assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
+    await answerOffer(page, 0, 'restore');
+    const native = scratchDir('denied-native');
+    nativeRun(native, ['new.dat'], keys.flatMap(([, codes]) => codes));
+    await assertCanvasIs(page, nativeRun(native, ['new.dat', 'new.dat'], []), 'the codes of the refused download');
+    await page.close();
+  });
+
+  // The Save button in Chromium opens the save dialog (headless Chromium has
+  // none to show, so it is cancelled), and without one downloads the file.
+  // Firefox has no save dialog: the second case is its only one.
+  const saveButtonCases = [
+    ['the save dialog, cancelled', null],
+    ['no save dialog', () => { delete window.showSaveFilePicker; }],
+  ];
+
+  for (const [what, beforeLoad] of saveButtonCases) {
+    (beforeLoad ? test : chromiumTest)(`the Save button with ${what}`, async () => {
+      const dir = scratchDir('save-button');
+      const page = await openPage(session.browser, session.site.origin, dir, { beforeLoad });
+      await typeKeys(page, [['6', [digit(6)]]]);
+      const native = nativeRun(dir, ['new.dat'], [digit(6)]);
+      if (beforeLoad) {
+        fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+        await page.click('#save');
+        assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+        await page.waitForFunction(() => document.getElementById('messages').textContent.includes('downloads'));
+        await page.close();
+        return;
+      }
+      await page.click('#save');
+      await page.waitForFunction(() => document.getElementById('messages').textContent.includes('not saved'));
+      await waitForKeyWait(page);
+      const shown = await page.$eval('#messages', (element) => element.textContent);
+      assert.match(shown, /new\.dat was not saved: the save was cancelled\. Its codes are kept as not saved\./);
+      const dialogs = [];
+      page.on('dialog', async (dialog) => {
+        dialogs.push(dialog.type());
+        await dialog.accept();
+      });
+      await page.reload();
+      assert.deepEqual(dialogs, ['beforeunload'], 'still unsaved after the cancelled save');
+      await waitForKeyWait(page);
+      await page.waitForSelector('#restore .offer');
+      assert.deepEqual(await offersShown(page), [['new.dat', notSavedWhy]]);
+      await answerOffer(page, 0, 'restore');
+      const restored = scratchDir('save-button-restored');
+      fs.copyFileSync(path.join(dir, 'new.dat'), path.join(restored, 'new.dat'));
+      await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'the codes of the cancelled save');
+      assert.ok(native.picture);
+      await page.close();
+    });
+  }
+
+  // Two tabs, the second on `otherFile` (null: the new file as well): each
+  // tab's codes are kept, and offered back once that tab is gone.
+  const twoTabCases = [['different files', 'OTHER.DAT'], ['the same new file', null]];
+
+  for (const [what, otherFile] of twoTabCases) {
+    test(`two tabs with ${what}: both sets of unsaved codes are offered back`, async () => {
+      const dir = scratchDir('tabs');
+      const first = await openPage(session.browser, session.site.origin, dir);
+      const second = await openPage(session.browser, session.site.origin, dir, { context: first.browserContext() });
+      for (const tab of [first, second]) tab.on('dialog', (dialog) => dialog.accept());
+      const otherName = otherFile ?? 'new.dat';
+      const otherWords = otherFile ? [otherFile, otherFile] : ['new.dat'];
+      if (otherFile) {
+        const pageDir = scratchDir('tabs-page');
+        fs.writeFileSync(path.join(pageDir, otherFile), sampleBytes);
+        await openThroughChooser(second, path.join(pageDir, otherFile));
+      }
+      await typeKeys(first, [['2', [digit(2)]]]);
+      await typeKeys(second, [['5', [digit(5)]], ['+', [plus]], ['5', [digit(5)]]]);
+      // What each tab would have saved.
+      const firstDir = scratchDir('tabs-first');
+      nativeRun(firstDir, ['new.dat'], [digit(2)]);
+      const secondDir = scratchDir('tabs-second');
+      if (otherFile) fs.writeFileSync(path.join(secondDir, otherFile), sampleBytes);
+      nativeRun(secondDir, otherWords, [digit(5), plus, digit(5)]);
+
+      await first.reload();
+      await waitForKeyWait(first);
+      await first.waitForSelector('#restore .offer');
+      assert.deepEqual(await offersShown(first), [['new.dat', notSavedWhy]], 'the open tab\'s codes are not offered');
+      await second.close();
+      await first.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 2);
+      assert.deepEqual(await offersShown(first), [['new.dat', notSavedWhy], [otherName, notSavedWhy]]);
+
+      await answerOffer(first, 1, 'restore');
+      await assertCanvasIs(first, nativeRun(secondDir, [otherName, otherName], []), 'the second tab\'s codes');
+      await answerOffer(first, 0, 'restore');
+      await assertCanvasIs(first, nativeRun(firstDir, ['new.dat', 'new.dat'], []), 'the first tab\'s codes');
+      await first.close();
+    });
+  }
+
+  test('the same codes downloaded on two visits are offered back once', async () => {
+    const dir = scratchDir('twice');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    for (let visit = 0; visit < 2; ++visit) {
+      await page.keyboard.press('Escape');
+      await downloaded(dir, 'new.dat');
+      fs.unlinkSync(path.join(dir, 'new.dat'));
+      await waitForKeyWait(page);
+      await page.reload();
+      await waitForKeyWait(page);
+      await page.waitForSelector('#restore .offer');
+    }
+    // Both visits' copies are looked at once one of them is dropped from storage.
+    await page.waitForFunction(() => Object.keys(localStorage).filter((key) => key.startsWith('morvilka.unsaved.'))
+      .length === 1);
+    assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
+    await page.close();
+  });
+
+  // Picture and Table download what the native program writes for a file
+  // holding the codes on the page: --render=NAME.svg in the chosen palette,
+  // and --export=NAME.csv, byte for byte; and the canvas as a PNG.
+  test('Picture and Table: the native SVG and CSV of the codes being edited, and the canvas', async () => {
+    const dir = scratchDir('figure');
+    const pageDir = scratchDir('figure-page');
+    const input = path.join(pageDir, 'chart.dat');
+    fs.writeFileSync(input, '0123456'.repeat(27) + '7');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await openThroughChooser(page, input);
+    await typeKeys(page, [['3', [digit(3)]], ['5', [digit(5)]], ['+', [plus]], ['6', [digit(6)]]]);
+    const codes = await page.evaluate(() => window.Module.page.currentCodes());
+    const nativeDir = scratchDir('figure-native');
+    fs.writeFileSync(path.join(nativeDir, 'chart.dat'), codes, 'latin1');
+
+    for (const palette of ['vga', 'colorblind']) {
+      await page.select('#palette', palette);
+      await page.click('#picture');
+      const svg = await downloaded(dir, 'chart.svg');
+      const png = await downloaded(dir, 'chart.png');
+      execFileSync(nativeBinary, [`--palette=${palette}`, '--render=chart.svg', 'chart.dat'], { cwd: nativeDir });
+      const nativeSvg = fs.readFileSync(path.join(nativeDir, 'chart.svg'));
+      assert.equal(svg.toString('utf8'), nativeSvg.toString('utf8'), `${palette}: the SVG`);
+      assert.deepEqual(svg, nativeSvg);
+      // An RGB(A) PNG of the canvas's size.
+      assert.equal(png.toString('latin1', 1, 4), 'PNG');
+      assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [640, 480]);
+      fs.unlinkSync(path.join(dir, 'chart.svg'));
+      fs.unlinkSync(path.join(dir, 'chart.png'));
+    }
+
+    await page.click('#table');
+    const csv = await downloaded(dir, 'chart.csv');
+    execFileSync(nativeBinary, ['--export=chart.csv', 'chart.dat'], { cwd: nativeDir });
+    assert.deepEqual(csv, fs.readFileSync(path.join(nativeDir, 'chart.csv')));
+    await page.close();
+  });
+
+  const undo = 26;
+  const redo = 25;
+
+  async function pressWithControl(page, code) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(code);
+    await page.keyboard.up('Control');
+    await waitForKeyWait(page);
+  }
+
+  const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
+
+  // Ctrl+Q twice; resolves once the page runs the file as last saved.
+  async function leaveWithoutSaving(page) {
+    await pressWithControl(page, 'KeyQ');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyQ');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => window.Module.page.run.words === 2 && !window.Module.page.unsaved);
+    await waitForKeyWait(page);
+  }
+
+  // The native program's start screen on `bytes` as new.dat.
+  function nativeStartOn(bytes, stem) {
+    const dir = scratchDir(stem);
+    fs.writeFileSync(path.join(dir, 'new.dat'), bytes);
+    return nativeRun(dir, ['new.dat', 'new.dat'], []);
+  }
+
+  // The Save button of a browser without a save dialog: a plain download.
+  const noSaveDialog = () => { delete window.showSaveFilePicker; };
+
+  test('undo and redo by keys; Save keeps the position and the history', async () => {
+    const dir = scratchDir('undo');
+    const page = await openPage(session.browser, session.site.origin, dir, { beforeLoad: noSaveDialog });
+    await typeKeys(page, [['3', [digit(3)]], ['5', [digit(5)]]]);
+    await pressWithControl(page, 'KeyZ');
+    await assertCanvasIs(page, nativeRun(scratchDir('undo-native'), ['new.dat'], [digit(3), digit(5), undo]), 'undone');
+    assert.equal(await statusLine(page), 'morvilka - new.dat - record 1: 4 degrees at 5 degrees, type 0');
+    await pressWithControl(page, 'KeyY');
+    const native = nativeRun(dir, ['new.dat'], [digit(3), digit(5), undo, redo]);
+    await assertCanvasIs(page, native, 'redone');
+    assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+
+    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+    await page.click('#save');
+    const saved = await downloaded(dir, 'new.dat');
+    assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await waitForKeyWait(page);
+    // The next run starts on record 2, and Ctrl+Z still takes back the 5 on record 1.
+    assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+    const onSaved = scratchDir('undo-saved');
+    fs.writeFileSync(path.join(onSaved, 'new.dat'), saved);
+    await assertCanvasIs(page, nativeRun(scratchCopy(onSaved, 'undo-at-2'), ['new.dat', 'new.dat'], [plus, plus]),
+      'after the save');
+    await pressWithControl(page, 'KeyZ');
+    await assertCanvasIs(page, nativeRun(onSaved, ['new.dat', 'new.dat'], [plus, plus, minus, digit(0), minus]),
+      'undone after the save');
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await page.click('#save');
+    assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `3${'0'.repeat(189)}`);
+    await page.close();
+  });
+
+  test('Ctrl+Q asks, goes on with any other key, and twice drops the edits since the save', async () => {
+    const dir = scratchDir('leave');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await typeKeys(page, [['4', [digit(4)]]]);
+    await page.keyboard.press('Escape');
+    const saved = await downloaded(dir, 'new.dat');
+    // Had leaving downloaded anything, it would be the next new.dat.
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await waitForKeyWait(page);
+    await pressWithControl(page, 'KeyQ');
+    assert.equal(await statusLine(page),
+      'morvilka - new.dat - press Ctrl+Q again to leave without saving; any other key goes on editing');
+    await typeKeys(page, [['6', [digit(6)]], ['6', [digit(6)]]]);
+    assert.equal(await page.evaluate(() => window.Module.page.unsaved), true);
+    assert.equal(await statusLine(page), 'morvilka - new.dat - record 3: 12.5 degrees at 5 degrees, type 0');
+    await leaveWithoutSaving(page);
+    // A new run on the file as saved, from record 0, with nothing to undo and nothing kept for a restore.
+    const asSaved = nativeStartOn(saved, 'leave-native');
+    await assertCanvasIs(page, asSaved, 'after leaving');
+    await pressWithControl(page, 'KeyZ');
+    await assertCanvasIs(page, asSaved, 'nothing to undo');
+    // This tab's entry for new.dat no longer holds the 6s: it is back to the
+    // copy of the download, which the page cannot see arrive.
+    const entries = await page.evaluate(() => Object.keys(localStorage)
+      .filter((key) => key.startsWith('morvilka.unsaved')).map((key) => JSON.parse(localStorage.getItem(key))));
+    assert.deepEqual(entries, [{ name: 'new.dat', bytes: saved.toString('latin1'), downloaded: true }]);
+    assert.match(await page.$eval('#messages', (element) => element.textContent),
+      /Left new\.dat without saving; the edits since it was last saved are gone\./);
+    // Leaving downloaded nothing: the next new.dat is this save.
+    await typeKeys(page, [['+', [plus]], ['1', [digit(1)]]]);
+    await page.keyboard.press('Escape');
+    assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `41${'0'.repeat(188)}`);
+    await page.close();
+  });
+
+  // Chromium only: Firefox has no save dialog.
+  const cancelledDialog = 'a cancelled save dialog keeps the place and history; Ctrl+Q twice goes back to the save';
+  chromiumTest(cancelledDialog, async () => {
+    const dir = scratchDir('leave-cancelled');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await typeKeys(page, [['4', [digit(4)]]]);
+    await page.keyboard.press('Escape');
+    const saved = await downloaded(dir, 'new.dat');
+    await waitForKeyWait(page);
+    // Headless Chromium has no save dialog to show, so the Save button's is cancelled.
+    await typeKeys(page, [['6', [digit(6)]], ['5', [digit(5)]]]);
+    await pressWithControl(page, 'KeyZ');
+    await page.click('#save');
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('not saved'));
+    await waitForKeyWait(page);
+    assert.equal(await page.evaluate(() => window.Module.page.unsaved), true);
+    assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+    await pressWithControl(page, 'KeyZ');
+    assert.equal(await statusLine(page), 'morvilka - new.dat - record 1: 4 degrees at 5 degrees, type 0');
+    await pressWithControl(page, 'KeyY');
+    await leaveWithoutSaving(page);
+    // The file as the download left it, not as the cancelled save wrote it in the page's memory.
+    await assertCanvasIs(page, nativeStartOn(saved, 'leave-cancelled-native'), 'after leaving');
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await downloaded(dir, 'new.dat'), saved);
+    await page.close();
+  });
+}

@@ -1,0 +1,363 @@
+// The page for everyone, in a headless browser: the keyboard alone (the Tab
+// order, Enter and Space on buttons, keys to the program only from the chart
+// or from nowhere), what a screen reader is given (the status line, the
+// names, axe-core's checks), a load from file:// and a program that does not
+// arrive, a phone's touch screen, the size choice, offline use through the
+// service worker, and the icon, the open file's name and the drop target.
+// reachTests(engine) defines them for one browser; chromium.test.mjs and
+// firefox.test.mjs run them.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import {
+  assertCanvasIs, engineTests, downloaded, nativeRun, openPage, pagePoint, scratchDir, serveSite, siteDir,
+  waitForKeyWait,
+} from './support.mjs';
+
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+const plus = 43;
+const minus = 45;
+const undo = 26;
+const redo = 25;
+const digit = (d) => 48 + d;
+
+export function reachTests(engine) {
+
+  const { test, session } = engineTests(engine);
+
+  // The focused element, by its id (the file input by its own), and whether
+  // it shows a focus ring: the file input's shows on its label.
+  const focusedControl = (page) => page.evaluate(() => {
+    const focused = document.activeElement;
+    const shown = focused.id === 'open' ? focused.parentElement : focused;
+    const style = getComputedStyle(shown);
+    const ring = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+    return { id: focused.id || focused.tagName, ring };
+  });
+
+  async function press(page, key, shift = false) {
+    if (shift) await page.keyboard.down('Shift');
+    await page.keyboard.press(key);
+    if (shift) await page.keyboard.up('Shift');
+  }
+
+  // Moves the focus with Shift+Tab (or Tab) until the control `id` has it;
+  // fails when it does not come within ten steps.
+  async function tabTo(page, id, shift = true) {
+    for (let step = 0; step < 10; ++step) {
+      await press(page, 'Tab', shift);
+      if ((await focusedControl(page)).id === id) return;
+    }
+    assert.fail(`Tab does not reach #${id}`);
+  }
+
+  test('Tab and Shift+Tab go through every control and back to the chart, each with a focus ring', async () => {
+    const dir = scratchDir('tab');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    // Codes left by another tab bring the offer's two buttons into the order.
+    await page.evaluate(() => localStorage.setItem('morvilka.unsaved.gone.left.dat',
+      JSON.stringify({ name: 'left.dat', bytes: '1' })));
+    await page.reload();
+    await waitForKeyWait(page);
+    await page.waitForSelector('#restore .offer');
+    assert.deepEqual(await focusedControl(page), { id: 'screen', ring: true }, 'the chart has the focus at first');
+    const order = ['open', 'save', 'picture', 'table', 'palette', 'size', 'BUTTON', 'BUTTON', 'screen'];
+    const backwards = [];
+    for (let step = 0; step < order.length - 1; ++step) {
+      await press(page, 'Tab', true);
+      backwards.push(await focusedControl(page));
+    }
+    assert.deepEqual(backwards, order.slice(0, -1).reverse().map((id) => ({ id, ring: true })));
+    const forwards = [];
+    for (let step = 0; step < order.length - 1; ++step) {
+      await press(page, 'Tab');
+      forwards.push(await focusedControl(page));
+    }
+    assert.deepEqual(forwards, order.slice(1).map((id) => ({ id, ring: true })));
+    await page.close();
+  });
+
+  test('keys reach the program from the chart or from nowhere, not from another control', async () => {
+    const dir = scratchDir('keys-where');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await tabTo(page, 'save');
+    await page.keyboard.press('3');
+    await page.keyboard.press('+');
+    assert.equal(await page.evaluate(() => window.Module.page.inputs.length), 0, 'keys went to the program');
+    await assertCanvasIs(page, nativeRun(scratchDir('keys-none'), ['new.dat'], []), 'keys on Save');
+    await tabTo(page, 'screen', false);
+    await page.keyboard.press('2');
+    await waitForKeyWait(page);
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press('5');
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [digit(2), digit(5)]), 'keys from the chart and nowhere');
+    await page.close();
+  });
+
+  // Enter and Space on the focused Save button save as Esc does.
+  for (const [name, key] of [['Enter', 'Enter'], ['Space', ' ']]) {
+    test(`${name} on the Save button saves`, async () => {
+      const dir = scratchDir('save-key');
+      const page = await openPage(session.browser, session.site.origin, dir, {
+        beforeLoad: () => { delete window.showSaveFilePicker; },
+      });
+      await page.keyboard.press('4');
+      await waitForKeyWait(page);
+      nativeRun(dir, ['new.dat'], [digit(4)]);
+      fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+      await tabTo(page, 'save');
+      await page.keyboard.press(key);
+      assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+      await page.close();
+    });
+  }
+
+  // What the live region says after each input: what the input did, then
+  // the editor's status (its title, the current record's place and type).
+  const spokenCases = [
+    ['3', /^Record 0 set to type 3\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],
+    ['+', /^Forward\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
+    [[347, 236], /^Clicked\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],   // record 1's point
+    ['5', /^Record 1 set to type 5\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
+    ['Control+KeyZ', /^Undone\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],
+    ['Control+KeyY', /^Redone\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
+  ];
+
+  test('the live status after keys and a click, the chart\'s name, the program\'s lines', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('status'));
+    const roles = (selector) => page.$eval(selector, (element) => [element.getAttribute('role'),
+      element.getAttribute('aria-live')]);
+    assert.deepEqual(await roles('#where'), ['status', 'polite']);
+    assert.deepEqual(await roles('#messages'), ['log', 'polite']);
+    assert.match(await page.$eval('#screen', (element) => element.getAttribute('aria-label')), /chart/i);
+    assert.equal(await page.$eval('#screen', (element) => element.getAttribute('aria-describedby')), 'where');
+    for (const [input, said] of spokenCases) {
+      if (Array.isArray(input)) {
+        const point = await pagePoint(page, ...input);
+        await page.mouse.click(point.x, point.y);
+      } else if (input.startsWith('Control+')) {
+        await page.keyboard.down('Control');
+        await page.keyboard.press(input.slice('Control+'.length));
+        await page.keyboard.up('Control');
+      } else {
+        await page.keyboard.press(input);
+      }
+      await waitForKeyWait(page);
+      assert.match(await page.$eval('#where', (element) => element.textContent), said, `after ${input}`);
+    }
+    await page.close();
+  });
+
+  // axe-core's checks, all of them (colour contrast included), on the page
+  // as a desktop and a phone show it, with a message and an offer shown.
+  const axeViewports = [
+    ['desktop', { width: 1300, height: 900 }],
+    ['phone', { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }],
+  ];
+  for (const [what, viewport] of axeViewports) {
+    test(`axe-core finds nothing on the ${what} page`, async () => {
+      const page = await openPage(session.browser, session.site.origin, scratchDir('axe'), {
+        viewport,
+        beforeLoad: () => localStorage.setItem('morvilka.unsaved.gone.left.dat',
+          JSON.stringify({ name: 'left.dat', bytes: '1' })),
+      });
+      await page.waitForSelector('#restore .offer');
+      await page.keyboard.press('6');
+      await page.evaluate(() => window.Module.print('A line of the program.'));
+      await waitForKeyWait(page);
+      await page.evaluate(axeSource);
+      const violations = await page.evaluate(async () => {
+        const results = await window.axe.run(document, { resultTypes: ['violations'] });
+        return results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target)
+          .join(', ')}`);
+      });
+      assert.deepEqual(violations, []);
+      await page.close();
+    });
+  }
+
+  test('opened as a file: the page says how to serve it', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('file'), {
+      url: pathToFileURL(path.join(siteDir, 'index.html')).href,
+    });
+    await page.waitForFunction(() => document.getElementById('messages').textContent !== '');
+    const shown = await page.$eval('#messages', (element) => [element.textContent, element.offsetHeight > 0]);
+    assert.match(shown[0], /opened as a file.*scripts\/web\.sh/);
+    assert.equal(shown[1], true, 'the message is shown');
+    await page.close();
+  });
+
+  // A site without one of the program's files: the page says which.
+  const missingFiles = [
+    ['morvilka.wasm', /^The program could not be loaded: morvilka\.wasm \(the server answered 404 /],
+    ['morvilka.js', /^The program could not be loaded: morvilka\.js did not arrive\./],
+  ];
+  for (const [missing, said] of missingFiles) {
+    test(`a site without ${missing}: the page says what failed`, async () => {
+      const partial = scratchDir('partial');
+      for (const name of fs.readdirSync(siteDir)) {
+        if (name !== missing) fs.copyFileSync(path.join(siteDir, name), path.join(partial, name));
+      }
+      const server = await serveSite(partial);
+      const url = `${server.origin}/`;
+      const page = await openPage(session.browser, server.origin, scratchDir('partial-page'), { url });
+      await page.waitForFunction(() => document.getElementById('messages').textContent !== '');
+      assert.match(await page.$eval('#messages', (element) => element.textContent), said);
+      await page.close();
+      await server.stop();
+    });
+  }
+
+  test('a phone: the chart fills the width, the pad\'s buttons fit a thumb, taps edit', async () => {
+    const dir = scratchDir('phone');
+    const page = await openPage(session.browser, session.site.origin, dir, {
+      viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+    });
+    const layout = await page.evaluate(() => {
+      const stage = document.getElementById('stage');
+      const style = getComputedStyle(stage);
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return {
+        room: stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+        width: box.width,
+        scrolls: document.documentElement.scrollWidth > window.innerWidth,
+        buttons: [...document.querySelectorAll('#pad button')].map((button) => {
+          const { width, height } = button.getBoundingClientRect();
+          return [button.textContent, width >= 44 && height >= 44];
+        }),
+      };
+    });
+    assert.equal(layout.width, layout.room, 'the chart fills the width');
+    assert.equal(layout.scrolls, false, 'the page scrolls sideways');
+    assert.deepEqual(layout.buttons, ['\u2212', '+', '0', '1', '2', '3', '4', '5', '6', 'Undo', 'Redo', 'Save']
+      .map((text) => [text, true]));
+    const tapButton = async (text) => {
+      const buttons = await page.$$('#pad button');
+      for (const button of buttons) {
+        if (await button.evaluate((element) => element.textContent) !== text) continue;
+        const box = await button.boundingBox();
+        await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        await waitForKeyWait(page);
+        return;
+      }
+      throw new Error(`no pad button ${text}`);
+    };
+    await tapButton('+');
+    await tapButton('5');
+    const marker = await pagePoint(page, 347, 236);      // record 1's point
+    await page.touchscreen.tap(marker.x, marker.y);
+    await waitForKeyWait(page);
+    await tapButton('3');
+    await tapButton('Undo');
+    await tapButton('Redo');
+    await tapButton('Undo');
+    // A tap on record 1 from record 2 leaves it as - does.
+    const codes = [plus, digit(5), minus, digit(3), undo, redo, undo];
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], codes), 'after the taps');
+    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+    await page.evaluate(() => { delete window.showSaveFilePicker; });
+    await tapButton('Save');
+    assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await page.close();
+  });
+
+  // The chart's size for a window: the choice the page makes, the size in
+  // CSS pixels and the smoothing.
+  const sizeCases = [
+    [{ width: 1300, height: 1100 }, 'sharp', () => [1280, 960], 'pixelated'],
+    [{ width: 1366, height: 768 }, 'fit', (room) => [Math.floor(room.height * 4 / 3), room.height], 'auto'],
+  ];
+  for (const [viewport, mode, size, rendering] of sizeCases) {
+    test(`${viewport.width}x${viewport.height}: "${mode}", and a choice kept for the next visit`, async () => {
+      const page = await openPage(session.browser, session.site.origin, scratchDir('size'), { viewport });
+      const shown = () => page.evaluate(() => {
+        const stage = document.getElementById('stage');
+        const style = getComputedStyle(stage);
+        const canvas = document.getElementById('screen');
+        return {
+          mode: document.getElementById('size').value,
+          room: { height: stage.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom) },
+          size: [parseFloat(canvas.style.width), parseFloat(canvas.style.height)],
+          rendering: getComputedStyle(canvas).imageRendering,
+        };
+      });
+      const first = await shown();
+      assert.deepEqual([first.mode, first.size, first.rendering], [mode, size(first.room), rendering]);
+      const other = mode === 'fit' ? 'sharp' : 'fit';
+      await page.select('#size', other);
+      await page.reload();
+      await waitForKeyWait(page);
+      const again = await shown();
+      assert.equal(again.mode, other);
+      assert.notDeepEqual(again.size, first.size);
+      await page.close();
+    });
+  }
+
+  test('offline: after one visit the page loads, edits and saves with no server; a new build replaces it', async () => {
+    const copy = scratchDir('offline-site');
+    for (const name of fs.readdirSync(siteDir)) fs.copyFileSync(path.join(siteDir, name), path.join(copy, name));
+    const server = await serveSite(copy);
+    const dir = scratchDir('offline');
+    const page = await openPage(session.browser, server.origin, dir, { url: `${server.origin}/` });
+    await waitForKeyWait(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    // A new build on the server: the next visit shows it.
+    const index = path.join(copy, 'index.html');
+    const newBuild = fs.readFileSync(index, 'utf8').replace('<head>', '<head>\n<meta name="build" content="2">');
+    fs.writeFileSync(index, newBuild);
+    const build = () => page.evaluate(() => document.querySelector('meta[name=build]')?.content ?? '1');
+    await page.reload();
+    await waitForKeyWait(page);
+    assert.equal(await build(), '2', 'the new build after a visit with the server there');
+    await server.stop();
+    await page.reload();
+    await waitForKeyWait(page);
+    assert.equal(await build(), '2', 'the new build kept for offline use');
+    await page.keyboard.press('4');
+    await page.keyboard.press('+');
+    await page.keyboard.press('2');
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [digit(4), plus, digit(2)]), 'offline');
+    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await page.close();
+  });
+
+  test('the icon and the manifest are there, the chooser names the open file, a drop target shows', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('small'));
+    const answers = await page.evaluate(async () => {
+      const status = async (href) => (await fetch(href)).status;
+      const manifestHref = document.querySelector('link[rel=manifest]').href;
+      const manifest = await (await fetch(manifestHref)).json();
+      const icons = await Promise.all(manifest.icons.map((icon) => status(new URL(icon.src, manifestHref))));
+      return {
+        icon: await status(document.querySelector('link[rel=icon]').href),
+        icons,
+        sizes: manifest.icons.map((icon) => icon.sizes),
+        display: manifest.display,
+      };
+    });
+    assert.deepEqual(answers, { icon: 200, icons: [200, 200, 200], sizes: ['64x64', '128x128', '192x192'],
+      display: 'standalone' });
+    assert.equal(await page.$eval('#file-name', (element) => element.textContent), 'new.dat');
+    const drop = (type) => page.evaluate((eventType) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['0123'], 'DRAGGED.DAT'));
+      window.dispatchEvent(new DragEvent(eventType, { dataTransfer: transfer, cancelable: true }));
+      return document.getElementById('drop').hidden;
+    }, type);
+    assert.equal(await drop('dragover'), false, 'no drop target while a file is dragged over');
+    assert.equal(await drop('dragleave'), true, 'the drop target stays after the file left');
+    assert.equal(await drop('dragover'), false);
+    assert.equal(await drop('drop'), true, 'the drop target stays after the drop');
+    await page.waitForFunction(() => document.getElementById('file-name').textContent === 'DRAGGED.DAT');
+    await page.close();
+  });
+}
