@@ -1,9 +1,10 @@
-// The program's exit codes, one name each; the manual's EXIT STATUS section
-// says when each is given.
+// The program's exit codes, one name each. When each is given is written
+// once, in the EXIT STATUS section of docs/manual.txt (and so in --help and
+// the manual page); the comments here only say what kind of outcome it is.
 #pragma once
 
 inline constexpr int exit_ok = 0;
-inline constexpr int exit_failed = 1;              // no display, --render or --export failed, a bad table
+inline constexpr int exit_failed = 1;              // the run could not be done
 inline constexpr int exit_save_failed = 2;         // the codes went to a rescue file
 inline constexpr int exit_screenshot_failed = 3;   // saved, but --screenshot could not be written
 inline constexpr int exit_left_unsaved = 4;        // Ctrl+Q twice: nothing was written
