@@ -319,7 +319,7 @@ function programPalettes() {
 const page = {
   palettes: null,                      // programPalettes(), once the program runs
   palette: null,                       // colour number -> RGBA word
-  shown: new Uint8Array(screenWidthPx * screenHeightPx),   // colour numbers on the canvas
+  screen: null,                        // holdScreen(): where the canvas's pixels are in the program's memory
   inputs: [],                          // inputs not yet taken
   inputWaiter: null,                   // resolves the pending nextInput
   run: { words: 1, name: newFileName, unsaved: false },
@@ -358,19 +358,21 @@ const page = {
   choosePalette(name) {
     paletteChoice.value = name;
     this.palette = this.palettes.get(name);
+    if (this.screen) HEAPU32.set(this.palette, this.screen.paletteAt / 4);
     storage.set(paletteStorageKey, name);
     if (this.timing.firstFrameAt) this.draw(0, 0, canvas.width - 1, canvas.height - 1);
   },
 
   present(heap, pixels, widthPx, heightPx, leftPx, topPx, rightPx, bottomPx) {
-    if (canvas.width !== widthPx || canvas.height !== heightPx) {
+    if (!this.screen || canvas.width !== widthPx || canvas.height !== heightPx) {
       canvas.width = widthPx;
       canvas.height = heightPx;
-      this.shown = new Uint8Array(widthPx * heightPx);
+      this.holdScreen(widthPx, heightPx);
     }
+    const { shownAt } = this.screen;
     for (let y = topPx; y <= bottomPx; ++y) {
       const row = y * widthPx;
-      this.shown.set(heap.subarray(pixels + row + leftPx, pixels + row + rightPx + 1), row + leftPx);
+      heap.copyWithin(shownAt + row + leftPx, pixels + row + leftPx, pixels + row + rightPx + 1);
     }
     this.draw(leftPx, topPx, rightPx, bottomPx);
   },
@@ -394,18 +396,28 @@ const page = {
     this.statusRecord = recordInStatus(text);
   },
 
-  // The shown colour numbers onto the canvas, for the rectangle given by its edges.
+  // The shown colour numbers onto the canvas, for the rectangle given by its
+  // edges, coloured by the program (morvilka_page_rgba) in its memory,
+  // which never grows, so views of it stay valid.
   draw(leftPx, topPx, rightPx, bottomPx) {
     const w = rightPx - leftPx + 1;
     const h = bottomPx - topPx + 1;
     if (w <= 0 || h <= 0) return;
-    const image = context.createImageData(w, h);
-    const rgba = new Uint32Array(image.data.buffer);
-    for (let y = 0; y < h; ++y) {
-      const row = (topPx + y) * canvas.width + leftPx;
-      for (let x = 0; x < w; ++x) rgba[y * w + x] = this.palette[this.shown[row + x]];
-    }
-    context.putImageData(image, leftPx, topPx);
+    const { shownAt, paletteAt, rgbaAt } = this.screen;
+    Module._morvilka_page_rgba(shownAt, canvas.width, leftPx, topPx, w, h, paletteAt, rgbaAt);
+    context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgbaAt, 4 * w * h), w, h), leftPx, topPx);
+  },
+
+  // The program's memory the canvas is drawn from, for a screen of the
+  // given size: the shown colour numbers, the palette's 16 RGBA words and
+  // room for the RGBA pixels of the whole screen.
+  holdScreen(widthPx, heightPx) {
+    if (this.screen) Module._free(this.screen.shownAt);
+    const pixelCount = widthPx * heightPx;
+    const shownAt = Module._malloc(pixelCount + 4 * 16 + 4 * pixelCount);
+    const paletteAt = shownAt + pixelCount + (4 - pixelCount % 4) % 4;
+    this.screen = { shownAt, paletteAt, rgbaAt: paletteAt + 4 * 16 };
+    if (this.palette) HEAPU32.set(this.palette, paletteAt / 4);
   },
 
   nextInput() {
