@@ -836,9 +836,9 @@ document.addEventListener('fullscreenchange', () => {
   document.body.classList.toggle('fullscreen', document.fullscreenElement !== null);
 });
 
-// Loads the program. Its wasm file is fetched at once (index.html preloads
-// it) and handed to the runtime when morvilka.js asks for it. Whatever
-// fails is said on the page, so that it is never left blank.
+// Loads the program. Its wasm file is fetched (index.html preloads it) and
+// compiled at once, and handed to the runtime when morvilka.js asks for it.
+// Whatever fails is said on the page, so that it is never left blank.
 const loadFailure = (what) => showMessage(`The program could not be loaded: ${what}. Reload the page to try again.`);
 
 function loadProgram() {
@@ -852,15 +852,18 @@ function loadProgram() {
     loadFailure('this browser runs no WebAssembly');
     return;
   }
-  const wasm = fetch('morvilka.wasm', { credentials: 'same-origin' });
+  // Compiled while this script and morvilka.js still run; instantiated
+  // once morvilka.js has the imports.
+  const compiled = fetch('morvilka.wasm', { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
+    return response.headers.get('content-type') === 'application/wasm'
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
   Module.instantiateWasm = (imports, receive) => {
-    wasm.then((response) => {
-      if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
-      return response.headers.get('content-type') === 'application/wasm'
-        ? WebAssembly.instantiateStreaming(response, imports)
-        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
-    }).then(({ instance, module }) => receive(instance, module),
-      (error) => loadFailure(`morvilka.wasm (${error?.message ?? error})`));
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ instance, module })))
+      .then(({ instance, module }) => receive(instance, module),
+        (error) => loadFailure(`morvilka.wasm (${error?.message ?? error})`));
     return {};
   };
   Module.onAbort = (what) => showMessage(`The program stopped: ${what}. Reload the page to start it again.`);
@@ -879,11 +882,11 @@ function keepForOffline() {
 }
 
 window.Module = { page, print: showMessage, printErr: showMessage };
+loadProgram();
 const storedSize = storage.get(sizeStorageKey);
 if (storedSize === 'sharp' || storedSize === 'fit') sizes.chosen = storedSize;
 offerLeftCodes();
 fitCanvas();
 canvas.focus();
-loadProgram();
 keepForOffline();
 })();
