@@ -59,11 +59,19 @@ const modifierBits = { shift: 1, ctrl: 2, alt: 4, altGr: 8, numLock: 16 };
 const keyText = new TextEncoder();
 
 // The codes of one key press, in order (an empty list for a key that gives
-// none), or null for a key that toggles full screen.
+// none), or null for a key that toggles full screen. The table gives the
+// same codes for the same key, text and modifiers, so each is asked once.
+const keyCodesKnown = new Map();   // `${modifiers} ${code} ${key}` -> codes
 function keyCodesOf(event) {
   const modifiers = (event.shiftKey ? modifierBits.shift : 0) | (event.ctrlKey ? modifierBits.ctrl : 0) |
     (event.altKey ? modifierBits.alt : 0) | (event.getModifierState('AltGraph') ? modifierBits.altGr : 0) |
     (event.getModifierState('NumLock') ? modifierBits.numLock : 0);
+  const known = `${modifiers} ${event.code} ${event.key}`;
+  if (!keyCodesKnown.has(known)) keyCodesKnown.set(known, keyCodesFromTable(event, modifiers));
+  return keyCodesKnown.get(known);
+}
+
+function keyCodesFromTable(event, modifiers) {
   const code = keyText.encode(`${event.code}\0`);
   const key = keyText.encode(`${event.key}\0`);
   const codesRoom = 2;
@@ -162,7 +170,13 @@ function toggleFullscreen() {
   }
 }
 
-const bytesToText = (bytes) => Array.from(bytes, (byte) => String.fromCharCode(byte)).join('');
+// One character a byte, a piece at a time, since a call takes only so many arguments.
+function bytesToText(bytes) {
+  const pieceBytes = 4096;
+  let text = '';
+  for (let at = 0; at < bytes.length; at += pieceBytes) text += String.fromCharCode(...bytes.subarray(at, at + pieceBytes));
+  return text;
+}
 const textToBytes = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
 
 // Local storage where the browser allows it. A browser can refuse site data
