@@ -36,13 +36,20 @@ picture.palette.copy(colours, 0, 0, 48);
 fs.writeFileSync(path.join(served, 'floor-frame.bin'), Buffer.concat([colours, picture.indices]));
 const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
 
-const site = await serveSite(served);
+// Both the page and its floor are served cross-origin isolated: only then
+// does performance.now() count in microseconds (5 us in Chromium) rather
+// than in steps of 0.1 ms, too coarse for a key's handling.
+const isolated = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
+const site = await serveSite(served, isolated);
 const browser = await launchBrowser();
 try {
   const dir = scratchDir('bench');
   const page = await openPage(browser, site.origin, dir);
   const floor = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor.html?load` });
   await floor.waitForFunction(() => window.paintedAt > 0);
+  if (!await page.evaluate(() => window.crossOriginIsolated) || !await floor.evaluate(() => window.crossOriginIsolated)) {
+    throw new Error('the page and its floor are not cross-origin isolated, so their clocks are coarse');
+  }
 
   const firstFrameMs = [];
   const floorLoadMs = [];
@@ -73,7 +80,7 @@ try {
 
   // Offline: a visit puts the files in the service worker's copy; then the
   // server is gone and each reload comes from there.
-  const offlineSite = await serveSite(served);
+  const offlineSite = await serveSite(served, isolated);
   const offline = await openPage(browser, offlineSite.origin, dir);
   await offline.waitForFunction(() => navigator.serviceWorker.controller !== null);
   await offlineSite.stop();

@@ -59,11 +59,19 @@ const modifierBits = { shift: 1, ctrl: 2, alt: 4, altGr: 8, numLock: 16 };
 const keyText = new TextEncoder();
 
 // The codes of one key press, in order (an empty list for a key that gives
-// none), or null for a key that toggles full screen.
+// none), or null for a key that toggles full screen. The table gives the
+// same codes for the same key, text and modifiers, so each is asked once.
+const keyCodesKnown = new Map();   // `${modifiers} ${code} ${key}` -> codes
 function keyCodesOf(event) {
   const modifiers = (event.shiftKey ? modifierBits.shift : 0) | (event.ctrlKey ? modifierBits.ctrl : 0) |
     (event.altKey ? modifierBits.alt : 0) | (event.getModifierState('AltGraph') ? modifierBits.altGr : 0) |
     (event.getModifierState('NumLock') ? modifierBits.numLock : 0);
+  const known = `${modifiers} ${event.code} ${event.key}`;
+  if (!keyCodesKnown.has(known)) keyCodesKnown.set(known, keyCodesFromTable(event, modifiers));
+  return keyCodesKnown.get(known);
+}
+
+function keyCodesFromTable(event, modifiers) {
   const code = keyText.encode(`${event.code}\0`);
   const key = keyText.encode(`${event.key}\0`);
   const codesRoom = 2;
@@ -162,7 +170,13 @@ function toggleFullscreen() {
   }
 }
 
-const bytesToText = (bytes) => Array.from(bytes, (byte) => String.fromCharCode(byte)).join('');
+// One character a byte, a piece at a time, since a call takes only so many arguments.
+function bytesToText(bytes) {
+  const pieceBytes = 4096;
+  let text = '';
+  for (let at = 0; at < bytes.length; at += pieceBytes) text += String.fromCharCode(...bytes.subarray(at, at + pieceBytes));
+  return text;
+}
 const textToBytes = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
 
 // Local storage where the browser allows it. A browser can refuse site data
@@ -319,7 +333,7 @@ function programPalettes() {
 const page = {
   palettes: null,                      // programPalettes(), once the program runs
   palette: null,                       // colour number -> RGBA word
-  shown: new Uint8Array(screenWidthPx * screenHeightPx),   // colour numbers on the canvas
+  screen: null,                        // holdScreen(): where the canvas's pixels are in the program's memory
   inputs: [],                          // inputs not yet taken
   inputWaiter: null,                   // resolves the pending nextInput
   run: { words: 1, name: newFileName, unsaved: false },
@@ -358,19 +372,21 @@ const page = {
   choosePalette(name) {
     paletteChoice.value = name;
     this.palette = this.palettes.get(name);
+    if (this.screen) HEAPU32.set(this.palette, this.screen.paletteAt / 4);
     storage.set(paletteStorageKey, name);
     if (this.timing.firstFrameAt) this.draw(0, 0, canvas.width - 1, canvas.height - 1);
   },
 
   present(heap, pixels, widthPx, heightPx, leftPx, topPx, rightPx, bottomPx) {
-    if (canvas.width !== widthPx || canvas.height !== heightPx) {
+    if (!this.screen || canvas.width !== widthPx || canvas.height !== heightPx) {
       canvas.width = widthPx;
       canvas.height = heightPx;
-      this.shown = new Uint8Array(widthPx * heightPx);
+      this.holdScreen(widthPx, heightPx);
     }
+    const { shownAt } = this.screen;
     for (let y = topPx; y <= bottomPx; ++y) {
       const row = y * widthPx;
-      this.shown.set(heap.subarray(pixels + row + leftPx, pixels + row + rightPx + 1), row + leftPx);
+      heap.copyWithin(shownAt + row + leftPx, pixels + row + leftPx, pixels + row + rightPx + 1);
     }
     this.draw(leftPx, topPx, rightPx, bottomPx);
   },
@@ -394,18 +410,28 @@ const page = {
     this.statusRecord = recordInStatus(text);
   },
 
-  // The shown colour numbers onto the canvas, for the rectangle given by its edges.
+  // The shown colour numbers onto the canvas, for the rectangle given by its
+  // edges, coloured by the program (morvilka_page_rgba) in its memory,
+  // which never grows, so views of it stay valid.
   draw(leftPx, topPx, rightPx, bottomPx) {
     const w = rightPx - leftPx + 1;
     const h = bottomPx - topPx + 1;
     if (w <= 0 || h <= 0) return;
-    const image = context.createImageData(w, h);
-    const rgba = new Uint32Array(image.data.buffer);
-    for (let y = 0; y < h; ++y) {
-      const row = (topPx + y) * canvas.width + leftPx;
-      for (let x = 0; x < w; ++x) rgba[y * w + x] = this.palette[this.shown[row + x]];
-    }
-    context.putImageData(image, leftPx, topPx);
+    const { shownAt, paletteAt, rgbaAt } = this.screen;
+    Module._morvilka_page_rgba(shownAt, canvas.width, leftPx, topPx, w, h, paletteAt, rgbaAt);
+    context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgbaAt, 4 * w * h), w, h), leftPx, topPx);
+  },
+
+  // The program's memory the canvas is drawn from, for a screen of the
+  // given size: the shown colour numbers, the palette's 16 RGBA words and
+  // room for the RGBA pixels of the whole screen.
+  holdScreen(widthPx, heightPx) {
+    if (this.screen) Module._free(this.screen.shownAt);
+    const pixelCount = widthPx * heightPx;
+    const shownAt = Module._malloc(pixelCount + 4 * 16 + 4 * pixelCount);
+    const paletteAt = shownAt + pixelCount + (4 - pixelCount % 4) % 4;
+    this.screen = { shownAt, paletteAt, rgbaAt: paletteAt + 4 * 16 };
+    if (this.palette) HEAPU32.set(this.palette, paletteAt / 4);
   },
 
   nextInput() {
@@ -824,9 +850,9 @@ document.addEventListener('fullscreenchange', () => {
   document.body.classList.toggle('fullscreen', document.fullscreenElement !== null);
 });
 
-// Loads the program. Its wasm file is fetched at once (index.html preloads
-// it) and handed to the runtime when morvilka.js asks for it. Whatever
-// fails is said on the page, so that it is never left blank.
+// Loads the program. Its wasm file is fetched (index.html preloads it) and
+// compiled at once, and handed to the runtime when morvilka.js asks for it.
+// Whatever fails is said on the page, so that it is never left blank.
 const loadFailure = (what) => showMessage(`The program could not be loaded: ${what}. Reload the page to try again.`);
 
 function loadProgram() {
@@ -840,15 +866,18 @@ function loadProgram() {
     loadFailure('this browser runs no WebAssembly');
     return;
   }
-  const wasm = fetch('morvilka.wasm', { credentials: 'same-origin' });
+  // Compiled while this script and morvilka.js still run; instantiated
+  // once morvilka.js has the imports.
+  const compiled = fetch('morvilka.wasm', { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
+    return response.headers.get('content-type') === 'application/wasm'
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
   Module.instantiateWasm = (imports, receive) => {
-    wasm.then((response) => {
-      if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
-      return response.headers.get('content-type') === 'application/wasm'
-        ? WebAssembly.instantiateStreaming(response, imports)
-        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
-    }).then(({ instance, module }) => receive(instance, module),
-      (error) => loadFailure(`morvilka.wasm (${error?.message ?? error})`));
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ instance, module })))
+      .then(({ instance, module }) => receive(instance, module),
+        (error) => loadFailure(`morvilka.wasm (${error?.message ?? error})`));
     return {};
   };
   Module.onAbort = (what) => showMessage(`The program stopped: ${what}. Reload the page to start it again.`);
@@ -867,11 +896,11 @@ function keepForOffline() {
 }
 
 window.Module = { page, print: showMessage, printErr: showMessage };
+loadProgram();
 const storedSize = storage.get(sizeStorageKey);
 if (storedSize === 'sharp' || storedSize === 'fit') sizes.chosen = storedSize;
 offerLeftCodes();
 fitCanvas();
 canvas.focus();
-loadProgram();
 keepForOffline();
 })();

@@ -5,7 +5,8 @@
 // Waiting for input suspends the program with Asyncify until the page has
 // some, so the editing loop blocks in its read exactly as it does natively.
 // Also here: the page's keys through the PC keyboard table (pc_keyboard.h),
-// the desktop message, and the hand-over between two runs of the editor
+// the colouring of the screen for the canvas, the desktop message, and the
+// hand-over between two runs of the editor
 // (page.h).
 #include <emscripten/emscripten.h>
 
@@ -14,12 +15,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "backend/backend.h"
 #include "backend/page.h"
 #include "backend/pc_keyboard.h"
+#include "image/palette.h"
 
 // NOLINTBEGIN: the JavaScript bodies are not C++.
 EM_JS(void, page_open, (const char* title), { Module.page.open(UTF8ToString(title)); });
@@ -120,6 +123,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_key(const char* code, const ch
   const std::size_t count = std::min(result.codes.size(), codes_room);
   for (std::size_t i = 0; i < count; ++i) codes_out[i] = static_cast<std::uint8_t>(result.codes[i]);
   return static_cast<int>(count);
+}
+
+// Colours a rectangle of the page's copy of the screen (`indices`, colour
+// numbers, rows of `row_px`) with the 16 RGBA words of `palette` into
+// `rgba_out`, row after row, as the canvas takes them. Here rather than in
+// the page's script: a whole screen is 307200 lookups, which compiled code
+// does many times faster, and it is the first frame's largest part.
+extern "C" EMSCRIPTEN_KEEPALIVE void morvilka_page_rgba(const std::uint8_t* indices, int row_px, int left_px,
+                                                       int top_px, int width_px, int height_px,
+                                                       const std::uint32_t* palette, std::uint32_t* rgba_out) {
+  const auto colours_held = static_cast<std::size_t>(colour_count);
+  const auto width = static_cast<std::size_t>(width_px);
+  const auto height = static_cast<std::size_t>(height_px);
+  const auto row = static_cast<std::size_t>(row_px);
+  const std::span<const std::uint8_t> screen(indices, row * (static_cast<std::size_t>(top_px) + height));
+  const std::span<const std::uint32_t> colours(palette, colours_held);
+  const std::span<std::uint32_t> rgba(rgba_out, width * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::size_t from = (static_cast<std::size_t>(top_px) + y) * row + static_cast<std::size_t>(left_px);
+    for (std::size_t x = 0; x < width; ++x) rgba[y * width + x] = colours[screen[from + x] % colours_held];
+  }
 }
 
 std::vector<std::string> page_next_run(int exit_code) {

@@ -27,10 +27,11 @@ const contentTypes = {
   '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
-// Serves the site folder (or `dir`) on 127.0.0.1 at a free port; resolves
-// to { server, origin, stop }, where stop() closes the server and every
-// connection to it, as a server that is gone.
-export function serveSite(dir = siteDir) {
+// Serves the site folder (or `dir`) on 127.0.0.1 at a free port, each
+// answer with `headers` besides its type; resolves to { server, origin,
+// stop }, where stop() closes the server and every connection to it, as a
+// server that is gone.
+export function serveSite(dir = siteDir, headers = {}) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
     const file = path.join(dir, path.normalize(name));
@@ -38,7 +39,7 @@ export function serveSite(dir = siteDir) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream' });
+    response.writeHead(200, { ...headers, 'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream' });
     response.end(fs.readFileSync(file));
   });
   const stop = () => new Promise((resolve) => {
