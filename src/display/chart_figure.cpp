@@ -33,7 +33,6 @@ constexpr int baseline_below_cell_top_px = 12;
 constexpr int title_column = 1;
 constexpr int title_row = 1;
 constexpr int type_name_column = 7;   // after "N =", a blank, the sample and a blank
-constexpr int marker_half_px = 3;
 
 std::string colour_of(const Palette& palette, int colour_number) {
   constexpr std::string_view hex = "0123456789abcdef";
@@ -95,9 +94,10 @@ void append_text(std::string& svg, int column, int row, std::string_view utf8) {
 // The 7x7 square around a point as a stroke through its outer pixel ring,
 // filled or not.
 void append_square(std::string& svg, int x_px, int y_px, const std::string& stroke, const std::string& fill) {
-  const double corner_offset = -marker_half_px + 0.5;
-  svg += "<rect x=\"" + number(x_px + corner_offset) + "\" y=\"" + number(y_px + corner_offset) +
-         "\" width=\"6\" height=\"6\" fill=\"" + fill + "\" stroke=\"" + stroke + "\"/>\n";
+  const double corner_offset = -marker_half_size_px + 0.5;
+  const std::string side = std::to_string(2 * marker_half_size_px);
+  svg += "<rect x=\"" + number(x_px + corner_offset) + "\" y=\"" + number(y_px + corner_offset) + "\" width=\"" +
+         side + "\" height=\"" + side + "\" fill=\"" + fill + "\" stroke=\"" + stroke + "\"/>\n";
 }
 
 void append_pixel(std::string& svg, int x_px, int y_px, const std::string& fill) {

@@ -13,6 +13,7 @@
 #include "graphics/font_8x16.h"
 #include "graphics/graphics.h"
 #include "model/shared_state.h"
+#include "model/utf8_text.h"
 
 namespace {
 
@@ -60,44 +61,6 @@ constexpr std::size_t cut_name_chars = 14;
 
 constexpr char unshown_character = '?';
 
-// The length of the well-formed UTF-8 character that `text` starts with, and
-// its code point; length 0 when the first byte does not start one.
-struct Utf8Character {
-  std::size_t length = 0;
-  char32_t code_point = 0;
-};
-
-Utf8Character first_utf8_character(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {1, lead};
-  // Each lead byte gives the length and the range of the second byte that
-  // keeps the character shortest-form, out of the surrogates and <= U+10FFFF.
-  struct LeadForm {
-    unsigned char lead_min;
-    unsigned char lead_max;
-    std::size_t length;
-    unsigned char second_min;
-    unsigned char second_max;
-  };
-  constexpr LeadForm forms[] = {
-      {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
-      {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
-      {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
-  };
-  for (const LeadForm& form : forms) {
-    if (lead < form.lead_min || lead > form.lead_max) continue;
-    if (text.size() < form.length || byte(1) < form.second_min || byte(1) > form.second_max) return {};
-    char32_t code_point = lead & (0x7FU >> form.length);
-    for (std::size_t i = 1; i < form.length; ++i) {
-      if ((byte(i) & 0xC0U) != 0x80U) return {};
-      code_point = (code_point << 6U) | (byte(i) & 0x3FU);
-    }
-    return {form.length, code_point};
-  }
-  return {};
-}
-
 // Names come as UTF-8; the console shows code page 437. Each character of
 // the name becomes the console code that shows it, or '?' when the font has
 // no such character (control characters too); so does every byte that is not
@@ -106,7 +69,7 @@ Utf8Character first_utf8_character(std::string_view text) {
 std::string console_text(std::string_view name) {
   std::string shown;
   while (!name.empty()) {
-    const Utf8Character character = first_utf8_character(name);
+    const Utf8Character character = utf8_character_at(name);
     const std::optional<unsigned char> code =
         character.length == 0 ? std::nullopt : console_code_for(character.code_point);
     shown += code ? static_cast<char>(*code) : unshown_character;

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int solid_fill = 1;
-constexpr int half_size_px = 3;
 
 // Colour by type code; index 0 is unused (type 0 is drawn as a dot).
 constexpr std::array<int, 7> type_colours = {
@@ -27,7 +26,7 @@ int type_colour(int type_code) { return type_colours.at(static_cast<std::size_t>
 void draw_marker(std::int16_t record, int colour) {
   setcolor(colour);
   const projection::Pixel point = projection::point_of(record);
-  rectangle(point.x - half_size_px, point.y - half_size_px, point.x + half_size_px, point.y + half_size_px);
+  rectangle(point.x - marker_half_size_px, point.y - marker_half_size_px, point.x + marker_half_size_px, point.y + marker_half_size_px);
 }
 
 void fill_marker(std::int16_t record, int colour) {
@@ -56,7 +55,7 @@ void mark_change(std::int16_t record) {
   setcolor(colour::white);
   const projection::Pixel point = projection::point_of(record);
   for (int ring = 1; ring <= frame_width_px; ++ring) {
-    const int half_px = half_size_px + frame_gap_px + ring;
+    const int half_px = marker_half_size_px + frame_gap_px + ring;
     rectangle(point.x - half_px, point.y - half_px, point.x + half_px, point.y + half_px);
   }
 }
@@ -68,7 +67,7 @@ std::optional<std::int16_t> marker_at(int x_px, int y_px) {
     const projection::Pixel point = projection::point_of(record);
     const int across = x_px - point.x;
     const int down = y_px - point.y;
-    if (std::abs(across) > half_size_px || std::abs(down) > half_size_px) continue;
+    if (std::abs(across) > marker_half_size_px || std::abs(down) > marker_half_size_px) continue;
     const int distance_sq = across * across + down * down;
     // Records are visited upwards, so only a strictly nearer one replaces the found one.
     if (!nearest || distance_sq < nearest_distance_sq) {

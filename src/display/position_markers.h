@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+// A marker is the square of pixels this far to each side of the record's point.
+inline constexpr int marker_half_size_px = 3;
+
 // Outline of the 7x7 square centred on the record's point, in `colour`.
 void draw_marker(std::int16_t record, int colour);
 // Outline in `colour`, then a solid fill in `colour` from the point.

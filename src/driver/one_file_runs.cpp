@@ -67,13 +67,12 @@ struct OneFileRun {
   std::string Options::*option_path = nullptr;
   bool option_names_the_input = false;   // --import reads the option's file; the others write it
   const char* synopsis = nullptr;
-  const char* shaped_synopsis = nullptr;   // when --mirror, --snap, --fill or --report shape the run
+  const char* shaped_synopsis = nullptr;   // when --mirror, --snap, --fill or --report shape the run; none: the same
   int (*stages)(const Options&) = nullptr;
 };
 
 constexpr std::array<OneFileRun, 3> one_file_runs = {{
-    {&Options::render_path, false, "Command: morvilka --render=FILE.png FINP\n",
-     "Command: morvilka --render=FILE.png FINP\n", render_stages},
+    {&Options::render_path, false, "Command: morvilka --render=FILE.png FINP\n", nullptr, render_stages},
     {&Options::export_path, false, "Command: morvilka --export=FILE.csv FINP\n",
      "Command: morvilka --export=FILE.csv [--mirror] FINP\n", export_stages},
     {&Options::import_path, true, "Command: morvilka --import=FILE.csv FOUT\n",
@@ -111,7 +110,7 @@ std::optional<int> one_file_run(const Options& options) {
                                         [&](const OneFileRun& candidate) { return asked_for(options, candidate); });
   if (options.words.size() != 1) {
     const bool shaped = options.patterns.mirror || options.patterns.shapes_import();
-    return refuse_number_of_arguments(shaped ? run.shaped_synopsis : run.synopsis);
+    return refuse_number_of_arguments(shaped && run.shaped_synopsis != nullptr ? run.shaped_synopsis : run.synopsis);
   }
   if (writes_over_its_own_files(options)) return exit_failed;
   return run_one(run, options);

@@ -10,7 +10,6 @@ namespace interchange {
 
 namespace {
 
-constexpr int point_decimals = 6;
 constexpr int summary_decimals = 2;
 
 // The fields of one summary row after group and value.

@@ -45,6 +45,9 @@ std::string format_table(std::span<const Place> places, std::span<const std::int
 void append_position_fields(std::string& text, std::size_t record, const Place& place);
 
 // Appends a number in its shortest form, or with `decimals` after the point.
+// The decimals of x, y and distances in degrees, in every table written.
+inline constexpr int point_decimals = 6;
+
 void append_number(std::string& text, double value, int decimals = -1);
 void append_number(std::string& text, long long value);
 

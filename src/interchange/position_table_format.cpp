@@ -69,8 +69,7 @@ void append_number(std::string& text, double value, int decimals) {
 void append_number(std::string& text, long long value) { text += std::to_string(value); }
 
 void append_position_fields(std::string& text, std::size_t record, const Place& place) {
-  constexpr int point_decimals = 6;
-  const Point point = point_of(place);
+    const Point point = point_of(place);
   append_number(text, static_cast<long long>(record));
   text += ',';
   append_number(text, place.eccentricity_deg);

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "model/position_file.h"
-#include "os/streams.h"
+#include "os/report.h"
 
 namespace {
 

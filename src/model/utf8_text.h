@@ -1,9 +1,22 @@
-// UTF-8 text from outside (a table, a file of names): which of its bytes are
-// characters that may be shown as they are. Start at printable_char_length.
+// UTF-8 text from outside (a table, a file of names, a file's name): its
+// characters, decoded strictly, and which of them may be shown as they are.
+// Start at utf8_character_at.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
+
+// One character of UTF-8 text: its length in bytes and its code point.
+struct Utf8Character {
+  std::size_t length = 0;   // 0: no well-formed character
+  char32_t code_point = 0;
+};
+
+// The character at the start of `text`: an ASCII byte (control characters
+// too), or a well-formed UTF-8 sequence of 2 to 4 bytes (no overlong form,
+// UTF-16 surrogate or code point past U+10FFFF); length 0 for anything else:
+// a byte that begins no character, or a sequence cut short.
+Utf8Character utf8_character_at(std::string_view text);
 
 // The length in bytes of the printable character at the start of `text`: 1
 // for a printable ASCII character, 2 to 4 for a well-formed UTF-8 sequence
