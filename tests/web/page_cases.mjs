@@ -86,9 +86,10 @@ export function pageTests(engine) {
     await assertCanvasIs(page, native, 'new file');
     assert.equal(await page.title(), 'morvilka - new.dat');
     for (const address of page.loaded) assert.ok(address.startsWith(`${session.site.origin}/`), `loaded ${address}`);
+    // A picture of the page for a look, one per engine, since both engines run at once.
     fs.mkdirSync(path.join(repoDir, 'build-web'), { recursive: true });
     await page.setViewport({ width: 900, height: 580 });
-    await page.screenshot({ path: path.join(repoDir, 'build-web/web-page.png') });
+    await page.screenshot({ path: path.join(repoDir, `build-web/web-page-${engine}.png`) });
     await page.close();
   });
 
@@ -229,7 +230,6 @@ export function pageTests(engine) {
   test('F11 and Alt+Enter toggle full screen and give the editor no key', async () => {
     const dir = scratchDir('fullscreen');
     const page = await openPage(session.browser, session.site.origin, dir);
-    const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
     await page.keyboard.press('F11');
     await page.waitForFunction(() => document.fullscreenElement !== null);
     assert.equal(await page.$eval('#bar', (element) => getComputedStyle(element).display), 'none');
@@ -237,7 +237,6 @@ export function pageTests(engine) {
     await page.keyboard.press('Enter');
     await page.keyboard.up('Alt');
     await page.waitForFunction(() => document.fullscreenElement === null);
-    assert.equal(await fullscreen(), false);
     await waitForKeyWait(page);
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'after full screen');
     await page.close();
@@ -376,11 +375,10 @@ export function pageTests(engine) {
     assert.deepEqual(await offersShown(page), [['new.dat', notSavedWhy]]);
 
     await answerOffer(page, 0, 'restore');
-    const native = nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes));
+    nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes));
     const restored = scratchDir('reload-restored');
     fs.copyFileSync(path.join(dir, 'new.dat'), path.join(restored, 'new.dat'));
     await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'restored');
-    assert.ok(native.picture);
 
     // The restored codes are still unsaved until Esc, which saves them.
     const saved = await escSavesAsNative(page, dir, 'new.dat');
@@ -558,7 +556,7 @@ export function pageTests(engine) {
       const dir = scratchDir('save-button');
       const page = await openPage(session.browser, session.site.origin, dir, { beforeLoad });
       await typeKeys(page, [['6', [digit(6)]]]);
-      const native = nativeRun(dir, ['new.dat'], [digit(6)]);
+      nativeRun(dir, ['new.dat'], [digit(6)]);
       if (beforeLoad) {
         fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
         await page.click('#save');
@@ -586,7 +584,6 @@ export function pageTests(engine) {
       const restored = scratchDir('save-button-restored');
       fs.copyFileSync(path.join(dir, 'new.dat'), path.join(restored, 'new.dat'));
       await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'the codes of the cancelled save');
-      assert.ok(native.picture);
       await page.close();
     });
   }

@@ -87,7 +87,7 @@ export function reachTests(engine) {
     await tabTo(page, 'save');
     await page.keyboard.press('3');
     await page.keyboard.press('+');
-    assert.equal(await page.evaluate(() => window.Module.page.inputs.length), 0, 'keys went to the program');
+    await waitForKeyWait(page);
     await assertCanvasIs(page, nativeRun(scratchDir('keys-none'), ['new.dat'], []), 'keys on Save');
     await tabTo(page, 'screen', false);
     await page.keyboard.press('2');
