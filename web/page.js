@@ -44,6 +44,9 @@ const paletteChoice = document.getElementById('palette');
 const sizeChoice = document.getElementById('size');
 const changeLine = document.getElementById('change');
 const fileNameShown = document.getElementById('file-name');
+// The status line's two texts, changed in place after every input.
+const changeText = changeLine.appendChild(document.createTextNode(''));
+const statusText = statusLine.appendChild(document.createTextNode(''));
 const dropTarget = document.getElementById('drop');
 
 // Pointer input goes to the program packed into one number (see
@@ -178,6 +181,7 @@ function bytesToText(bytes) {
   return text;
 }
 const textToBytes = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
+const sameBytes = (one, other) => one.length === other.length && one.every((byte, index) => byte === other[index]);
 
 // Local storage where the browser allows it. A browser can refuse site data
 // altogether (SecurityError on every access) or be full (QuotaExceededError
@@ -335,13 +339,15 @@ const page = {
   palette: null,                       // colour number -> RGBA word
   screen: null,                        // holdScreen(): where the canvas's pixels are in the program's memory
   inputs: [],                          // inputs not yet taken
-  inputWaiter: null,                   // resolves the pending nextInput
+  inputWaiter: null,                   // takes the input the program waits for
   run: { words: 1, name: newFileName, unsaved: false },
   running: false,
   leaving: false,                      // the run ends because another file was opened
   saveClicked: false,                  // the run ends by the Save button
   nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
   savedCodes: null,                    // the bytes the file of this run holds
+  notedCodes: null,                    // the codes at the last frame of this run
+  codesAt: 0,                          // where the program copies them (noteCodes)
   lastSaved: null,                     // the file's bytes as opened or last saved; null: none (new, restored)
   unsaved: false,
   unsavedEntry: null,                  // { name, bytes } of this run while they are not saved
@@ -353,6 +359,7 @@ const page = {
   statusRecord: null,                  // the current record as the status last said
   storeScheduled: false,               // a write of local storage waits for the next task
   timing: { firstFrameAt: 0, keyToFrameMs: [] },
+  settled: false,                      // what waits for the first frame is done
 
   open(title) {
     if (!this.palettes) this.offerPalettes();
@@ -396,7 +403,13 @@ const page = {
   frameShown() {
     this.noteCodes();
     const now = performance.now();
-    if (!this.timing.firstFrameAt) this.timing.firstFrameAt = now;
+    if (!this.timing.firstFrameAt) {
+      this.timing.firstFrameAt = now;
+      afterFirstPaint(() => {
+        settle();
+        this.settled = true;
+      });
+    }
     if (this.keyPressedAt) this.timing.keyToFrameMs.push(now - this.keyPressedAt);
     this.keyPressedAt = 0;
   },
@@ -404,39 +417,49 @@ const page = {
   // Where the editor is, or what it asks, after every input; the live
   // region around it says first what the input changed.
   showStatus(text) {
-    changeLine.textContent = this.lastChange ? `${this.lastChange} ` : '';
-    statusLine.textContent = text;
+    const change = this.lastChange ? `${this.lastChange} ` : '';
+    if (changeText.data !== change) changeText.data = change;
+    if (statusText.data !== text) statusText.data = text;
     this.lastChange = '';
     this.statusRecord = recordInStatus(text);
   },
 
   // The shown colour numbers onto the canvas, for the rectangle given by its
   // edges, coloured by the program (morvilka_page_rgba) in its memory,
-  // which never grows, so views of it stay valid.
+  // which never grows, so views of it stay valid: the screen's RGBA pixels
+  // are one ImageData, of which only the rectangle goes to the canvas.
   draw(leftPx, topPx, rightPx, bottomPx) {
     const w = rightPx - leftPx + 1;
     const h = bottomPx - topPx + 1;
     if (w <= 0 || h <= 0) return;
-    const { shownAt, paletteAt, rgbaAt } = this.screen;
+    const { shownAt, paletteAt, rgbaAt, image } = this.screen;
     Module._morvilka_page_rgba(shownAt, canvas.width, leftPx, topPx, w, h, paletteAt, rgbaAt);
-    context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgbaAt, 4 * w * h), w, h), leftPx, topPx);
+    context.putImageData(image, 0, 0, leftPx, topPx, w, h);
   },
 
   // The program's memory the canvas is drawn from, for a screen of the
   // given size: the shown colour numbers, the palette's 16 RGBA words and
-  // room for the RGBA pixels of the whole screen.
+  // the RGBA pixels of the whole screen.
   holdScreen(widthPx, heightPx) {
     if (this.screen) Module._free(this.screen.shownAt);
     const pixelCount = widthPx * heightPx;
     const shownAt = Module._malloc(pixelCount + 4 * 16 + 4 * pixelCount);
     const paletteAt = shownAt + pixelCount + (4 - pixelCount % 4) % 4;
-    this.screen = { shownAt, paletteAt, rgbaAt: paletteAt + 4 * 16 };
+    const rgbaAt = paletteAt + 4 * 16;
+    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgbaAt, 4 * pixelCount), widthPx, heightPx);
+    this.screen = { shownAt, paletteAt, rgbaAt, image };
     if (this.palette) HEAPU32.set(this.palette, paletteAt / 4);
   },
 
-  nextInput() {
-    if (this.inputs.length > 0) return Promise.resolve(this.inputs.shift());
-    return new Promise((resolve) => { this.inputWaiter = resolve; });
+  // Hands the program its next input through `take`: at once when one is
+  // waiting, else from the event that brings one (pushInputs), so that the
+  // program handles it before that event's handler returns.
+  nextInput(take) {
+    if (this.inputs.length > 0) {
+      take(this.inputs.shift());
+    } else {
+      this.inputWaiter = take;
+    }
   },
 
   // Called before each run with the exit code of the last one (-1 at first).
@@ -464,6 +487,7 @@ const page = {
       this.run = { words: 2, name: this.run.name, unsaved: !saved, goesOn: exitCode === 0 };
     }
     this.savedCodes = null;
+    this.notedCodes = null;
     this.running = true;
     return this.run.words;
   },
@@ -548,22 +572,19 @@ const page = {
     return true;
   },
 
-  // The bytes Esc would save now, or null between runs.
-  currentCodes() {
-    const buffer = Module._malloc(maxFileBytes);
-    const count = Module._morvilka_page_codes(buffer, maxFileBytes);
-    const codes = count < 0 ? null : bytesToText(HEAPU8.subarray(buffer, buffer + count));
-    Module._free(buffer);
-    return codes;
-  },
-
-  // Whether there are edits to save, kept in local storage while there are.
+  // Whether there are edits to save, kept in local storage while there are:
+  // the bytes Esc would save now, looked at again only when they changed.
   noteCodes() {
-    const codes = this.currentCodes();
-    if (codes === null) return;
-    if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? '' : codes;
-    this.unsaved = this.run.unsaved || codes !== this.savedCodes;
-    this.unsavedEntry = this.unsaved ? { name: this.run.name, bytes: codes } : null;
+    this.codesAt ||= Module._malloc(maxFileBytes);
+    const count = Module._morvilka_page_codes(this.codesAt, maxFileBytes);
+    if (count < 0) return;
+    const codes = HEAPU8.subarray(this.codesAt, this.codesAt + count);
+    if (this.notedCodes !== null && sameBytes(codes, this.notedCodes)) return;
+    this.notedCodes = codes.slice();
+    const text = bytesToText(codes);
+    if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? '' : text;
+    this.unsaved = this.run.unsaved || text !== this.savedCodes;
+    this.unsavedEntry = this.unsaved ? { name: this.run.name, bytes: text } : null;
     this.storeSoon();
   },
 
@@ -614,9 +635,9 @@ const page = {
     this.inputs.push(...inputs);
     this.keyPressedAt = eventAt;
     if (this.inputWaiter) {
-      const resolve = this.inputWaiter;
+      const take = this.inputWaiter;
       this.inputWaiter = null;
-      resolve(this.inputs.shift());
+      take(this.inputs.shift());
     }
   },
 
@@ -895,12 +916,24 @@ function keepForOffline() {
   });
 }
 
+// Runs `work` once the browser has painted what is drawn now: in a task
+// of its own after the next frame.
+function afterFirstPaint(work) {
+  requestAnimationFrame(() => setTimeout(work, 0));
+}
+
+// What the page does once the first chart is on the screen, so that it
+// does not hold the chart back: the focus for keys, the codes of gone tabs
+// offered back, the offline copy.
+function settle() {
+  if (document.activeElement === document.body) canvas.focus();
+  offerLeftCodes();
+  keepForOffline();
+}
+
 window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram();
 const storedSize = storage.get(sizeStorageKey);
 if (storedSize === 'sharp' || storedSize === 'fit') sizes.chosen = storedSize;
-offerLeftCodes();
 fitCanvas();
-canvas.focus();
-keepForOffline();
 })();
