@@ -32,6 +32,22 @@ const sizeStorageKey = 'morvilka.size';
 const escKeyCode = 27;
 const exitLeftUnsaved = 4;   // Ctrl+Q twice: the program wrote nothing
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
+// The build's name, from this script's address (page.js?v=BUILD): the
+// program's files are asked for under it too, so that the service worker
+// serves them from its copy of that build.
+const buildQuery = new URL(document.currentScript.src).search;
+
+// The program's wasm file, fetched (index.html preloads it) and compiled
+// from the start, while this script and morvilka.js still run: the
+// compiled module, or null where the program cannot run (loadProgram says
+// why).
+const compiledProgram = location.protocol === 'file:' || typeof WebAssembly !== 'object' ? null
+  : fetch(`morvilka.wasm${buildQuery}`, { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
+    return response.headers.get('content-type') === 'application/wasm'
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
@@ -181,7 +197,11 @@ function bytesToText(bytes) {
   return text;
 }
 const textToBytes = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
-const sameBytes = (one, other) => one.length === other.length && one.every((byte, index) => byte === other[index]);
+function sameBytes(one, other) {
+  if (one.length !== other.length) return false;
+  for (let index = 0; index < one.length; ++index) if (one[index] !== other[index]) return false;
+  return true;
+}
 
 // Local storage where the browser allows it. A browser can refuse site data
 // altogether (SecurityError on every access) or be full (QuotaExceededError
@@ -345,12 +365,12 @@ const page = {
   leaving: false,                      // the run ends because another file was opened
   saveClicked: false,                  // the run ends by the Save button
   nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
-  savedCodes: null,                    // the bytes the file of this run holds
+  savedCodes: null,                    // the bytes the file of this run holds (Uint8Array)
   notedCodes: null,                    // the codes at the last frame of this run
   codesAt: 0,                          // where the program copies them (noteCodes)
   lastSaved: null,                     // the file's bytes as opened or last saved; null: none (new, restored)
   unsaved: false,
-  unsavedEntry: null,                  // { name, bytes } of this run while they are not saved
+  unsavedEntry: null,                  // { name, codes } of this run while they are not saved
   downloadedCodes: new Map(),          // name -> bytes handed to a download not known to have arrived
   storedEntries: new Map(),            // recovery key -> the JSON this tab stored there
   offers: new Map(),                   // recovery key -> { name, bytes, downloaded } of a gone tab
@@ -581,10 +601,9 @@ const page = {
     const codes = HEAPU8.subarray(this.codesAt, this.codesAt + count);
     if (this.notedCodes !== null && sameBytes(codes, this.notedCodes)) return;
     this.notedCodes = codes.slice();
-    const text = bytesToText(codes);
-    if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? '' : text;
-    this.unsaved = this.run.unsaved || text !== this.savedCodes;
-    this.unsavedEntry = this.unsaved ? { name: this.run.name, bytes: text } : null;
+    if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? new Uint8Array(0) : this.notedCodes;
+    this.unsaved = this.run.unsaved || !sameBytes(this.notedCodes, this.savedCodes);
+    this.unsavedEntry = this.unsaved ? { name: this.run.name, codes: this.notedCodes } : null;
     this.storeSoon();
   },
 
@@ -609,7 +628,10 @@ const page = {
   storeCodes() {
     const entries = new Map();
     for (const [name, bytes] of this.downloadedCodes) entries.set(name, { name, bytes, downloaded: true });
-    if (this.unsavedEntry) entries.set(this.unsavedEntry.name, { ...this.unsavedEntry, downloaded: false });
+    if (this.unsavedEntry) {
+      const { name, codes } = this.unsavedEntry;
+      entries.set(name, { name, bytes: bytesToText(codes), downloaded: false });
+    }
     const stored = new Map();
     for (const [name, entry] of entries) {
       const key = recoveryKey(name);
@@ -865,15 +887,16 @@ window.addEventListener('beforeunload', (event) => {
 });
 window.addEventListener('pagehide', () => page.flushStore());
 // The room for the chart changes with the window, and with the lines of
-// the bar above it.
+// the bar above it; the observer also sizes the chart at first, once the
+// page is laid out anyway.
 new ResizeObserver(fitCanvas).observe(stage);
 document.addEventListener('fullscreenchange', () => {
   document.body.classList.toggle('fullscreen', document.fullscreenElement !== null);
 });
 
-// Loads the program. Its wasm file is fetched (index.html preloads it) and
-// compiled at once, and handed to the runtime when morvilka.js asks for it.
-// Whatever fails is said on the page, so that it is never left blank.
+// Loads the program: morvilka.js, which is handed the compiled wasm file
+// (compiledProgram) when it asks for it. Whatever fails is said on the
+// page, so that it is never left blank.
 const loadFailure = (what) => showMessage(`The program could not be loaded: ${what}. Reload the page to try again.`);
 
 function loadProgram() {
@@ -887,23 +910,16 @@ function loadProgram() {
     loadFailure('this browser runs no WebAssembly');
     return;
   }
-  // Compiled while this script and morvilka.js still run; instantiated
-  // once morvilka.js has the imports.
-  const compiled = fetch('morvilka.wasm', { credentials: 'same-origin' }).then((response) => {
-    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
-    return response.headers.get('content-type') === 'application/wasm'
-      ? WebAssembly.compileStreaming(response)
-      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  });
+  // Instantiated once morvilka.js has the imports.
   Module.instantiateWasm = (imports, receive) => {
-    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ instance, module })))
+    compiledProgram.then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ instance, module })))
       .then(({ instance, module }) => receive(instance, module),
         (error) => loadFailure(`morvilka.wasm (${error?.message ?? error})`));
     return {};
   };
   Module.onAbort = (what) => showMessage(`The program stopped: ${what}. Reload the page to start it again.`);
   const script = document.createElement('script');
-  script.src = 'morvilka.js';
+  script.src = `morvilka.js${buildQuery}`;
   script.addEventListener('error', () => loadFailure('morvilka.js did not arrive'));
   document.body.append(script);
 }
@@ -935,5 +951,4 @@ window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram();
 const storedSize = storage.get(sizeStorageKey);
 if (storedSize === 'sharp' || storedSize === 'fit') sizes.chosen = storedSize;
-fitCanvas();
 })();

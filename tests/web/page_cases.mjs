@@ -393,7 +393,7 @@ export function pageTests(engine) {
     assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
     await answerOffer(page, 0, 'restore');
     await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'the downloaded codes');
-    assert.deepEqual(Buffer.from(await page.evaluate(() => window.Module.page.unsavedEntry.bytes), 'latin1'), saved);
+    assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(window.Module.page.unsavedEntry.codes))), saved);
     await page.reload();
     await waitForKeyWait(page);
     await page.waitForSelector('#restore .offer');
