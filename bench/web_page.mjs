@@ -3,7 +3,9 @@
 // its floor take turns: load to the first complete chart against a page that
 // fetches one frame and paints it; key to the end of the page's key handling
 // (from the key event to the frame drawn and its bookkeeping, where the
-// browser may paint) against a page that paints only the changed area; the
+// browser may paint) against a page that paints only the changed area, and,
+// for what the spoken status line costs, against one that also says a line
+// of status in a live region; the
 // size of what the page loads; and the reload with the server gone, from
 // the service worker's copy. Run by bench/web_page.sh, which builds the page
 // and installs puppeteer-core.
@@ -47,6 +49,8 @@ try {
   const page = await openPage(browser, site.origin, dir);
   const floor = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor.html?load` });
   await floor.waitForFunction(() => window.paintedAt > 0);
+  const speakingFloor = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor.html?status` });
+  await speakingFloor.waitForFunction(() => window.paintedAt > 0);
   if (!await page.evaluate(() => window.crossOriginIsolated) || !await floor.evaluate(() => window.crossOriginIsolated)) {
     throw new Error('the page and its floor are not cross-origin isolated, so their clocks are coarse');
   }
@@ -70,13 +74,17 @@ try {
       await page.keyboard.press(cycle[k % cycle.length]);
       await waitForKeyWait(page);
     }
-    await floor.bringToFront();
-    for (let k = i; k < i + keysATurn; ++k) await floor.keyboard.press(cycle[k % cycle.length]);
+    for (const floorPage of [floor, speakingFloor]) {
+      await floorPage.bringToFront();
+      for (let k = i; k < i + keysATurn; ++k) await floorPage.keyboard.press(cycle[k % cycle.length]);
+    }
   }
   const keyToFrameMs = await page.evaluate(() => window.Module.page.timing.keyToFrameMs);
   const floorKeyMs = await floor.evaluate(() => window.keyMs);
+  const speakingFloorKeyMs = await speakingFloor.evaluate(() => window.keyMs);
   await page.close();
   await floor.close();
+  await speakingFloor.close();
 
   // Offline: a visit puts the files in the service worker's copy; then the
   // server is gone and each reload comes from there.
@@ -107,6 +115,10 @@ try {
   }
   const plain = [
     ['key to the end of its handling, median', median(keyToFrameMs), median(floorKeyMs), null],
+    ['key p99 of the floor that also says its status', percentile(speakingFloorKeyMs, 0.99),
+      percentile(floorKeyMs, 0.99), null],
+    ['key p99 beside the floor that also says its status', percentile(keyToFrameMs, 0.99),
+      percentile(speakingFloorKeyMs, 0.99), null],
     [`reload with the server gone, median of ${offlineLoads}`, median(offlineMs), null, 300],
     ['reload with the server gone, slowest', Math.max(...offlineMs), null, 300],
     ['all files of the page', siteBytes / 1000, null, 400],

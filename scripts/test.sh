@@ -12,7 +12,8 @@
 #   fuzz      build-fuzz/ with libFuzzer, each fuzz_* target for FUZZ_SECONDS
 #   package   the Debian package from build-release/, checked with lintian
 #   web       the web page built into build-web/site/ (scripts/web.sh), then
-#             its tests in headless Chromium against build/'s native program
+#             its tests in headless Chromium and Firefox against build/'s
+#             native program
 # Every build turns compiler warnings into errors (MORVILKA_WERROR), which a
 # plain build leaves off. --quick runs only the first stage. A summary closes the run; the exit status
 # is non-zero when any stage failed. Start reading at main at the bottom.

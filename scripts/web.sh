@@ -40,8 +40,10 @@ deps_ensure web
 # not Debian's finds Debian's JavaScript modules (acorn) only through NODE_PATH.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
+# Release, not MinSizeRel: at -Os the standard library fills a vector a byte
+# at a time, 2 ms for the screen's 307200 pixels, for a file 12% smaller.
 if [[ ! -f "$build_dir/Makefile" && ! -f "$build_dir/build.ninja" ]]; then
-  emcmake cmake -B "$build_dir" -S "$repo_dir" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF \
+  emcmake cmake -B "$build_dir" -S "$repo_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     ${MORVILKA_WERROR:+-DMORVILKA_WERROR=$MORVILKA_WERROR} >&2
 fi
 cmake --build "$build_dir" -j "$(nproc)" >&2

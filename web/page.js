@@ -32,6 +32,22 @@ const sizeStorageKey = 'morvilka.size';
 const escKeyCode = 27;
 const exitLeftUnsaved = 4;   // Ctrl+Q twice: the program wrote nothing
 const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
+// The build's name, from this script's address (page.js?v=BUILD): the
+// program's files are asked for under it too, so that the service worker
+// serves them from its copy of that build.
+const buildQuery = new URL(document.currentScript.src).search;
+
+// The program's wasm file, fetched (index.html preloads it) and compiled
+// from the start, while this script and morvilka.js still run: the
+// compiled module, or null where the program cannot run (loadProgram says
+// why).
+const compiledProgram = location.protocol === 'file:' || typeof WebAssembly !== 'object' ? null
+  : fetch(`morvilka.wasm${buildQuery}`, { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
+    return response.headers.get('content-type') === 'application/wasm'
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
@@ -44,6 +60,9 @@ const paletteChoice = document.getElementById('palette');
 const sizeChoice = document.getElementById('size');
 const changeLine = document.getElementById('change');
 const fileNameShown = document.getElementById('file-name');
+// The status line's two texts, changed in place after every input.
+const changeText = changeLine.appendChild(document.createTextNode(''));
+const statusText = statusLine.appendChild(document.createTextNode(''));
 const dropTarget = document.getElementById('drop');
 
 // Pointer input goes to the program packed into one number (see
@@ -178,6 +197,11 @@ function bytesToText(bytes) {
   return text;
 }
 const textToBytes = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
+function sameBytes(one, other) {
+  if (one.length !== other.length) return false;
+  for (let index = 0; index < one.length; ++index) if (one[index] !== other[index]) return false;
+  return true;
+}
 
 // Local storage where the browser allows it. A browser can refuse site data
 // altogether (SecurityError on every access) or be full (QuotaExceededError
@@ -335,16 +359,18 @@ const page = {
   palette: null,                       // colour number -> RGBA word
   screen: null,                        // holdScreen(): where the canvas's pixels are in the program's memory
   inputs: [],                          // inputs not yet taken
-  inputWaiter: null,                   // resolves the pending nextInput
+  inputWaiter: null,                   // takes the input the program waits for
   run: { words: 1, name: newFileName, unsaved: false },
   running: false,
   leaving: false,                      // the run ends because another file was opened
   saveClicked: false,                  // the run ends by the Save button
   nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
-  savedCodes: null,                    // the bytes the file of this run holds
+  savedCodes: null,                    // the bytes the file of this run holds (Uint8Array)
+  notedCodes: null,                    // the codes at the last frame of this run
+  codesAt: 0,                          // where the program copies them (noteCodes)
   lastSaved: null,                     // the file's bytes as opened or last saved; null: none (new, restored)
   unsaved: false,
-  unsavedEntry: null,                  // { name, bytes } of this run while they are not saved
+  unsavedEntry: null,                  // { name, codes } of this run while they are not saved
   downloadedCodes: new Map(),          // name -> bytes handed to a download not known to have arrived
   storedEntries: new Map(),            // recovery key -> the JSON this tab stored there
   offers: new Map(),                   // recovery key -> { name, bytes, downloaded } of a gone tab
@@ -353,6 +379,7 @@ const page = {
   statusRecord: null,                  // the current record as the status last said
   storeScheduled: false,               // a write of local storage waits for the next task
   timing: { firstFrameAt: 0, keyToFrameMs: [] },
+  settled: false,                      // what waits for the first frame is done
 
   open(title) {
     if (!this.palettes) this.offerPalettes();
@@ -396,7 +423,13 @@ const page = {
   frameShown() {
     this.noteCodes();
     const now = performance.now();
-    if (!this.timing.firstFrameAt) this.timing.firstFrameAt = now;
+    if (!this.timing.firstFrameAt) {
+      this.timing.firstFrameAt = now;
+      afterFirstPaint(() => {
+        settle();
+        this.settled = true;
+      });
+    }
     if (this.keyPressedAt) this.timing.keyToFrameMs.push(now - this.keyPressedAt);
     this.keyPressedAt = 0;
   },
@@ -404,39 +437,49 @@ const page = {
   // Where the editor is, or what it asks, after every input; the live
   // region around it says first what the input changed.
   showStatus(text) {
-    changeLine.textContent = this.lastChange ? `${this.lastChange} ` : '';
-    statusLine.textContent = text;
+    const change = this.lastChange ? `${this.lastChange} ` : '';
+    if (changeText.data !== change) changeText.data = change;
+    if (statusText.data !== text) statusText.data = text;
     this.lastChange = '';
     this.statusRecord = recordInStatus(text);
   },
 
   // The shown colour numbers onto the canvas, for the rectangle given by its
   // edges, coloured by the program (morvilka_page_rgba) in its memory,
-  // which never grows, so views of it stay valid.
+  // which never grows, so views of it stay valid: the screen's RGBA pixels
+  // are one ImageData, of which only the rectangle goes to the canvas.
   draw(leftPx, topPx, rightPx, bottomPx) {
     const w = rightPx - leftPx + 1;
     const h = bottomPx - topPx + 1;
     if (w <= 0 || h <= 0) return;
-    const { shownAt, paletteAt, rgbaAt } = this.screen;
+    const { shownAt, paletteAt, rgbaAt, image } = this.screen;
     Module._morvilka_page_rgba(shownAt, canvas.width, leftPx, topPx, w, h, paletteAt, rgbaAt);
-    context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgbaAt, 4 * w * h), w, h), leftPx, topPx);
+    context.putImageData(image, 0, 0, leftPx, topPx, w, h);
   },
 
   // The program's memory the canvas is drawn from, for a screen of the
   // given size: the shown colour numbers, the palette's 16 RGBA words and
-  // room for the RGBA pixels of the whole screen.
+  // the RGBA pixels of the whole screen.
   holdScreen(widthPx, heightPx) {
     if (this.screen) Module._free(this.screen.shownAt);
     const pixelCount = widthPx * heightPx;
     const shownAt = Module._malloc(pixelCount + 4 * 16 + 4 * pixelCount);
     const paletteAt = shownAt + pixelCount + (4 - pixelCount % 4) % 4;
-    this.screen = { shownAt, paletteAt, rgbaAt: paletteAt + 4 * 16 };
+    const rgbaAt = paletteAt + 4 * 16;
+    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgbaAt, 4 * pixelCount), widthPx, heightPx);
+    this.screen = { shownAt, paletteAt, rgbaAt, image };
     if (this.palette) HEAPU32.set(this.palette, paletteAt / 4);
   },
 
-  nextInput() {
-    if (this.inputs.length > 0) return Promise.resolve(this.inputs.shift());
-    return new Promise((resolve) => { this.inputWaiter = resolve; });
+  // Hands the program its next input through `take`: at once when one is
+  // waiting, else from the event that brings one (pushInputs), so that the
+  // program handles it before that event's handler returns.
+  nextInput(take) {
+    if (this.inputs.length > 0) {
+      take(this.inputs.shift());
+    } else {
+      this.inputWaiter = take;
+    }
   },
 
   // Called before each run with the exit code of the last one (-1 at first).
@@ -464,6 +507,7 @@ const page = {
       this.run = { words: 2, name: this.run.name, unsaved: !saved, goesOn: exitCode === 0 };
     }
     this.savedCodes = null;
+    this.notedCodes = null;
     this.running = true;
     return this.run.words;
   },
@@ -548,22 +592,18 @@ const page = {
     return true;
   },
 
-  // The bytes Esc would save now, or null between runs.
-  currentCodes() {
-    const buffer = Module._malloc(maxFileBytes);
-    const count = Module._morvilka_page_codes(buffer, maxFileBytes);
-    const codes = count < 0 ? null : bytesToText(HEAPU8.subarray(buffer, buffer + count));
-    Module._free(buffer);
-    return codes;
-  },
-
-  // Whether there are edits to save, kept in local storage while there are.
+  // Whether there are edits to save, kept in local storage while there are:
+  // the bytes Esc would save now, looked at again only when they changed.
   noteCodes() {
-    const codes = this.currentCodes();
-    if (codes === null) return;
-    if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? '' : codes;
-    this.unsaved = this.run.unsaved || codes !== this.savedCodes;
-    this.unsavedEntry = this.unsaved ? { name: this.run.name, bytes: codes } : null;
+    this.codesAt ||= Module._malloc(maxFileBytes);
+    const count = Module._morvilka_page_codes(this.codesAt, maxFileBytes);
+    if (count < 0) return;
+    const codes = HEAPU8.subarray(this.codesAt, this.codesAt + count);
+    if (this.notedCodes !== null && sameBytes(codes, this.notedCodes)) return;
+    this.notedCodes = codes.slice();
+    if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? new Uint8Array(0) : this.notedCodes;
+    this.unsaved = this.run.unsaved || !sameBytes(this.notedCodes, this.savedCodes);
+    this.unsavedEntry = this.unsaved ? { name: this.run.name, codes: this.notedCodes } : null;
     this.storeSoon();
   },
 
@@ -588,7 +628,10 @@ const page = {
   storeCodes() {
     const entries = new Map();
     for (const [name, bytes] of this.downloadedCodes) entries.set(name, { name, bytes, downloaded: true });
-    if (this.unsavedEntry) entries.set(this.unsavedEntry.name, { ...this.unsavedEntry, downloaded: false });
+    if (this.unsavedEntry) {
+      const { name, codes } = this.unsavedEntry;
+      entries.set(name, { name, bytes: bytesToText(codes), downloaded: false });
+    }
     const stored = new Map();
     for (const [name, entry] of entries) {
       const key = recoveryKey(name);
@@ -614,9 +657,9 @@ const page = {
     this.inputs.push(...inputs);
     this.keyPressedAt = eventAt;
     if (this.inputWaiter) {
-      const resolve = this.inputWaiter;
+      const take = this.inputWaiter;
       this.inputWaiter = null;
-      resolve(this.inputs.shift());
+      take(this.inputs.shift());
     }
   },
 
@@ -844,15 +887,16 @@ window.addEventListener('beforeunload', (event) => {
 });
 window.addEventListener('pagehide', () => page.flushStore());
 // The room for the chart changes with the window, and with the lines of
-// the bar above it.
+// the bar above it; the observer also sizes the chart at first, once the
+// page is laid out anyway.
 new ResizeObserver(fitCanvas).observe(stage);
 document.addEventListener('fullscreenchange', () => {
   document.body.classList.toggle('fullscreen', document.fullscreenElement !== null);
 });
 
-// Loads the program. Its wasm file is fetched (index.html preloads it) and
-// compiled at once, and handed to the runtime when morvilka.js asks for it.
-// Whatever fails is said on the page, so that it is never left blank.
+// Loads the program: morvilka.js, which is handed the compiled wasm file
+// (compiledProgram) when it asks for it. Whatever fails is said on the
+// page, so that it is never left blank.
 const loadFailure = (what) => showMessage(`The program could not be loaded: ${what}. Reload the page to try again.`);
 
 function loadProgram() {
@@ -866,23 +910,16 @@ function loadProgram() {
     loadFailure('this browser runs no WebAssembly');
     return;
   }
-  // Compiled while this script and morvilka.js still run; instantiated
-  // once morvilka.js has the imports.
-  const compiled = fetch('morvilka.wasm', { credentials: 'same-origin' }).then((response) => {
-    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
-    return response.headers.get('content-type') === 'application/wasm'
-      ? WebAssembly.compileStreaming(response)
-      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  });
+  // Instantiated once morvilka.js has the imports.
   Module.instantiateWasm = (imports, receive) => {
-    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ instance, module })))
+    compiledProgram.then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ instance, module })))
       .then(({ instance, module }) => receive(instance, module),
         (error) => loadFailure(`morvilka.wasm (${error?.message ?? error})`));
     return {};
   };
   Module.onAbort = (what) => showMessage(`The program stopped: ${what}. Reload the page to start it again.`);
   const script = document.createElement('script');
-  script.src = 'morvilka.js';
+  script.src = `morvilka.js${buildQuery}`;
   script.addEventListener('error', () => loadFailure('morvilka.js did not arrive'));
   document.body.append(script);
 }
@@ -895,12 +932,23 @@ function keepForOffline() {
   });
 }
 
+// Runs `work` once the browser has painted what is drawn now: in a task
+// of its own after the next frame.
+function afterFirstPaint(work) {
+  requestAnimationFrame(() => setTimeout(work, 0));
+}
+
+// What the page does once the first chart is on the screen, so that it
+// does not hold the chart back: the focus for keys, the codes of gone tabs
+// offered back, the offline copy.
+function settle() {
+  if (document.activeElement === document.body) canvas.focus();
+  offerLeftCodes();
+  keepForOffline();
+}
+
 window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram();
 const storedSize = storage.get(sizeStorageKey);
 if (storedSize === 'sharp' || storedSize === 'fit') sizes.chosen = storedSize;
-offerLeftCodes();
-fitCanvas();
-canvas.focus();
-keepForOffline();
 })();

@@ -1,12 +1,19 @@
 // The page's service worker: keeps a copy of every file of the page, so that
-// after one visit the page loads and works with the server gone. Each file
-// comes from the server while it answers (revalidated, so a new build
-// replaces the kept one on the next visit) and from the copy otherwise.
+// after one visit the page loads and works with the server gone. The page
+// itself (index.html) comes from the server while it answers, so a new build
+// replaces the kept one on the next visit, and from the copy otherwise. The
+// built files it loads carry their build's name in their address (?v=NAME,
+// see web/stamp_site.cmake), never change under it, and so come from the
+// copy once there. Each build's worker keeps its copy under a name of its
+// own and drops the older copies.
 'use strict';
 
-const cacheName = 'morvilka-page';
-const pageFiles = ['./', 'index.html', 'page.js', 'morvilka.js', 'morvilka.wasm', 'manifest.webmanifest',
-  'morvilka-64.png', 'morvilka-128.png', 'morvilka-192.png'];
+const build = '@MORVILKA_BUILD@';
+const cachePrefix = 'morvilka-page';
+const cacheName = `${cachePrefix}-${build}`;
+const builtFiles = ['page.js', 'morvilka.js', 'morvilka.wasm'].map((file) => `${file}?v=${build}`);
+const pageFiles = ['./', ...builtFiles, 'manifest.webmanifest', 'morvilka-64.png', 'morvilka-128.png',
+  'morvilka-192.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)
@@ -14,9 +21,16 @@ self.addEventListener('install', (event) => {
     .then(() => self.skipWaiting()));
 });
 
-self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
+async function dropOlderCopies() {
+  const names = await caches.keys();
+  await Promise.all(names.filter((name) => name.startsWith(cachePrefix) && name !== cacheName)
+    .map((name) => caches.delete(name)));
+}
 
-// The page gets the server's answer at once; the copy is written after.
+self.addEventListener('activate', (event) => event.waitUntil(Promise.all([dropOlderCopies(), self.clients.claim()])));
+
+// The server's answer, kept for later; the copy when the server does not
+// answer: of the page itself under any query, of other files as asked.
 async function fromServerOrCopy(event) {
   const { request } = event;
   try {
@@ -27,14 +41,19 @@ async function fromServerOrCopy(event) {
     }
     return response;
   } catch (error) {
-    const kept = await caches.match(request, { cacheName, ignoreSearch: true });
+    const kept = await caches.match(request, { cacheName, ignoreSearch: request.mode === 'navigate' });
     if (kept) return kept;
     throw error;
   }
 }
 
+async function fromCopyOrServer(event) {
+  const kept = await caches.match(event.request, { cacheName });
+  return kept ?? fromServerOrCopy(event);
+}
+
 self.addEventListener('fetch', (event) => {
   const url = new URL(event.request.url);
   if (event.request.method !== 'GET' || url.origin !== self.location.origin) return;
-  event.respondWith(fromServerOrCopy(event));
+  event.respondWith(url.searchParams.has('v') ? fromCopyOrServer(event) : fromServerOrCopy(event));
 });

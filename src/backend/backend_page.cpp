@@ -3,7 +3,9 @@
 // the page collected. The page's script (web/page.js, the object Module.page)
 // does the browser's part: colours, scaling, translating events, files.
 // Waiting for input suspends the program with Asyncify until the page has
-// some, so the editing loop blocks in its read exactly as it does natively.
+// some, so the editing loop blocks in its read exactly as it does natively;
+// the page wakes it from within the event that brings the input, so a key
+// is handled, and its frame drawn, before that event's handler returns.
 // Also here: the page's keys through the PC keyboard table (pc_keyboard.h),
 // the colouring of the screen for the canvas, the desktop message, and the
 // hand-over between two runs of the editor
@@ -34,7 +36,11 @@ EM_JS(void, page_present,
 
 EM_JS(void, page_frame_shown, (), { Module.page.frameShown(); });
 
-EM_ASYNC_JS(int, page_next_input, (), { return await Module.page.nextInput(); });
+// An Asyncify import (see web/CMakeLists.txt): nextInput calls `wakeUp`
+// with the input, at once when one is waiting.
+EM_JS(int, page_next_input, (), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.nextInput(wakeUp); });
+});
 
 EM_ASYNC_JS(int, page_wait_for_run, (int exit_code), { return await Module.page.nextRun(exit_code); });
 
@@ -126,10 +132,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_key(const char* code, const ch
 }
 
 // Colours a rectangle of the page's copy of the screen (`indices`, colour
-// numbers, rows of `row_px`) with the 16 RGBA words of `palette` into
-// `rgba_out`, row after row, as the canvas takes them. Here rather than in
-// the page's script: a whole screen is 307200 lookups, which compiled code
-// does many times faster, and it is the first frame's largest part.
+// numbers, rows of `row_px`) with the 16 RGBA words of `palette` into the
+// same rectangle of `rgba_out`, the whole screen's RGBA pixels as the
+// canvas takes them, rows of `row_px` too. Here rather than in the page's
+// script: a whole screen is 307200 lookups, which compiled code does many
+// times faster, and it is the first frame's largest part.
 extern "C" EMSCRIPTEN_KEEPALIVE void morvilka_page_rgba(const std::uint8_t* indices, int row_px, int left_px,
                                                        int top_px, int width_px, int height_px,
                                                        const std::uint32_t* palette, std::uint32_t* rgba_out) {
@@ -139,10 +146,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvilka_page_rgba(const std::uint8_t* indi
   const auto row = static_cast<std::size_t>(row_px);
   const std::span<const std::uint8_t> screen(indices, row * (static_cast<std::size_t>(top_px) + height));
   const std::span<const std::uint32_t> colours(palette, colours_held);
-  const std::span<std::uint32_t> rgba(rgba_out, width * height);
+  const std::span<std::uint32_t> rgba(rgba_out, screen.size());
   for (std::size_t y = 0; y < height; ++y) {
     const std::size_t from = (static_cast<std::size_t>(top_px) + y) * row + static_cast<std::size_t>(left_px);
-    for (std::size_t x = 0; x < width; ++x) rgba[y * width + x] = colours[screen[from + x] % colours_held];
+    for (std::size_t x = from; x < from + width; ++x) rgba[x] = colours[screen[x] % colours_held];
   }
 }
 

@@ -393,7 +393,7 @@ export function pageTests(engine) {
     assert.deepEqual(await offersShown(page), [['new.dat', downloadedWhy]]);
     await answerOffer(page, 0, 'restore');
     await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'the downloaded codes');
-    assert.deepEqual(Buffer.from(await page.evaluate(() => window.Module.page.unsavedEntry.bytes), 'latin1'), saved);
+    assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(window.Module.page.unsavedEntry.codes))), saved);
     await page.reload();
     await waitForKeyWait(page);
     await page.waitForSelector('#restore .offer');
@@ -660,9 +660,9 @@ export function pageTests(engine) {
     const page = await openPage(session.browser, session.site.origin, dir);
     await openThroughChooser(page, input);
     await typeKeys(page, [['3', [digit(3)]], ['5', [digit(5)]], ['+', [plus]], ['6', [digit(6)]]]);
-    const codes = await page.evaluate(() => window.Module.page.currentCodes());
+    const codes = Buffer.from(await page.evaluate(() => Array.from(window.Module.page.notedCodes)));
     const nativeDir = scratchDir('figure-native');
-    fs.writeFileSync(path.join(nativeDir, 'chart.dat'), codes, 'latin1');
+    fs.writeFileSync(path.join(nativeDir, 'chart.dat'), codes);
 
     for (const palette of ['vga', 'colorblind']) {
       await page.select('#palette', palette);

@@ -7,13 +7,14 @@
 // reachTests(engine) defines them for one browser; chromium.test.mjs and
 // firefox.test.mjs run them.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  assertCanvasIs, engineTests, downloaded, nativeRun, openPage, pagePoint, scratchDir, serveSite, siteDir,
+  assertCanvasIs, engineTests, downloaded, nativeRun, openPage, pagePoint, repoDir, scratchDir, serveSite, siteDir,
   waitForKeyWait,
 } from './support.mjs';
 
@@ -315,10 +316,18 @@ export function reachTests(engine) {
     await page.reload();
     await waitForKeyWait(page);
     assert.equal(await build(), '2', 'the new build after a visit with the server there');
+    // A new build of a file the page loads, named anew as the build names it.
+    fs.appendFileSync(path.join(copy, 'page.js'), '\nwindow.newPageScript = true;\n');
+    execFileSync('cmake', [`-DPAGE_DIR=${path.join(repoDir, 'web')}`, `-DSITE_DIR=${copy}`, '-P',
+      path.join(repoDir, 'web/stamp_site.cmake')]);
+    const newScript = () => page.evaluate(() => window.newPageScript === true);
+    await page.reload();
+    await waitForKeyWait(page);
+    assert.ok(await newScript(), 'the new page.js after a visit with the server there');
     await server.stop();
     await page.reload();
     await waitForKeyWait(page);
-    assert.equal(await build(), '2', 'the new build kept for offline use');
+    assert.ok(await newScript(), 'the new page.js kept for offline use');
     await page.keyboard.press('4');
     await page.keyboard.press('+');
     await page.keyboard.press('2');

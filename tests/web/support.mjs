@@ -139,11 +139,12 @@ export async function openPage(browser, origin, downloadDir, options = {}) {
   return page;
 }
 
-// Resolves once the program waits for a key and every key typed was taken.
+// Resolves once the page has settled after its first chart, the program
+// waits for a key and every key typed was taken.
 export function waitForKeyWait(page) {
   return page.waitForFunction(() => {
     const state = window.Module?.page;
-    return state && state.running && state.inputWaiter !== null && state.inputs.length === 0;
+    return state && state.settled && state.running && state.inputWaiter !== null && state.inputs.length === 0;
   }, { timeout: 10000 });
 }
 

@@ -1,0 +1,49 @@
+// The name of the page's build (web/stamp_site.cmake), which the service
+// worker trusts to keep the built files for good: the built site carries the
+// name its files give, in every place the page asks for them, and a change
+// to any file the page loads gives a new name.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { repoDir, scratchDir, siteDir } from './support.mjs';
+
+const pageDir = path.join(repoDir, 'web');
+const stampScript = path.join(pageDir, 'stamp_site.cmake');
+
+// Stamps a copy of the site, with `change` applied to it first; returns the
+// name it was given.
+function stampedCopy(change = () => {}) {
+  const copy = scratchDir('stamp');
+  for (const name of fs.readdirSync(siteDir)) fs.copyFileSync(path.join(siteDir, name), path.join(copy, name));
+  change(copy);
+  execFileSync('cmake', [`-DPAGE_DIR=${pageDir}`, `-DSITE_DIR=${copy}`, '-P', stampScript]);
+  return buildNames(copy);
+}
+
+// Every build name in the site's index.html and sw.js.
+function buildNames(dir) {
+  const index = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+  const worker = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  return [...index.matchAll(/\?v=([0-9a-f]+)"/g), ...worker.matchAll(/^const build = '([0-9a-f]+)';$/gm)]
+    .map((found) => found[1]);
+}
+
+test('the built site carries the name of its files, for page.js, morvilka.js, morvilka.wasm and the worker', () => {
+  const names = buildNames(siteDir);
+  assert.equal(names.length, 4, `the names in the built site: ${names}`);
+  assert.equal(new Set(names).size, 1, `one name for the build: ${names}`);
+  assert.deepEqual(stampedCopy(), names, 'the site was stamped before its last change');
+});
+
+const changedFiles = ['page.js', 'morvilka.js', 'morvilka.wasm', 'manifest.webmanifest', 'morvilka-192.png'];
+
+test('a change to any file the page loads names a new build', () => {
+  const [built] = buildNames(siteDir);
+  for (const file of changedFiles) {
+    const [renamed] = stampedCopy((copy) => fs.appendFileSync(path.join(copy, file), '\n'));
+    assert.notEqual(renamed, built, `a changed ${file} keeps the build's name`);
+  }
+});

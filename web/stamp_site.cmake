@@ -1,0 +1,26 @@
+# Names a build of the page and writes the name into its index.html and
+# sw.js: `cmake -DPAGE_DIR=web -DSITE_DIR=site -P stamp_site.cmake`, run by
+# the build after every change to a file of the page. The name is the start
+# of a SHA-256 over every file the page loads, so the same files always get
+# the same name and changed ones a new one. The page asks for its built
+# files under that name (page.js?v=NAME), and the service worker keeps a
+# copy of them for good under it.
+set(site_files page.js morvilka.js morvilka.wasm manifest.webmanifest
+  morvilka-64.png morvilka-128.png morvilka-192.png)
+set(page_templates index.html sw.js)
+set(hashes "")
+foreach(file IN LISTS site_files)
+  file(SHA256 "${SITE_DIR}/${file}" hash)
+  string(APPEND hashes "${file} ${hash}\n")
+endforeach()
+foreach(file IN LISTS page_templates)
+  file(SHA256 "${PAGE_DIR}/${file}" hash)
+  string(APPEND hashes "${file} ${hash}\n")
+endforeach()
+string(SHA256 build_hash "${hashes}")
+string(SUBSTRING "${build_hash}" 0 16 build_name)
+foreach(file IN LISTS page_templates)
+  file(READ "${PAGE_DIR}/${file}" text)
+  string(REPLACE "@MORVILKA_BUILD@" "${build_name}" text "${text}")
+  file(WRITE "${SITE_DIR}/${file}" "${text}")
+endforeach()
