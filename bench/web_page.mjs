@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  launchBrowser, nativeRun, openPage, scratchDir, serveSite, siteDir, waitForKeyWait,
+  launchBrowser, nativeRun, openPage, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
 } from '../tests/web/support.mjs';
 
 const loads = 20;
@@ -29,8 +29,7 @@ const percentile = (values, fraction) => {
 const median = (values) => percentile(values, 0.5);
 
 // The site and the floor's files in one folder, served together.
-const served = scratchDir('bench-site');
-for (const name of fs.readdirSync(siteDir)) fs.copyFileSync(path.join(siteDir, name), path.join(served, name));
+const served = scratchCopy(siteDir, 'bench-site');
 fs.copyFileSync(path.join(benchDir, 'web_floor.html'), path.join(served, 'floor.html'));
 const { picture } = nativeRun(scratchDir('bench-frame'), ['new.dat'], []);
 const colours = Buffer.alloc(48);

@@ -72,9 +72,6 @@ class WindowBackend final : public Backend {
   void queue_codes(const std::vector<int>& codes, std::uint64_t seen_count);
   void queue_pointer(const Input& input);
   void toggle_fullscreen();
-  [[nodiscard]] ZoomRule windowed_zoom_rule() const {
-    return settings_.scale_to_fit ? ZoomRule::any : ZoomRule::whole;
-  }
 
   BackendSettings settings_;
   PictureView view_;
@@ -96,7 +93,7 @@ class WindowBackend final : public Backend {
 
 WindowBackend::WindowBackend(const BackendSettings& settings)
     : settings_(settings), view_(settings.palette), placement_(settings) {
-  view_.set_zoom_rule(windowed_zoom_rule());
+  view_.set_zoom_rule(windowed_zoom_rule(settings_));
   if (!video_.started()) {
     open_error_ = no_display_found();
     return;
@@ -263,7 +260,7 @@ void WindowBackend::queue_pointer(const Input& input) { pending_.push_back(Pendi
 void WindowBackend::toggle_fullscreen() {
   placement_.stop_placing();
   full_screen_.toggle(window_.get());
-  view_.set_zoom_rule(full_screen_.active(window_.get()) ? ZoomRule::full_screen : windowed_zoom_rule());
+  view_.set_zoom_rule(full_screen_.active(window_.get()) ? ZoomRule::full_screen : windowed_zoom_rule(settings_));
   surface_ = nullptr;
   show_all();
 }

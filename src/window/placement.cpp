@@ -40,7 +40,7 @@ std::string scale_refusal(SDL_Window* window, const BackendSettings& settings) {
 
 WindowPlacement::WindowPlacement(const BackendSettings& settings)
     : scale_(settings.scale),
-      zoom_rule_(settings.scale_to_fit ? ZoomRule::any : ZoomRule::whole),
+      zoom_rule_(windowed_zoom_rule(settings)),
       picture_w_px_(settings.picture_w_px), picture_h_px_(settings.picture_h_px) {}
 
 void WindowPlacement::show(SDL_Window* window, int width_px, int height_px) {

@@ -12,6 +12,11 @@
 #include "backend/backend.h"
 #include "window/picture_view.h"
 
+// The zoom a window (not full screen) takes: any with --scale=fit, else whole.
+[[nodiscard]] inline ZoomRule windowed_zoom_rule(const BackendSettings& settings) {
+  return settings.scale_to_fit ? ZoomRule::any : ZoomRule::whole;
+}
+
 // Empty when the zoom asked for fits the screen; else what to say.
 [[nodiscard]] std::string scale_refusal(SDL_Window* window, const BackendSettings& settings);
 

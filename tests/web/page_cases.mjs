@@ -15,18 +15,15 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  assertCanvasIs, downloaded, engineTests, nativeBinary, nativeRun, openPage, pagePoint, repoDir, scratchDir,
-  waitForKeyWait,
+  assertCanvasIs, digit, downloaded, dragFile, engineTests, keyCodes, nativeBinary, nativeRun, noSaveDialog, openPage,
+  pagePoint, pressWithControl, repoDir, scratchCopy, scratchDir, waitForKeyWait,
 } from './support.mjs';
 
 export function pageTests(engine) {
 
   const { test, chromiumTest, session } = engineTests(engine);
 
-  const esc = 27;
-  const plus = 43;
-  const minus = 45;
-  const digit = (d) => 48 + d;
+  const { esc, plus, minus, undo, redo } = keyCodes;
 
   // A file with every type, codes no type has, and a short tail.
   const sampleBytes = Buffer.from('0123456' + '6543210' + '7?/' + '1'.repeat(150));
@@ -135,13 +132,6 @@ export function pageTests(engine) {
     assert.equal(second.toString('latin1'), `${savedText.slice(0, 14)}2${savedText.slice(15)}`);
     await page.close();
   });
-
-  // A folder holding a copy of `dir`'s files, for a second native run.
-  function scratchCopy(dir, stem) {
-    const copy = scratchDir(stem);
-    for (const name of fs.readdirSync(dir)) fs.copyFileSync(path.join(dir, name), path.join(copy, name));
-    return copy;
-  }
 
   test('the mouse: a marker, a legend row, the wheel, as the keys they stand for', async () => {
     const dir = scratchDir('mouse');
@@ -297,11 +287,7 @@ export function pageTests(engine) {
   test('a file dropped on the page opens like one chosen', async () => {
     const dir = scratchDir('drop');
     const page = await openPage(session.browser, session.site.origin, dir);
-    await page.evaluate((text) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([text], 'DROPPED.DAT'));
-      window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
-    }, sampleBytes.toString('latin1'));
+    await dragFile(page, 'drop', 'DROPPED.DAT', sampleBytes.toString('latin1'));
     await page.waitForFunction(() => window.Module.page.run.name === 'DROPPED.DAT');
     await waitForKeyWait(page);
     fs.writeFileSync(path.join(dir, 'DROPPED.DAT'), sampleBytes);
@@ -461,11 +447,7 @@ export function pageTests(engine) {
       const dir = scratchDir('names');
       const page = await openPage(session.browser, session.site.origin, dir);
       page.on('dialog', (dialog) => dialog.accept());
-      await page.evaluate((text, fileName) => {
-        const transfer = new DataTransfer();
-        transfer.items.add(new File([text], fileName));
-        window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
-      }, sampleBytes.toString('latin1'), name);
+      await dragFile(page, 'drop', name, sampleBytes.toString('latin1'));
       await page.waitForFunction((wanted) => window.Module.page.run.name === wanted, {}, edited);
       await waitForKeyWait(page);
       fs.writeFileSync(path.join(dir, edited), sampleBytes);
@@ -548,7 +530,7 @@ export function pageTests(engine) {
   // Firefox has no save dialog: the second case is its only one.
   const saveButtonCases = [
     ['the save dialog, cancelled', null],
-    ['no save dialog', () => { delete window.showSaveFilePicker; }],
+    ['no save dialog', noSaveDialog],
   ];
 
   for (const [what, beforeLoad] of saveButtonCases) {
@@ -687,13 +669,9 @@ export function pageTests(engine) {
     await page.close();
   });
 
-  const undo = 26;
-  const redo = 25;
-
-  async function pressWithControl(page, code) {
-    await page.keyboard.down('Control');
-    await page.keyboard.press(code);
-    await page.keyboard.up('Control');
+  // Ctrl+`key`, once the program has taken it.
+  async function typeWithControl(page, key) {
+    await pressWithControl(page, key);
     await waitForKeyWait(page);
   }
 
@@ -701,10 +679,8 @@ export function pageTests(engine) {
 
   // Ctrl+Q twice; resolves once the page runs the file as last saved.
   async function leaveWithoutSaving(page) {
+    await typeWithControl(page, 'KeyQ');
     await pressWithControl(page, 'KeyQ');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyQ');
-    await page.keyboard.up('Control');
     await page.waitForFunction(() => window.Module.page.run.words === 2 && !window.Module.page.unsaved);
     await waitForKeyWait(page);
   }
@@ -716,17 +692,14 @@ export function pageTests(engine) {
     return nativeRun(dir, ['new.dat', 'new.dat'], []);
   }
 
-  // The Save button of a browser without a save dialog: a plain download.
-  const noSaveDialog = () => { delete window.showSaveFilePicker; };
-
   test('undo and redo by keys; Save keeps the position and the history', async () => {
     const dir = scratchDir('undo');
     const page = await openPage(session.browser, session.site.origin, dir, { beforeLoad: noSaveDialog });
     await typeKeys(page, [['3', [digit(3)]], ['5', [digit(5)]]]);
-    await pressWithControl(page, 'KeyZ');
+    await typeWithControl(page, 'KeyZ');
     await assertCanvasIs(page, nativeRun(scratchDir('undo-native'), ['new.dat'], [digit(3), digit(5), undo]), 'undone');
     assert.equal(await statusLine(page), 'morvilka - new.dat - record 1: 4 degrees at 5 degrees, type 0');
-    await pressWithControl(page, 'KeyY');
+    await typeWithControl(page, 'KeyY');
     const native = nativeRun(dir, ['new.dat'], [digit(3), digit(5), undo, redo]);
     await assertCanvasIs(page, native, 'redone');
     assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
@@ -742,7 +715,7 @@ export function pageTests(engine) {
     fs.writeFileSync(path.join(onSaved, 'new.dat'), saved);
     await assertCanvasIs(page, nativeRun(scratchCopy(onSaved, 'undo-at-2'), ['new.dat', 'new.dat'], [plus, plus]),
       'after the save');
-    await pressWithControl(page, 'KeyZ');
+    await typeWithControl(page, 'KeyZ');
     await assertCanvasIs(page, nativeRun(onSaved, ['new.dat', 'new.dat'], [plus, plus, minus, digit(0), minus]),
       'undone after the save');
     fs.unlinkSync(path.join(dir, 'new.dat'));
@@ -760,7 +733,7 @@ export function pageTests(engine) {
     // Had leaving downloaded anything, it would be the next new.dat.
     fs.unlinkSync(path.join(dir, 'new.dat'));
     await waitForKeyWait(page);
-    await pressWithControl(page, 'KeyQ');
+    await typeWithControl(page, 'KeyQ');
     assert.equal(await statusLine(page),
       'morvilka - new.dat - press Ctrl+Q again to leave without saving; any other key goes on editing');
     await typeKeys(page, [['6', [digit(6)]], ['6', [digit(6)]]]);
@@ -770,7 +743,7 @@ export function pageTests(engine) {
     // A new run on the file as saved, from record 0, with nothing to undo and nothing kept for a restore.
     const asSaved = nativeStartOn(saved, 'leave-native');
     await assertCanvasIs(page, asSaved, 'after leaving');
-    await pressWithControl(page, 'KeyZ');
+    await typeWithControl(page, 'KeyZ');
     await assertCanvasIs(page, asSaved, 'nothing to undo');
     // This tab's entry for new.dat no longer holds the 6s: it is back to the
     // copy of the download, which the page cannot see arrive.
@@ -797,15 +770,15 @@ export function pageTests(engine) {
     await waitForKeyWait(page);
     // Headless Chromium has no save dialog to show, so the Save button's is cancelled.
     await typeKeys(page, [['6', [digit(6)]], ['5', [digit(5)]]]);
-    await pressWithControl(page, 'KeyZ');
+    await typeWithControl(page, 'KeyZ');
     await page.click('#save');
     await page.waitForFunction(() => document.getElementById('messages').textContent.includes('not saved'));
     await waitForKeyWait(page);
     assert.equal(await page.evaluate(() => window.Module.page.unsaved), true);
     assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
-    await pressWithControl(page, 'KeyZ');
+    await typeWithControl(page, 'KeyZ');
     assert.equal(await statusLine(page), 'morvilka - new.dat - record 1: 4 degrees at 5 degrees, type 0');
-    await pressWithControl(page, 'KeyY');
+    await typeWithControl(page, 'KeyY');
     await leaveWithoutSaving(page);
     // The file as the download left it, not as the cancelled save wrote it in the page's memory.
     await assertCanvasIs(page, nativeStartOn(saved, 'leave-cancelled-native'), 'after leaving');

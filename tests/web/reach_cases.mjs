@@ -14,17 +14,13 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  assertCanvasIs, engineTests, downloaded, nativeRun, openPage, pagePoint, repoDir, scratchDir, serveSite, siteDir,
-  waitForKeyWait,
+  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeRun, noSaveDialog, openPage, pagePoint,
+  phoneViewport, pressWithControl, repoDir, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
 } from './support.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-const plus = 43;
-const minus = 45;
-const undo = 26;
-const redo = 25;
-const digit = (d) => 48 + d;
+const { plus, minus, undo, redo } = keyCodes;
 
 export function reachTests(engine) {
 
@@ -105,7 +101,7 @@ export function reachTests(engine) {
     test(`${name} on the Save button saves`, async () => {
       const dir = scratchDir('save-key');
       const page = await openPage(session.browser, session.site.origin, dir, {
-        beforeLoad: () => { delete window.showSaveFilePicker; },
+        beforeLoad: noSaveDialog,
       });
       await page.keyboard.press('4');
       await waitForKeyWait(page);
@@ -142,9 +138,7 @@ export function reachTests(engine) {
         const point = await pagePoint(page, ...input);
         await page.mouse.click(point.x, point.y);
       } else if (input.startsWith('Control+')) {
-        await page.keyboard.down('Control');
-        await page.keyboard.press(input.slice('Control+'.length));
-        await page.keyboard.up('Control');
+        await pressWithControl(page, input.slice('Control+'.length));
       } else {
         await page.keyboard.press(input);
       }
@@ -158,7 +152,7 @@ export function reachTests(engine) {
   // as a desktop and a phone show it, with a message and an offer shown.
   const axeViewports = [
     ['desktop', { width: 1300, height: 900 }],
-    ['phone', { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }],
+    ['phone', phoneViewport],
   ];
   for (const [what, viewport] of axeViewports) {
     test(`axe-core finds nothing on the ${what} page`, async () => {
@@ -200,10 +194,7 @@ export function reachTests(engine) {
   ];
   for (const [missing, said] of missingFiles) {
     test(`a site without ${missing}: the page says what failed`, async () => {
-      const partial = scratchDir('partial');
-      for (const name of fs.readdirSync(siteDir)) {
-        if (name !== missing) fs.copyFileSync(path.join(siteDir, name), path.join(partial, name));
-      }
+      const partial = scratchCopy(siteDir, 'partial', missing);
       const server = await serveSite(partial);
       const url = `${server.origin}/`;
       const page = await openPage(session.browser, server.origin, scratchDir('partial-page'), { url });
@@ -216,9 +207,7 @@ export function reachTests(engine) {
 
   test('a phone: the chart fills the width, the pad\'s buttons fit a thumb, taps edit', async () => {
     const dir = scratchDir('phone');
-    const page = await openPage(session.browser, session.site.origin, dir, {
-      viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
-    });
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
     const layout = await page.evaluate(() => {
       const stage = document.getElementById('stage');
       const style = getComputedStyle(stage);
@@ -261,7 +250,7 @@ export function reachTests(engine) {
     const codes = [plus, digit(5), minus, digit(3), undo, redo, undo];
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], codes), 'after the taps');
     fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-    await page.evaluate(() => { delete window.showSaveFilePicker; });
+    await page.evaluate(noSaveDialog);
     await tapButton('Save');
     assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
     await page.close();
@@ -301,8 +290,7 @@ export function reachTests(engine) {
   }
 
   test('offline: after one visit the page loads, edits and saves with no server; a new build replaces it', async () => {
-    const copy = scratchDir('offline-site');
-    for (const name of fs.readdirSync(siteDir)) fs.copyFileSync(path.join(siteDir, name), path.join(copy, name));
+    const copy = scratchCopy(siteDir, 'offline-site');
     const server = await serveSite(copy);
     const dir = scratchDir('offline');
     const page = await openPage(session.browser, server.origin, dir, { url: `${server.origin}/` });
@@ -356,12 +344,7 @@ export function reachTests(engine) {
     assert.deepEqual(answers, { icon: 200, icons: [200, 200, 200], sizes: ['64x64', '128x128', '192x192'],
       display: 'standalone' });
     assert.equal(await page.$eval('#file-name', (element) => element.textContent), 'new.dat');
-    const drop = (type) => page.evaluate((eventType) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File(['0123'], 'DRAGGED.DAT'));
-      window.dispatchEvent(new DragEvent(eventType, { dataTransfer: transfer, cancelable: true }));
-      return document.getElementById('drop').hidden;
-    }, type);
+    const drop = (type) => dragFile(page, type, 'DRAGGED.DAT', '0123');
     assert.equal(await drop('dragover'), false, 'no drop target while a file is dragged over');
     assert.equal(await drop('dragleave'), true, 'the drop target stays after the file left');
     assert.equal(await drop('dragover'), false);

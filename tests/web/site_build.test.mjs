@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { repoDir, scratchDir, siteDir } from './support.mjs';
+import { repoDir, scratchCopy, siteDir } from './support.mjs';
 
 const pageDir = path.join(repoDir, 'web');
 const stampScript = path.join(pageDir, 'stamp_site.cmake');
@@ -16,8 +16,7 @@ const stampScript = path.join(pageDir, 'stamp_site.cmake');
 // Stamps a copy of the site, with `change` applied to it first; returns the
 // name it was given.
 function stampedCopy(change = () => {}) {
-  const copy = scratchDir('stamp');
-  for (const name of fs.readdirSync(siteDir)) fs.copyFileSync(path.join(siteDir, name), path.join(copy, name));
+  const copy = scratchCopy(siteDir, 'stamp');
   change(copy);
   execFileSync('cmake', [`-DPAGE_DIR=${pageDir}`, `-DSITE_DIR=${copy}`, '-P', stampScript]);
   return buildNames(copy);

@@ -116,6 +116,45 @@ export function scratchDir(stem) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `morvilka-web-${stem}-`));
 }
 
+// A scratch folder holding a copy of `dir`'s files, but for the one named
+// `leftOut`.
+export function scratchCopy(dir, stem, leftOut = null) {
+  const copy = scratchDir(stem);
+  for (const name of fs.readdirSync(dir)) {
+    if (name !== leftOut) fs.copyFileSync(path.join(dir, name), path.join(copy, name));
+  }
+  return copy;
+}
+
+// The codes the window sends for the editor's keys, as a --keys file holds them.
+export const keyCodes = { esc: 27, plus: 43, minus: 45, undo: 26, redo: 25 };
+export const digit = (d) => 48 + d;
+
+// A phone's screen: 390x844 CSS pixels, three device pixels each, touch.
+export const phoneViewport = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+
+// Run in a page (beforeLoad, or evaluate): a browser without a save
+// dialog, whose Save button starts a plain download.
+export const noSaveDialog = () => { delete window.showSaveFilePicker; };
+
+// Presses `key` (a puppeteer key name) with Control held.
+export async function pressWithControl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// Sends the page the drag event `type` (dragover, dragleave or drop) with a
+// file `name` holding `text`; resolves to whether the drop target is hidden.
+export function dragFile(page, type, name, text) {
+  return page.evaluate((eventType, fileName, fileText) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([fileText], fileName));
+    window.dispatchEvent(new DragEvent(eventType, { dataTransfer: transfer, cancelable: true }));
+    return document.getElementById('drop').hidden;
+  }, type, name, text);
+}
+
 // A page on the site, in a browser context of its own (nothing kept in local
 // storage from an earlier test) unless `options.context` names one to share,
 // with downloads going to `downloadDir` (`options.downloads`: 'allow' or

@@ -4,6 +4,7 @@
 // tests use (up to date by then).
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -41,9 +42,32 @@ for (const [what, hold, said, exitCode] of badPorts) {
   });
 }
 
+// Whether a server could listen on `port` of loopback now.
+function isFree(port) {
+  const server = net.createServer();
+  return new Promise((resolve) => {
+    server.once('error', () => resolve(false));
+    server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
+  });
+}
+
+// A free port below the ones the system hands out by itself (Linux's
+// ip_local_port_range), so that no server of the other tests, all of which
+// let the system choose, can take it before web.sh does.
+async function portNobodyIsGiven() {
+  const [firstGiven] = fs.readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)
+    .map(Number);
+  const lowest = 10000;
+  const start = lowest + Math.floor(Math.random() * (firstGiven - lowest));
+  for (let step = 0; step < firstGiven - lowest; ++step) {
+    const port = lowest + (start - lowest + step) % (firstGiven - lowest);
+    if (await isFree(port)) return port;
+  }
+  throw new Error(`no free port from ${lowest} to ${firstGiven - 1}`);
+}
+
 test('web.sh --port=N serves the page there', async () => {
-  const { server, port } = await holdPort();
-  await new Promise((resolve) => server.close(resolve));
+  const port = await portNobodyIsGiven();
   const child = spawn(webSh, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
   try {
     let stderr = '';
