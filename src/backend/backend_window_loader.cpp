@@ -2,11 +2,9 @@
 // (src/window/, the only code that links SDL) when a window or a message box
 // is asked for, so that headless runs and --render never load SDL and its
 // libraries. The module's two entry points are declared in window_module.h.
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "backend/backend.h"
 #include "backend/window_module.h"
@@ -38,15 +36,7 @@ std::unique_ptr<Backend> cannot_open(std::string& reason, const std::string& why
 // The window module, or nullptr with the reason in `error`.
 std::unique_ptr<os::SharedModule> load_window_module(std::string& error) {
   error = "the window module " MORVILKA_WINDOW_MODULE " is not installed; --display=headless runs without it";
-  for (const std::string& candidate : os::program_module_paths(MORVILKA_WINDOW_MODULE)) {
-    std::error_code missing;
-    if (!std::filesystem::exists(candidate, missing)) continue;
-    auto module = std::make_unique<os::SharedModule>(candidate);
-    if (module->is_open()) return module;
-    error = module->error();
-    return nullptr;
-  }
-  return nullptr;
+  return os::open_program_module(MORVILKA_WINDOW_MODULE, error);
 }
 
 }  // namespace

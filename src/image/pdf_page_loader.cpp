@@ -1,10 +1,8 @@
 // pdf_page_of_svg: opens the PDF module (pdf/pdf_page_cairo.cpp, the only
 // code that links librsvg and cairo) when a PDF is asked for, so that every
 // other run starts without loading them.
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "image/pdf_page.h"
 #include "os/module.h"
@@ -18,24 +16,16 @@ using PdfPageOfSvg = bool (*)(const std::string_view*, int, int, Paper, std::str
 std::optional<std::string> pdf_page_of_svg(std::string_view svg, int width_px, int height_px, Paper paper,
                                            std::string& error) {
   error = "the PDF module " MORVILKA_PDF_MODULE " is not installed";
-  for (const std::string& candidate : os::program_module_paths(MORVILKA_PDF_MODULE)) {
-    std::error_code missing;
-    if (!std::filesystem::exists(candidate, missing)) continue;
-    // Loaded with RTLD_NODELETE (os/module.cpp), so that the exit handlers
-    // its libraries register stay there after it is closed.
-    const os::SharedModule module(candidate);
-    if (!module.is_open()) {
-      error = module.error();
-      return std::nullopt;
-    }
-    const auto draw = reinterpret_cast<PdfPageOfSvg>(module.symbol("morvilka_pdf_page_of_svg"));
-    if (draw == nullptr) {
-      error = MORVILKA_PDF_MODULE " is not a morvilka PDF module";
-      return std::nullopt;
-    }
-    std::string page;
-    if (!draw(&svg, width_px, height_px, paper, &page, &error)) return std::nullopt;
-    return page;
+  // Loaded with RTLD_NODELETE (os/module.cpp), so that the exit handlers
+  // its libraries register stay there after it is closed.
+  const std::unique_ptr<os::SharedModule> module = os::open_program_module(MORVILKA_PDF_MODULE, error);
+  if (!module) return std::nullopt;
+  const auto draw = reinterpret_cast<PdfPageOfSvg>(module->symbol("morvilka_pdf_page_of_svg"));
+  if (draw == nullptr) {
+    error = MORVILKA_PDF_MODULE " is not a morvilka PDF module";
+    return std::nullopt;
   }
-  return std::nullopt;
+  std::string page;
+  if (!draw(&svg, width_px, height_px, paper, &page, &error)) return std::nullopt;
+  return page;
 }

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 #include <system_error>
 
 namespace os {
@@ -49,11 +49,19 @@ std::string executable_dir() {
 #endif
 }
 
-std::vector<std::string> program_module_paths(const std::string& file_name) {
+std::unique_ptr<SharedModule> open_program_module(const std::string& file_name, std::string& error) {
   const std::string program_dir = executable_dir();
-  if (program_dir.empty()) return {};
+  if (program_dir.empty()) return nullptr;
   const std::filesystem::path dir(program_dir);
-  return {(dir / file_name).string(), (dir / MORVILKA_MODULE_DIR_FROM_BIN / file_name).string()};
+  for (const std::filesystem::path& candidate : {dir / file_name, dir / MORVILKA_MODULE_DIR_FROM_BIN / file_name}) {
+    std::error_code missing;
+    if (!std::filesystem::exists(candidate, missing)) continue;
+    auto module = std::make_unique<SharedModule>(candidate.string());
+    if (module->is_open()) return module;
+    error = module->error();
+    return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace os

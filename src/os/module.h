@@ -3,8 +3,8 @@
 // librsvg), and finding the folder the program is in.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace os {
 
@@ -30,8 +30,10 @@ class SharedModule {
 // The folder that holds the running program, or an empty string if unknown.
 std::string executable_dir();
 
-// Where the program's own module `file_name` may be, in this order: beside
-// the program (a build folder), then in the install's folder of modules.
-std::vector<std::string> program_module_paths(const std::string& file_name);
+// The program's own module `file_name`, opened from the first place that
+// has it: beside the program (a build folder), then the install's folder
+// of modules; nullptr when none has it (`error` left as it was) or
+// when it cannot be opened (`error` says why).
+std::unique_ptr<SharedModule> open_program_module(const std::string& file_name, std::string& error);
 
 }  // namespace os

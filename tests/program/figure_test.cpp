@@ -334,3 +334,47 @@ TEST(Figure, PdfWithoutTheModuleSaysSoAndWritesNothing) {
   const RunResult svg = run_program(program.string(), {"--render=chart.svg", "IN.DAT"}, {.working_dir = dir.path()});
   EXPECT_EQ(svg.exit_code, 0) << svg.err;
 }
+
+// A module file beside the program that is not the module it is named for,
+// or no module at all: the run says which file failed and how, writes
+// nothing, and the other module's runs go on.
+TEST(Figure, ABrokenModuleIsNamedAndNothingIsWritten) {
+  const std::filesystem::path build_dir = std::filesystem::path(MORVILKA_BINARY).parent_path();
+  struct Case {
+    const char* module_name;
+    std::filesystem::path module_bytes;   // empty: a file of text
+    std::vector<std::string> words;
+    std::string said_prefix;
+    std::string said_suffix;
+  };
+  const std::vector<Case> cases = {
+      {"morvilka-pdf.so", {}, {"--render=chart.pdf", "IN.DAT"}, "morvilka: cannot make the PDF chart.pdf: ",
+       "morvilka-pdf.so: file too short\n"},
+      {"morvilka-pdf.so", build_dir / "morvilka-window.so", {"--render=chart.pdf", "IN.DAT"},
+       "morvilka: cannot make the PDF chart.pdf: ", "morvilka-pdf.so is not a morvilka PDF module\n"},
+      {"morvilka-window.so", {}, {"IN.DAT", "OUT.DAT"}, "morvilka: cannot open a window: ",
+       "morvilka-window.so: file too short\n"},
+      {"morvilka-window.so", build_dir / "morvilka-pdf.so", {"IN.DAT", "OUT.DAT"}, "morvilka: cannot open a window: ",
+       "morvilka-window.so is not a morvilka window module\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.module_name) + (c.module_bytes.empty() ? " of text" : " from " + c.module_bytes.string()));
+    ScratchDir dir;
+    const std::filesystem::path program = dir.path() / "morvilka";
+    std::filesystem::copy_file(MORVILKA_BINARY, program);
+    if (c.module_bytes.empty()) {
+      write_whole_file(dir.file(c.module_name), "not a module\n");
+    } else {
+      std::filesystem::copy_file(c.module_bytes, dir.path() / c.module_name);
+    }
+    write_whole_file(dir.file("IN.DAT"), mixed_codes());
+    const std::vector<std::string> before = list_dir(dir.path());
+    const RunResult run = run_program(program.string(), c.words, {.working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with(c.said_prefix) && run.err.ends_with(c.said_suffix)) << run.err;
+    EXPECT_EQ(list_dir(dir.path()), before);
+    const RunResult svg = run_program(program.string(), {"--render=chart.svg", "IN.DAT"}, {.working_dir = dir.path()});
+    EXPECT_EQ(svg.exit_code, 0) << svg.err;
+  }
+}
