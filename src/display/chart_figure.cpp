@@ -242,8 +242,12 @@ bool save_chart_picture(const std::string& path, std::string& reason) {
       return false;
     }
   }
-  if (os::replace_file(path, pdf ? *pdf : svg, error)) return true;
-  reason = "cannot save the picture " + path + ": " + error + "; name a file in a folder that can be written";
+  std::string note;
+  if (os::replace_file(path, pdf ? *pdf : svg, note)) {
+    reason = note;
+    return true;
+  }
+  reason = "cannot save the picture " + path + ": " + note + "; name a file in a folder that can be written";
   return false;
 }
 

@@ -30,7 +30,9 @@ PictureKind picture_kind_of(std::string_view path);
 
 // Saves the picture `path` asks for by its extension: the screen as a PNG,
 // or the chart of the shared state as SVG or PDF, with the screen's palette
-// and figure settings; false with the reason in `reason`.
+// and figure settings; false with the reason in `reason`. Saved, `reason`
+// may still hold a note to pass on: a file of the save's own that could not
+// be removed again.
 bool save_chart_picture(const std::string& path, std::string& reason);
 
 struct FigureTextProblem {

@@ -28,7 +28,7 @@ std::int16_t stop_graphics() {
   std::string reason;
   const bool shot =
       screen.settings.screenshot_path.empty() || save_chart_picture(screen.settings.screenshot_path, reason);
-  if (!shot) os::explain(reason);
+  if (!reason.empty()) os::explain(reason);
   closegraph();
   return shot ? 0 : -1;
 }

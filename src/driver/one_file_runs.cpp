@@ -31,9 +31,9 @@ int render_stages(const Options& /*options*/) {
   compute_screen_offsets();
   draw_chart();
   std::string reason;
-  if (save_chart_picture(ofile, reason)) return exit_ok;
-  os::explain(reason);
-  return exit_failed;
+  const bool saved = save_chart_picture(ofile, reason);
+  if (!reason.empty()) os::explain(reason);
+  return saved ? exit_ok : exit_failed;
 }
 
 int export_stages(const Options& options) {

@@ -64,9 +64,9 @@ bool render_changes(std::span<const std::int16_t> changed, const std::string& pi
   draw_chart();
   for (const std::int16_t record : changed) mark_change(record);
   std::string reason;
-  if (save_screenshot(picture, reason)) return true;
-  os::explain(reason);
-  return false;
+  const bool saved = save_screenshot(picture, reason);
+  if (!reason.empty()) os::explain(reason);
+  return saved;
 }
 
 int diff_sequence(const std::string& a, const std::string& b, const std::string& picture) {

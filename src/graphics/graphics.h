@@ -114,7 +114,8 @@ Input read_input();
 void show_status(const std::string& text);
 
 // Saves the screen as an indexed-colour PNG; false, with what to tell the
-// user in `reason`, when it cannot.
+// user in `reason`, when it cannot. Saved, `reason` may still hold a note
+// to pass on (see os::save_file).
 bool save_screenshot(const std::string& path, std::string& reason);
 
 // In a window session, shows `text` in a message box titled `title` and waits

@@ -125,7 +125,10 @@ void show_status(const std::string& text) {
 bool save_screenshot(const std::string& path, std::string& reason) {
   const IndexedImage image{Screen::width_px, screen.height_px, screen.pixels, screen.settings.backend.palette};
   std::string error;
-  if (write_indexed_png(path, image, error)) return true;
+  if (write_indexed_png(path, image, error)) {
+    reason = error;
+    return true;
+  }
   reason = "cannot save the screenshot " + path + ": " + error + "; name a file in a folder that can be written";
   return false;
 }

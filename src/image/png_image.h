@@ -20,7 +20,8 @@ struct IndexedImage {
 
 // Writes an 8-bit palette PNG (palette index = colour number, the 16 entries
 // of image.palette).
-// Returns false, with a reason in `error`, on any failure.
+// Returns false, with a reason in `error`, on any failure; saved, `error`
+// may still hold a note (see os::save_file).
 bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
 
 struct RgbaImage {

@@ -150,6 +150,51 @@ TEST(Saving, AFileTheSaveCannotRemoveIsNamed) {
   EXPECT_EQ(read_whole_file(rescue_path_from(run.err)), edited_old_contents);
 }
 
+// A run that saves what it was asked for but cannot remove a file of that
+// save (here the temporary file made before the save saw that the old file
+// has a second name, and so rewrote it in place) says which, whatever it
+// saved: a picture, a table, a screenshot.
+TEST(Saving, EveryRunThatSavedNamesTheFileItCouldNotRemove) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    const char* written;   // the file with two names that the run writes over
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"a PNG picture", {"--render=OUT.png", "IN.DAT"}, "OUT.png", 0},
+      {"an SVG picture", {"--render=OUT.svg", "IN.DAT"}, "OUT.svg", 0},
+      {"a table", {"--export=OUT.csv", "IN.DAT"}, "OUT.csv", 0},
+      {"the editor's screenshot", {"--keys=-", "--screenshot=OUT.png", "IN.DAT", "SAVED.DAT"}, "OUT.png", 0},
+      {"the changes of --diff", {"--diff", "--render=OUT.png", "IN.DAT", "OTHER.DAT"}, "OUT.png", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir tmp;
+    write_whole_file(dir.file("IN.DAT"), edited_codes);
+    write_whole_file(dir.file("OTHER.DAT"), std::string(190, '1'));
+    const std::string written = c.written;
+    write_whole_file(dir.file(written), old_contents);
+    fs::create_hard_link(dir.file(written), dir.file(written + ".link"));
+    const RunResult run = run_program(
+        MORVILKA_FAULTS_BINARY, c.words,
+        {.env = {{"MORVILKA_FAULT", "unlink"}, {"TMPDIR", tmp.path().string()}}, .working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    std::vector<std::string> left;
+    for (const std::string& name : list_dir(dir.path())) {
+      if (name.starts_with(".morvilka-")) left.push_back(name);
+    }
+    ASSERT_EQ(left.size(), 1U) << run.err;
+    EXPECT_NE(run.err.find("the file ./" + left[0] + ", left from this save, could not be removed (" +
+                           std::generic_category().message(EPERM) + "); remove it by hand"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(read_whole_file(dir.file(written)), old_contents);
+    EXPECT_EQ(read_whole_file(dir.file(written + ".link")), read_whole_file(dir.file(written)));
+  }
+}
+
 // The temporary files of saves that were killed (.morvilka- and six
 // characters) go with the next save in their folder once they are a day old;
 // nothing else there does.
