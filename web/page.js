@@ -425,10 +425,7 @@ const page = {
     const now = performance.now();
     if (!this.timing.firstFrameAt) {
       this.timing.firstFrameAt = now;
-      afterFirstPaint(() => {
-        settle();
-        this.settled = true;
-      });
+      afterFirstPaint(settle);
     }
     if (this.keyPressedAt) this.timing.keyToFrameMs.push(now - this.keyPressedAt);
     this.keyPressedAt = 0;
@@ -945,6 +942,7 @@ function settle() {
   if (document.activeElement === document.body) canvas.focus();
   offerLeftCodes();
   keepForOffline();
+  page.settled = true;
 }
 
 window.Module = { page, print: showMessage, printErr: showMessage };

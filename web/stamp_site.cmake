@@ -5,9 +5,12 @@
 # the same name and changed ones a new one. The page asks for its built
 # files under that name (page.js?v=NAME), and the service worker keeps a
 # copy of them for good under it.
-set(site_files page.js morvilka.js morvilka.wasm manifest.webmanifest
-  morvilka-64.png morvilka-128.png morvilka-192.png)
+# Every file of the site but the two that are written here: a file the
+# page gains is named by the build without being listed.
 set(page_templates index.html sw.js)
+file(GLOB site_files LIST_DIRECTORIES false RELATIVE "${SITE_DIR}" "${SITE_DIR}/*")
+list(REMOVE_ITEM site_files ${page_templates})
+list(SORT site_files)
 set(hashes "")
 foreach(file IN LISTS site_files)
   file(SHA256 "${SITE_DIR}/${file}" hash)
