@@ -5,9 +5,9 @@
 // (from the key event to the frame drawn and its bookkeeping, where the
 // browser may paint) against a page that paints only the changed area, and,
 // for what the spoken status line costs, against one that also says a line
-// of status in a live region; the
-// size of what the page loads; and the reload with the server gone, from
-// the service worker's copy. Run by bench/web_page.sh, which builds the page
+// of status in a live region; for what the page's own markup costs, the
+// load floor again inside it; the size of what the page loads; and the
+// reload with the server gone, from the service worker's copy. Run by bench/web_page.sh, which builds the page
 // and installs puppeteer-core.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -35,6 +35,14 @@ const { picture } = nativeRun(scratchDir('bench-frame'), ['new.dat'], []);
 const colours = Buffer.alloc(48);
 picture.palette.copy(colours, 0, 0, 48);
 fs.writeFileSync(path.join(served, 'floor-frame.bin'), Buffer.concat([colours, picture.indices]));
+// The load floor in the page's own markup and style: its index.html with the
+// floor's script in place of its own, and nothing preloaded.
+const floorHtml = fs.readFileSync(path.join(benchDir, 'web_floor.html'), 'utf8');
+const floorScript = floorHtml.slice(floorHtml.indexOf('<script>'), floorHtml.indexOf('</script>') + '</script>'.length);
+const pageHtml = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8')
+  .replace(/<script [^>]*src=[^>]*><\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, '');
+if (pageHtml.includes('<script') || !pageHtml.includes('</body>')) throw new Error('index.html has changed its shape');
+fs.writeFileSync(path.join(served, 'floor-in-page.html'), pageHtml.replace('</body>', `${floorScript}\n</body>`));
 const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
 
 // Both the page and its floor are served cross-origin isolated: only then
@@ -48,6 +56,8 @@ try {
   const page = await openPage(browser, site.origin, dir);
   const floor = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor.html?load` });
   await floor.waitForFunction(() => window.paintedAt > 0);
+  const floorInPage = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor-in-page.html?load` });
+  await floorInPage.waitForFunction(() => window.paintedAt > 0);
   const speakingFloor = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor.html?status` });
   await speakingFloor.waitForFunction(() => window.paintedAt > 0);
   if (!await page.evaluate(() => window.crossOriginIsolated) || !await floor.evaluate(() => window.crossOriginIsolated)) {
@@ -56,14 +66,18 @@ try {
 
   const firstFrameMs = [];
   const floorLoadMs = [];
+  const floorInPageLoadMs = [];
   for (let i = 0; i < loads; ++i) {
     await page.reload();
     await waitForKeyWait(page);
     firstFrameMs.push(await page.evaluate(() => window.Module.page.timing.firstFrameAt));
-    await floor.reload();
-    await floor.waitForFunction(() => window.paintedAt > 0);
-    floorLoadMs.push(await floor.evaluate(() => window.paintedAt));
+    for (const [floorPage, loadMs] of [[floor, floorLoadMs], [floorInPage, floorInPageLoadMs]]) {
+      await floorPage.reload();
+      await floorPage.waitForFunction(() => window.paintedAt > 0);
+      loadMs.push(await floorPage.evaluate(() => window.paintedAt));
+    }
   }
+  await floorInPage.close();
 
   await page.evaluate(() => { window.Module.page.timing.keyToFrameMs = []; });
   const cycle = ['1', '2', '3', '+', '-', '4', '5', '6', '0', '+'];
@@ -113,6 +127,8 @@ try {
     console.log(`${figure} | ${measured} | <= ${target} x | ${met}`);
   }
   const plain = [
+    ['load of the floor inside the page\'s markup', median(floorInPageLoadMs), median(floorLoadMs), null],
+    ['load beside the floor inside the page\'s markup', median(firstFrameMs), median(floorInPageLoadMs), null],
     ['key to the end of its handling, median', median(keyToFrameMs), median(floorKeyMs), null],
     ['key p99 of the floor that also says its status', percentile(speakingFloorKeyMs, 0.99),
       percentile(floorKeyMs, 0.99), null],
