@@ -1,9 +1,10 @@
 // The page for everyone, in a headless browser: the keyboard alone (the Tab
 // order, Enter and Space on buttons, keys to the program only from the chart
 // or from nowhere), what a screen reader is given (the status line, the
-// names, axe-core's checks), a load from file:// and a program that does not
-// arrive, a phone's touch screen, the size choice, offline use through the
-// service worker, and the icon, the open file's name and the drop target.
+// names, axe-core's checks), a load from file://, with scripts turned off and
+// with a file of the page's that does not arrive, a phone's touch screen, the
+// size choice, offline use through the service worker, and the icon, the
+// open file's name and the drop target.
 // reachTests(engine) defines them for one browser; chromium.test.mjs and
 // firefox.test.mjs run them.
 import assert from 'node:assert/strict';
@@ -24,7 +25,7 @@ const { plus, minus, undo, redo } = keyCodes;
 
 export function reachTests(engine) {
 
-  const { test, session } = engineTests(engine);
+  const { test, chromiumTest, session } = engineTests(engine);
 
   // The focused element, by its id (the file input by its own), and whether
   // it shows a focus ring: the file input's shows on its label.
@@ -187,8 +188,20 @@ export function reachTests(engine) {
     await page.close();
   });
 
+  // Only Chromium: Firefox's WebDriver BiDi cannot turn scripts off for a page.
+  chromiumTest('with JavaScript turned off: the page says it needs it', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('no-script'), { url: 'about:blank' });
+    await page.setJavaScriptEnabled(false);
+    await page.goto(`${session.site.origin}/`);
+    const shown = await page.$eval('#no-script', (element) => [element.textContent, element.offsetHeight > 0]);
+    assert.match(shown[0], /JavaScript/);
+    assert.equal(shown[1], true, 'the message is shown');
+    await page.close();
+  });
+
   // A site without one of the program's files: the page says which.
   const missingFiles = [
+    ['page.js', /^The program could not be loaded: page\.js did not arrive\./],
     ['morvilka.wasm', /^The program could not be loaded: morvilka\.wasm \(the server answered 404 /],
     ['morvilka.js', /^The program could not be loaded: morvilka\.js did not arrive\./],
   ];
