@@ -77,10 +77,12 @@ const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 const modifierBits = { shift: 1, ctrl: 2, alt: 4, altGr: 8, numLock: 16 };
 const keyText = new TextEncoder();
 
-// The codes of one key press, in order (an empty list for a key that gives
-// none), or null for a key that toggles full screen. The table gives the
-// same codes for the same key, text and modifiers, so each is asked once.
-const keyCodesKnown = new Map();   // `${modifiers} ${code} ${key}` -> codes
+// What one key press gives: { codes, editorActs }, its codes in order (an
+// empty list for a key that gives none) and whether the editor does
+// something with them, or null for a key that toggles full screen. The
+// table gives the same for the same key, text and modifiers, so each is
+// asked once.
+const keyCodesKnown = new Map();   // `${modifiers} ${code} ${key}` -> { codes, editorActs } or null
 function keyCodesOf(event) {
   const modifiers = (event.shiftKey ? modifierBits.shift : 0) | (event.ctrlKey ? modifierBits.ctrl : 0) |
     (event.altKey ? modifierBits.alt : 0) | (event.getModifierState('AltGraph') ? modifierBits.altGr : 0) |
@@ -99,32 +101,50 @@ function keyCodesFromTable(event, modifiers) {
   HEAPU8.set(key, buffer + code.length);
   const codesAt = buffer + code.length + key.length;
   const count = Module._morvilka_page_key(buffer, buffer + code.length, modifiers, codesAt);
-  const codes = count < 0 ? null : Array.from(HEAPU8.subarray(codesAt, codesAt + count));
+  const pressed = count < 0 ? null : {
+    codes: Array.from(HEAPU8.subarray(codesAt, codesAt + count)),
+    editorActs: Module._morvilka_page_editor_acts(codesAt, count) === 1,
+  };
   Module._free(buffer);
-  return codes;
+  return pressed;
 }
 
-// What an input does, said before the editor's status: `record` is the
-// current record before it, when known.
+// The browser's own shortcuts (a key with Ctrl, Alt or the command key, or
+// a function key) stay the browser's when the editor has no use for the
+// key: reload, find, the page's zoom. The program still gets their codes,
+// as a DOS program gets every key.
+const modifierKeys = new Set(['Alt', 'AltGraph', 'Control', 'Meta', 'OS', 'Shift']);
+function isBrowserShortcut(event, pressed) {
+  if (pressed.editorActs || modifierKeys.has(event.key)) return false;
+  return event.ctrlKey || event.altKey || event.metaKey || /^F\d+$/.test(event.key);
+}
+
+// What the inputs of one event do, said before the editor's status:
+// `record` is the current record before them, when known. A click's words
+// wait for what it did (page.clickWords).
 const inputWords = new Map([
   [43, 'Forward.'], [45, 'Back.'], [26, 'Undone.'], [25, 'Redone.'],
 ]);
-const pointerWords = new Map([
-  [pointerKinds.left, 'Clicked.'], [pointerKinds.wheelDown, 'Forward.'], [pointerKinds.wheelUp, 'Back.'],
-]);
+const pointerWords = new Map([[pointerKinds.wheelDown, 'Forward.'], [pointerKinds.wheelUp, 'Back.']]);
 const digitZero = 48;                  // '0'; the types are the digits 0..6
 const lastType = 6;
-function describeInput(input, record) {
-  if (input >= pointerFlag) return pointerWords.get((input - pointerFlag) >> 20) ?? '';
+const clickPending = 'click';
+function describeInputs(inputs, record) {
+  const input = inputs.at(-1);
+  if (input >= pointerFlag) {
+    const kind = (input - pointerFlag) >> 20;
+    return kind === pointerKinds.left ? clickPending : pointerWords.get(kind) ?? '';
+  }
+  if (inputs.length === 2 && inputs[0] === 0) return 'Moved.';   // an arrow: 0, then its code
   const type = input - digitZero;
   if (type < 0 || type > lastType) return inputWords.get(input) ?? '';
   return record === null ? `Type ${type} set.` : `Record ${record} set to type ${type}.`;
 }
 
-// The record number in the editor's status text ("record N: ..."), or null.
-function recordInStatus(text) {
-  const found = /record (\d+)/.exec(text);
-  return found ? Number(found[1]) : null;
+// Where the editor is, from its status text ("record N: ... type T"), or null.
+function placeInStatus(text) {
+  const found = /record (\d+):.*type (-?\d+)$/.exec(text);
+  return found ? { record: Number(found[1]), type: Number(found[2]) } : null;
 }
 
 // Lines of the program and of the page, newest last.
@@ -176,17 +196,37 @@ function fitCanvas() {
   const mode = sizes.chosen ?? (emptyShare > 1 / 4 ? 'fit' : 'sharp');
   const size = mode === 'sharp' && sharp ? sharp : sizes.fit(room);
   sizeChoice.value = mode;
-  canvas.classList.toggle('smooth', mode === 'fit');
+  // Below zoom 1 nearest pixels would drop rows and columns of the chart.
+  canvas.classList.toggle('smooth', mode === 'fit' || !sharp);
   canvas.style.width = `${size.widthPx}px`;
   canvas.style.height = `${size.heightPx}px`;
 }
 
+// In full screen a browser takes Esc to leave it. Where it lets a page keep
+// Esc (the keyboard lock), Esc still saves and a long press leaves; where
+// not, the page says, once full screen is over, that Esc did not save.
+const fullscreen = { leavingOnRequest: false, escapeKept: false };
 function toggleFullscreen() {
   if (document.fullscreenElement) {
+    fullscreen.leavingOnRequest = true;
     document.exitFullscreen();
   } else {
-    document.documentElement.requestFullscreen().catch((error) => showMessage(`No full screen: ${error.message}`));
+    document.documentElement.requestFullscreen().then(() => {
+      navigator.keyboard?.lock?.(['Escape']).then(() => { fullscreen.escapeKept = true; }, () => {});
+    }, (error) => showMessage(`No full screen: ${error.message}`));
   }
+}
+
+function fullscreenChanged() {
+  const shown = document.fullscreenElement !== null;
+  document.body.classList.toggle('fullscreen', shown);
+  if (shown) return;
+  if (!fullscreen.leavingOnRequest && !fullscreen.escapeKept) {
+    showMessage('Full screen is over: in this browser Esc leaves full screen and does not save. ' +
+      'Press Esc again to save.');
+  }
+  fullscreen.leavingOnRequest = false;
+  fullscreen.escapeKept = false;
 }
 
 // One character a byte, a piece at a time, since a call takes only so many arguments.
@@ -214,7 +254,9 @@ const storage = {
   guarded(use, fallback) {
     try {
       const area = window.localStorage;
-      return area ? use(area) : fallback;
+      if (area) return use(area);
+      this.refused(null);
+      return fallback;
     } catch (error) {
       this.refused(error);
       return fallback;
@@ -234,7 +276,7 @@ const storage = {
 
   refused(error) {
     if (this.refusal) return;
-    this.refusal = error;
+    this.refusal = error ?? new Error('no local storage');
     const why = error?.name === 'QuotaExceededError' ? 'the browser\'s storage for this page is full'
       : 'the browser keeps no data for this page';
     showMessage(`Codes not saved cannot be kept for a reload (${why}): save before leaving the page.`);
@@ -316,9 +358,9 @@ function download(bytes, name) {
 
 // Hands saved bytes to the browser. For the Save button, where the browser
 // has a save dialog (it opens only on a click, so not for Esc), the dialog's
-// answer tells whether the file was written: resolves to 'saved', or throws
-// (AbortError when cancelled). Otherwise a plain download, whose outcome the
-// page cannot see: resolves to 'handed'.
+// answer tells whether the file was written: resolves to { savedAs }, the
+// name the user gave it, or throws (AbortError when cancelled). Otherwise a
+// plain download, whose outcome the page cannot see: resolves to 'handed'.
 async function savedToBrowser(bytes, name, clicked) {
   if (!clicked || !window.showSaveFilePicker || !navigator.userActivation?.isActive) {
     download(bytes, name);
@@ -328,7 +370,7 @@ async function savedToBrowser(bytes, name, clicked) {
   const writable = await handle.createWritable();
   await writable.write(bytes);
   await writable.close();
-  return 'saved';
+  return { savedAs: handle.name };
 }
 
 // The palettes the program has ({ name: RGBA words as ImageData holds them }),
@@ -374,15 +416,20 @@ const page = {
   downloadedCodes: new Map(),          // name -> bytes handed to a download not known to have arrived
   storedEntries: new Map(),            // recovery key -> the JSON this tab stored there
   offers: new Map(),                   // recovery key -> { name, bytes, downloaded } of a gone tab
+  offerRows: new Map(),                // recovery key -> the offer's row on the page
   keyPressedAt: 0,
   lastChange: '',                      // what the last input did, for the status line
-  statusRecord: null,                  // the current record as the status last said
+  statusAwaited: false,                // an input came and the program has not said its status since
+  statusPlace: null,                   // placeInStatus of the status last said
   storeScheduled: false,               // a write of local storage waits for the next task
   timing: { firstFrameAt: 0, keyToFrameMs: [] },
   settled: false,                      // what waits for the first frame is done
 
   open(title) {
-    if (!this.palettes) this.offerPalettes();
+    if (!this.palettes) {
+      this.offerPalettes();
+      for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
+    }
     document.title = title;
     fileNameShown.textContent = this.run.name;
   },
@@ -431,14 +478,20 @@ const page = {
     this.keyPressedAt = 0;
   },
 
-  // Where the editor is, or what it asks, after every input; the live
-  // region around it says first what the input changed.
+  // Where the editor is, or what it asks, after every input, without the
+  // title that starts the program's status (the page's title and its bar
+  // show that); the live region around it says first what the input changed.
   showStatus(text) {
-    const change = this.lastChange ? `${this.lastChange} ` : '';
+    const titled = `${document.title} - `;
+    const where = text.startsWith(titled) ? text.slice(titled.length) : text;
+    const place = placeInStatus(where);
+    const said = this.lastChange === clickPending ? this.clickWords(this.statusPlace, place) : this.lastChange;
+    const change = said ? `${said} ` : '';
     if (changeText.data !== change) changeText.data = change;
-    if (statusText.data !== text) statusText.data = text;
+    if (statusText.data !== where) statusText.data = where;
     this.lastChange = '';
-    this.statusRecord = recordInStatus(text);
+    this.statusAwaited = false;
+    this.statusPlace = place;
   },
 
   // The shown colour numbers onto the canvas, for the rectangle given by its
@@ -472,6 +525,14 @@ const page = {
   // waiting, else from the event that brings one (pushInputs), so that the
   // program handles it before that event's handler returns.
   nextInput(take) {
+    // The program passes on its status only when it changed: an event whose
+    // inputs changed nothing gets no status, and the word said before goes.
+    if (this.statusAwaited && this.inputs.length === 0) {
+      const change = this.lastChange ? 'Nothing changed. ' : '';
+      if (changeText.data !== change) changeText.data = change;
+      this.lastChange = '';
+      this.statusAwaited = false;
+    }
     if (this.inputs.length > 0) {
       take(this.inputs.shift());
     } else {
@@ -576,12 +637,15 @@ const page = {
     }
     this.downloadedCodes.delete(name);
     this.lastSaved = bytes;
-    if (outcome === 'saved') {
-      showMessage(`Saved ${name} (${bytes.length} bytes).`);
+    if (outcome !== 'handed') {
+      const renamed = outcome.savedAs && outcome.savedAs !== name ? ` as ${outcome.savedAs}` : '';
+      showMessage(`Saved ${name} (${bytes.length} bytes)${renamed}.`);
     } else {
       this.downloadedCodes.set(name, bytesToText(bytes));
       showMessage(`${name} (${bytes.length} bytes) went to the browser's downloads. The page cannot see ` +
-        'whether the download arrives, so it keeps these codes to offer back until a confirmed save or Discard.');
+        'whether the download arrives, ' + (storage.refusal
+        ? 'and the browser keeps no data for it: leave the page only once the file is there.'
+        : 'so it keeps these codes to offer back until a confirmed save or Discard.'));
     }
     this.unsaved = false;
     this.unsavedEntry = null;
@@ -592,16 +656,35 @@ const page = {
   // Whether there are edits to save, kept in local storage while there are:
   // the bytes Esc would save now, looked at again only when they changed.
   noteCodes() {
-    this.codesAt ||= Module._malloc(maxFileBytes);
-    const count = Module._morvilka_page_codes(this.codesAt, maxFileBytes);
-    if (count < 0) return;
-    const codes = HEAPU8.subarray(this.codesAt, this.codesAt + count);
+    const codes = this.codesNow();
+    if (codes === null) return;
     if (this.notedCodes !== null && sameBytes(codes, this.notedCodes)) return;
     this.notedCodes = codes.slice();
     if (this.savedCodes === null) this.savedCodes = this.run.unsaved ? new Uint8Array(0) : this.notedCodes;
     this.unsaved = this.run.unsaved || !sameBytes(this.notedCodes, this.savedCodes);
     this.unsavedEntry = this.unsaved ? { name: this.run.name, codes: this.notedCodes } : null;
     this.storeSoon();
+  },
+
+  // The bytes Esc would save now, as a view of the program's memory; null
+  // between runs.
+  codesNow() {
+    this.codesAt ||= Module._malloc(maxFileBytes);
+    const count = Module._morvilka_page_codes(this.codesAt, maxFileBytes);
+    return count < 0 ? null : HEAPU8.subarray(this.codesAt, this.codesAt + count);
+  },
+
+  // What a click did, from the editor's place before it (`before`) and after
+  // (`after`), and the codes before it: a legend row set the type of the
+  // record it was at, as its digit does, or a marker was chosen, or nothing.
+  clickWords(before, after) {
+    if (!before || !after) return '';
+    const codes = this.codesNow();
+    const set = codes?.[before.record];
+    if (set !== undefined && set !== this.notedCodes?.[before.record]) {
+      return `Record ${before.record} set to type ${set - digitZero}.`;
+    }
+    return after.record === before.record ? 'Nothing changed.' : `Record ${after.record} chosen.`;
   },
 
   // Writes local storage after the frame is on the screen, not before the
@@ -650,7 +733,8 @@ const page = {
   // that gave them came at `eventAt`.
   pushInputs(inputs, eventAt = performance.now()) {
     if (inputs.length === 0) return;
-    this.lastChange = describeInput(inputs.at(-1), this.statusRecord);
+    this.lastChange = describeInputs(inputs, this.statusPlace?.record ?? null);
+    this.statusAwaited = true;
     this.inputs.push(...inputs);
     this.keyPressedAt = eventAt;
     if (this.inputWaiter) {
@@ -701,22 +785,34 @@ const page = {
       ? 'went to a download the page could not see arrive.' : 'were not saved when the page was left.';
     row.querySelector('.offer-restore').addEventListener('click', () => {
       canvas.focus();
+      if (storage.get(key) === null) {
+        showMessage(`The codes of ${entry.name} were restored or discarded in another tab.`);
+        this.withdrawOffer(key);
+        return;
+      }
       const request = { name: entry.name, bytes: textToBytes(entry.bytes), unsaved: true, takeOver: key };
-      if (this.openNext(request)) this.withdrawOffer(key, row);
+      if (this.openNext(request)) this.withdrawOffer(key);
     });
     row.querySelector('.offer-discard').addEventListener('click', () => {
       canvas.focus();
       storage.remove(key);
-      this.withdrawOffer(key, row);
+      this.withdrawOffer(key);
     });
+    this.offerRows.set(key, row);
     restoreOffer.append(row);
     restoreOffer.hidden = false;
   },
 
-  withdrawOffer(key, row) {
+  withdrawOffer(key) {
     this.offers.delete(key);
-    row.remove();
+    this.offerRows.get(key)?.remove();
+    this.offerRows.delete(key);
     restoreOffer.hidden = this.offers.size === 0;
+  },
+
+  // Another tab restored or discarded what this one offers: the offer goes too.
+  withdrawOffersGoneElsewhere() {
+    for (const key of [...this.offers.keys()]) if (storage.get(key) === null) this.withdrawOffer(key);
   },
 };
 
@@ -801,14 +897,15 @@ document.addEventListener('keydown', (event) => {
   const eventAt = performance.now();
   // Until the program's runtime is there, the browser keeps its keys.
   if (!Module._morvilka_page_key || !keysGoToProgram(event)) return;
-  const codes = keyCodesOf(event);
-  if (codes === null) {
+  const pressed = keyCodesOf(event);
+  if (pressed === null) {
     event.preventDefault();
     if (!event.repeat) toggleFullscreen();
     return;
   }
-  if (codes.length > 0 || event.altKey || event.ctrlKey) event.preventDefault();
-  page.pushInputs(codes, eventAt);
+  const forTheEditor = pressed.codes.length > 0 || event.altKey || event.ctrlKey;
+  if (forTheEditor && !isBrowserShortcut(event, pressed)) event.preventDefault();
+  page.pushInputs(pressed.codes, eventAt);
 });
 
 // A click or a tap: a tap on a marker selects it as a click does.
@@ -878,18 +975,19 @@ window.addEventListener('drop', (event) => {
 });
 window.addEventListener('beforeunload', (event) => {
   page.flushStore();
-  if (!page.unsaved) return;
+  // Without local storage a download not known to have arrived is all there is.
+  const downloadsAtRisk = storage.refusal !== null && page.downloadedCodes.size > 0;
+  if (!page.unsaved && !downloadsAtRisk) return;
   event.preventDefault();
   event.returnValue = '';
 });
 window.addEventListener('pagehide', () => page.flushStore());
+window.addEventListener('storage', () => page.withdrawOffersGoneElsewhere());
 // The room for the chart changes with the window, and with the lines of
 // the bar above it; the observer also sizes the chart at first, once the
 // page is laid out anyway.
 new ResizeObserver(fitCanvas).observe(stage);
-document.addEventListener('fullscreenchange', () => {
-  document.body.classList.toggle('fullscreen', document.fullscreenElement !== null);
-});
+document.addEventListener('fullscreenchange', fullscreenChanged);
 
 // Loads the program: morvilka.js, which is handed the compiled wasm file
 // (compiledProgram) when it asks for it. Whatever fails is said on the

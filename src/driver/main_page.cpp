@@ -3,10 +3,12 @@
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
 // into the program: the bytes a save would write now, the palettes, and the
-// picture and the table of the codes being edited.
+// picture and the table of the codes being edited, and which keys the editor
+// has a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,7 @@
 #include "display/chart_figure.h"
 #include "driver/exit_codes.h"
 #include "driver/run_sequence.h"
+#include "editor/editing_loop.h"
 #include "image/palette.h"
 #include "interchange/position_csv.h"
 #include "interchange/position_table_stages.h"
@@ -65,11 +68,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_picture(const char* input_name
   return copy_out(svg, out, capacity);
 }
 
-// The table of the codes being edited, byte for byte what --export writes;
-// copied into `out` as copy_out does; -1 between runs.
+// The table of the codes being edited, byte for byte what --export writes
+// for the file that Esc would save now: the codes as that file gives them
+// back, where a record past the end of a short file and before a set one
+// is the character that stands in for it. Copied into `out` as copy_out
+// does; -1 between runs.
 extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_table(char* out, int capacity) {
   if (!rec) return -1;
-  return copy_out(interchange::format_table(places_of_positions(), {rec.get(), position_count}), out, capacity);
+  const std::string saved = position_file_bytes();
+  std::array<std::int16_t, position_count> codes = {};
+  for (std::size_t record = 0; record < codes.size(); ++record) {
+    codes.at(record) = record < saved.size()
+        ? static_cast<std::int16_t>(static_cast<unsigned char>(saved[record]) - position_file::digit_zero)
+        : position_file::past_end_code;
+  }
+  return copy_out(interchange::format_table(places_of_positions(), codes), out, capacity);
 }
 
 // Copies the name of palette `index` (at most `name_capacity` bytes) and its
@@ -87,6 +100,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_palette(int index, char* name_
     *rgb_out++ = rgb.b;
   }
   return static_cast<int>(count);
+}
+
+// Whether the editor does something with the key whose `count` codes are
+// at `codes` (one, or 0 and then a second): 1 or 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_editor_acts(const std::uint8_t* codes, int count) {
+  if (count == 1) return editor_acts_on_key(codes[0], false) ? 1 : 0;
+  if (count == 2 && codes[0] == 0) return editor_acts_on_key(codes[1], true) ? 1 : 0;
+  return 0;
 }
 
 int main() {

@@ -251,6 +251,11 @@ bool is_key(const Input& input, int key_code) { return input.kind == Input::Kind
 
 }  // namespace
 
+bool editor_acts_on_key(int key_code, bool second_code) {
+  if (!second_code && (key_code == esc_key_code || key_code == leave_key_code)) return true;
+  return key_command(key_code, second_code).has_value();
+}
+
 std::int16_t editing_loop() {
   // A history that goes on from an earlier run has its first codes already.
   if (editing.changes.empty()) std::copy_n(rec.get(), position_count, editing.first_codes.begin());

@@ -10,3 +10,8 @@ inline constexpr std::int16_t editing_leaves_unsaved = 1;
 
 // Runs until Esc or Ctrl+Q twice; returns one of the two values above.
 std::int16_t editing_loop();
+
+// Whether the editor does something with a key that sends `key_code` (as
+// the second code of a key that sends two when `second_code`): the page
+// leaves the browser the shortcuts of keys the editor has no use for.
+bool editor_acts_on_key(int key_code, bool second_code);

@@ -1,14 +1,16 @@
 // The web page in a headless browser against the native program: for the same
 // file and keys the canvas must equal the native headless screenshot pixel
 // for pixel, and the download the native save byte for byte. Also the reload
-// prompt and the restore from local storage (one set per file of each tab),
-// storage the browser refuses, file names the page must hold apart, downloads
-// the browser refuses and the save dialog, an empty and an unreadable file,
-// undo and redo, leaving without saving, Picture and Table, the keypad with
-// NumLock on and off, and that the page loads nothing from anywhere else. pageTests(engine)
-// defines them all for one browser; chromium.test.mjs and firefox.test.mjs
-// run them, in scripts/test.sh (stage web) after `scripts/web.sh --no-serve`
-// and the native build; `npm test` here runs them by hand.
+// prompt and the restore from local storage (one set per file of each tab,
+// an offer gone once another tab took it), storage the browser refuses, file
+// names the page must hold apart, downloads the browser refuses and the save
+// dialog, an empty and an unreadable file, undo and redo, leaving without
+// saving, Picture and Table, the keypad with NumLock on and off, Esc in full
+// screen, the browser's own shortcuts, and that the page loads nothing from
+// anywhere else. pageTests(engine) defines them all for one browser;
+// chromium.test.mjs and firefox.test.mjs run them, in scripts/test.sh (stage
+// web) after `scripts/web.sh --no-serve` and the native build; `npm test`
+// here runs them by hand.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -54,6 +56,17 @@ export function pageTests(engine) {
   function offersShown(page) {
     return page.$$eval('#restore .offer', (rows) => rows.map((row) => [row.querySelector('.offer-name').textContent,
       row.querySelector('.offer-why').textContent]));
+  }
+
+  // Accepts every dialog of `page` (the leave prompt, a question) and keeps
+  // their types, in order, in the array it returns.
+  function acceptDialogs(page) {
+    const types = [];
+    page.on('dialog', async (dialog) => {
+      types.push(dialog.type());
+      await dialog.accept();
+    });
+    return types;
   }
 
   const notSavedWhy = 'were not saved when the page was left.';
@@ -232,6 +245,54 @@ export function pageTests(engine) {
     await page.close();
   });
 
+  // Chromium lets the page keep Esc in full screen (the keyboard lock), so
+  // Esc saves there; Firefox takes Esc to leave full screen, and the page
+  // then says that Esc did not save. Either way the next Esc saves.
+  test('Esc in full screen saves, or the page says it left full screen instead', async () => {
+    const dir = scratchDir('fullscreen-esc');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await typeKeys(page, [['3', [digit(3)]]]);
+    nativeRun(dir, ['new.dat'], [digit(3)]);
+    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
+    await page.keyboard.press('Escape');
+    if (engine === 'firefox') {
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      await page.waitForFunction(() => document.getElementById('messages').textContent.includes('Esc again'));
+      assert.equal(fs.existsSync(path.join(dir, 'new.dat')), false, 'saved on leaving full screen');
+      await page.keyboard.press('Escape');
+    }
+    assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await page.close();
+  });
+
+  // The browser keeps its shortcuts that the editor has no use for (find,
+  // the page's zoom, a function key); the editor's keys and plain keys stay
+  // the page's. The codes go to the program either way.
+  test('the browser keeps its shortcuts the editor has no use for', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('shortcuts'));
+    await page.evaluate(() => {
+      window.keptByPage = [];
+      window.addEventListener('keydown', (event) => {
+        if (!['Alt', 'Control'].includes(event.key)) window.keptByPage.push(event.defaultPrevented);
+      });
+    });
+    const presses = [
+      [['Control'], 'KeyF', false], [['Control'], 'Equal', false], [['Alt'], 'KeyD', false], [[], 'F3', false],
+      [['Control'], 'KeyZ', true], [['Control'], 'KeyY', true], [[], 'ArrowUp', true], [[], 'Digit4', true],
+      [[], ' ', true], [[], 'KeyA', true],
+    ];
+    for (const [held, key] of presses) {
+      for (const modifier of held) await page.keyboard.down(modifier);
+      await page.keyboard.press(key);
+      for (const modifier of held) await page.keyboard.up(modifier);
+    }
+    await waitForKeyWait(page);
+    assert.deepEqual(await page.evaluate(() => window.keptByPage), presses.map(([, , kept]) => kept));
+    await page.close();
+  });
+
   test('opening another file with unsaved edits asks first', async () => {
     const dir = scratchDir('ask');
     const pageDir = scratchDir('ask-page');
@@ -350,11 +411,7 @@ export function pageTests(engine) {
     const page = await openPage(session.browser, session.site.origin, dir);
     const keys = [['3', [digit(3)]], ['+', [plus]], ['6', [digit(6)]]];
     await typeKeys(page, keys);
-    const dialogs = [];
-    page.on('dialog', async (dialog) => {
-      dialogs.push(dialog.type());
-      await dialog.accept();
-    });
+    const dialogs = acceptDialogs(page);
     await page.reload();
     assert.deepEqual(dialogs, ['beforeunload']);
     await waitForKeyWait(page);
@@ -404,6 +461,9 @@ export function pageTests(engine) {
         get() { throw new DOMException('Access is denied for this document.', 'SecurityError'); },
       });
     }, 'the browser keeps no data for this page'],
+    ['missing', () => {
+      Object.defineProperty(window, 'localStorage', { configurable: true, get() { return null; } });
+    }, 'the browser keeps no data for this page'],
   ];
 
   for (const [what, refuse, why] of refusedStorage) {
@@ -428,6 +488,12 @@ export function pageTests(engine) {
       const shown = await page.$eval('#messages', (element) => element.textContent);
       const warning = `Codes not saved cannot be kept for a reload (${why}): save before leaving the page.`;
       assert.equal(shown.split(warning).length - 1, 1, `said once: ${shown}`);
+      assert.match(shown, /and the browser keeps no data for it: leave the page only once the file is there\./);
+      assert.doesNotMatch(shown, /keeps these codes to offer back/);
+      // Nothing but the download holds these codes, which the page cannot see arrive.
+      const dialogs = acceptDialogs(page);
+      await page.reload();
+      assert.deepEqual(dialogs, ['beforeunload']);
       await page.close();
     });
   }
@@ -552,11 +618,7 @@ export function pageTests(engine) {
       await waitForKeyWait(page);
       const shown = await page.$eval('#messages', (element) => element.textContent);
       assert.match(shown, /new\.dat was not saved: the save was cancelled\. Its codes are kept as not saved\./);
-      const dialogs = [];
-      page.on('dialog', async (dialog) => {
-        dialogs.push(dialog.type());
-        await dialog.accept();
-      });
+      const dialogs = acceptDialogs(page);
       await page.reload();
       assert.deepEqual(dialogs, ['beforeunload'], 'still unsaved after the cancelled save');
       await waitForKeyWait(page);
@@ -611,6 +673,25 @@ export function pageTests(engine) {
       await first.close();
     });
   }
+
+  // Three tabs: the first leaves unsaved codes, both others offer them; once
+  // one restores them, the other's offer goes, so they cannot come back twice.
+  test('codes restored in one tab are no longer offered in another', async () => {
+    const dir = scratchDir('stale-offer');
+    const gone = await openPage(session.browser, session.site.origin, dir);
+    gone.on('dialog', (dialog) => dialog.accept());
+    await typeKeys(gone, [['4', [digit(4)]]]);
+    await gone.waitForFunction(() => Object.keys(localStorage).some((key) => key.startsWith('morvilka.unsaved.')));
+    const context = gone.browserContext();
+    const tabs = [];
+    for (let tab = 0; tab < 2; ++tab) tabs.push(await openPage(session.browser, session.site.origin, dir, { context }));
+    await gone.close({ runBeforeUnload: true });
+    for (const tab of tabs) await tab.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 1);
+    await answerOffer(tabs[0], 0, 'restore');
+    await tabs[1].waitForFunction(() => document.getElementById('restore').hidden);
+    assert.deepEqual(await offersShown(tabs[1]), []);
+    for (const tab of tabs) await tab.close();
+  });
 
   test('the same codes downloaded on two visits are offered back once', async () => {
     const dir = scratchDir('twice');
@@ -669,6 +750,26 @@ export function pageTests(engine) {
     await page.close();
   });
 
+  // A record past the end of a short file before one that is set: the
+  // table is what --export writes for the file that Esc saves then, where
+  // the missing character stands for that record.
+  test('Table of a short file with a later record set: what --export writes for the saved file', async () => {
+    const dir = scratchDir('short-table');
+    const pageDir = scratchDir('short-table-page');
+    fs.writeFileSync(path.join(pageDir, 'short.dat'), '');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await openThroughChooser(page, path.join(pageDir, 'short.dat'));
+    await typeKeys(page, [['+', [plus]], ['2', [digit(2)]]]);
+    await page.click('#table');
+    const csv = await downloaded(dir, 'short.csv');
+    const nativeDir = scratchDir('short-table-native');
+    const saved = Buffer.from(await page.evaluate(() => Array.from(window.Module.page.notedCodes)));
+    fs.writeFileSync(path.join(nativeDir, 'short.dat'), saved);
+    execFileSync(nativeBinary, ['--export=short.csv', 'short.dat'], { cwd: nativeDir });
+    assert.equal(csv.toString('latin1'), fs.readFileSync(path.join(nativeDir, 'short.csv'), 'latin1'));
+    await page.close();
+  });
+
   // Ctrl+`key`, once the program has taken it.
   async function typeWithControl(page, key) {
     await pressWithControl(page, key);
@@ -698,11 +799,11 @@ export function pageTests(engine) {
     await typeKeys(page, [['3', [digit(3)]], ['5', [digit(5)]]]);
     await typeWithControl(page, 'KeyZ');
     await assertCanvasIs(page, nativeRun(scratchDir('undo-native'), ['new.dat'], [digit(3), digit(5), undo]), 'undone');
-    assert.equal(await statusLine(page), 'morvilka - new.dat - record 1: 4 degrees at 5 degrees, type 0');
+    assert.equal(await statusLine(page), 'record 1: 4 degrees at 5 degrees, type 0');
     await typeWithControl(page, 'KeyY');
     const native = nativeRun(dir, ['new.dat'], [digit(3), digit(5), undo, redo]);
     await assertCanvasIs(page, native, 'redone');
-    assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+    assert.equal(await statusLine(page), 'record 2: 8 degrees at 5 degrees, type 0');
 
     fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
     await page.click('#save');
@@ -710,7 +811,7 @@ export function pageTests(engine) {
     assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
     await waitForKeyWait(page);
     // The next run starts on record 2, and Ctrl+Z still takes back the 5 on record 1.
-    assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+    assert.equal(await statusLine(page), 'record 2: 8 degrees at 5 degrees, type 0');
     const onSaved = scratchDir('undo-saved');
     fs.writeFileSync(path.join(onSaved, 'new.dat'), saved);
     await assertCanvasIs(page, nativeRun(scratchCopy(onSaved, 'undo-at-2'), ['new.dat', 'new.dat'], [plus, plus]),
@@ -735,10 +836,10 @@ export function pageTests(engine) {
     await waitForKeyWait(page);
     await typeWithControl(page, 'KeyQ');
     assert.equal(await statusLine(page),
-      'morvilka - new.dat - press Ctrl+Q again to leave without saving; any other key goes on editing');
+      'press Ctrl+Q again to leave without saving; any other key goes on editing');
     await typeKeys(page, [['6', [digit(6)]], ['6', [digit(6)]]]);
     assert.equal(await page.evaluate(() => window.Module.page.unsaved), true);
-    assert.equal(await statusLine(page), 'morvilka - new.dat - record 3: 12.5 degrees at 5 degrees, type 0');
+    assert.equal(await statusLine(page), 'record 3: 12.5 degrees at 5 degrees, type 0');
     await leaveWithoutSaving(page);
     // A new run on the file as saved, from record 0, with nothing to undo and nothing kept for a restore.
     const asSaved = nativeStartOn(saved, 'leave-native');
@@ -759,6 +860,32 @@ export function pageTests(engine) {
     await page.close();
   });
 
+  // A save dialog where the user gives the file another name: the page says
+  // which name the file was saved under.
+  test('the save dialog under another name: said with that name', async () => {
+    const dialogSavingAs = () => {
+      window.showSaveFilePicker = async () => ({
+        name: 'chosen.dat',
+        createWritable: async () => ({
+          write: async (bytes) => { window.dialogWrote = Array.from(bytes); },
+          close: async () => {},
+        }),
+      });
+    };
+    const dir = scratchDir('dialog-name');
+    const page = await openPage(session.browser, session.site.origin, dir, { beforeLoad: dialogSavingAs });
+    await typeKeys(page, [['4', [digit(4)]]]);
+    await page.click('#save');
+    await page.waitForFunction(() => window.dialogWrote !== undefined);
+    await waitForKeyWait(page);
+    nativeRun(dir, ['new.dat'], [digit(4)]);
+    assert.deepEqual(Buffer.from(await page.evaluate(() => window.dialogWrote)),
+      fs.readFileSync(path.join(dir, 'new.dat')));
+    assert.match(await page.$eval('#messages', (element) => element.textContent),
+      /^Saved new\.dat \(\d+ bytes\) as chosen\.dat\.$/m);
+    await page.close();
+  });
+
   // Chromium only: Firefox has no save dialog.
   const cancelledDialog = 'a cancelled save dialog keeps the place and history; Ctrl+Q twice goes back to the save';
   chromiumTest(cancelledDialog, async () => {
@@ -775,9 +902,9 @@ export function pageTests(engine) {
     await page.waitForFunction(() => document.getElementById('messages').textContent.includes('not saved'));
     await waitForKeyWait(page);
     assert.equal(await page.evaluate(() => window.Module.page.unsaved), true);
-    assert.equal(await statusLine(page), 'morvilka - new.dat - record 2: 8 degrees at 5 degrees, type 0');
+    assert.equal(await statusLine(page), 'record 2: 8 degrees at 5 degrees, type 0');
     await typeWithControl(page, 'KeyZ');
-    assert.equal(await statusLine(page), 'morvilka - new.dat - record 1: 4 degrees at 5 degrees, type 0');
+    assert.equal(await statusLine(page), 'record 1: 4 degrees at 5 degrees, type 0');
     await typeWithControl(page, 'KeyY');
     await leaveWithoutSaving(page);
     // The file as the download left it, not as the cancelled save wrote it in the page's memory.

@@ -1,9 +1,10 @@
 // The page for everyone, in a headless browser: the keyboard alone (the Tab
 // order, Enter and Space on buttons, keys to the program only from the chart
 // or from nowhere), what a screen reader is given (the status line, the
-// names, axe-core's checks), a load from file:// and a program that does not
-// arrive, a phone's touch screen, the size choice, offline use through the
-// service worker, and the icon, the open file's name and the drop target.
+// names, axe-core's checks), a load from file://, with scripts turned off and
+// with a file of the page's that does not arrive, a phone's touch screen, the
+// size choice, offline use through the service worker, and the icon, the
+// open file's name and the drop target.
 // reachTests(engine) defines them for one browser; chromium.test.mjs and
 // firefox.test.mjs run them.
 import assert from 'node:assert/strict';
@@ -24,7 +25,7 @@ const { plus, minus, undo, redo } = keyCodes;
 
 export function reachTests(engine) {
 
-  const { test, session } = engineTests(engine);
+  const { test, chromiumTest, session } = engineTests(engine);
 
   // The focused element, by its id (the file input by its own), and whether
   // it shows a focus ring: the file input's shows on its label.
@@ -115,14 +116,20 @@ export function reachTests(engine) {
   }
 
   // What the live region says after each input: what the input did, then
-  // the editor's status (its title, the current record's place and type).
+  // where the editor is (the current record's place and type). A click says
+  // what it did: a marker chosen, a legend row's type set, or nothing.
   const spokenCases = [
-    ['3', /^Record 0 set to type 3\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],
-    ['+', /^Forward\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
-    [[347, 236], /^Clicked\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],   // record 1's point
-    ['5', /^Record 1 set to type 5\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
-    ['Control+KeyZ', /^Undone\. morvilka - new\.dat - record 1: 4 degrees at 5 degrees, type 0$/],
-    ['Control+KeyY', /^Redone\. morvilka - new\.dat - record 2: 8 degrees at 5 degrees, type 0$/],
+    ['3', /^Record 0 set to type 3\. record 1: 4 degrees at 5 degrees, type 0$/],
+    ['+', /^Forward\. record 2: 8 degrees at 5 degrees, type 0$/],
+    [[347, 236], /^Record 1 chosen\. record 1: 4 degrees at 5 degrees, type 0$/],   // record 1's point
+    [[20, 407], /^Record 1 set to type 3\. record 2: 8 degrees at 5 degrees, type 0$/],   // the legend row of type 3
+    [[600, 20], /^Nothing changed\. record 2: 8 degrees at 5 degrees, type 0$/],   // no marker, no row
+    ['5', /^Record 2 set to type 5\. record 3: 12\.5 degrees at 5 degrees, type 0$/],
+    ['Control+KeyZ', /^Undone\. record 2: 8 degrees at 5 degrees, type 0$/],
+    ['Control+KeyY', /^Redone\. record 3: 12\.5 degrees at 5 degrees, type 0$/],
+    ['Control+KeyY', /^Nothing changed\. record 3: 12\.5 degrees at 5 degrees, type 0$/],   // nothing to redo
+    ['a', /^record 3: 12\.5 degrees at 5 degrees, type 0$/],   // a key the editor has no use for
+    ['ArrowLeft', /^Moved\. record \d+: [\d.]+ degrees at [\d.]+ degrees, type 0$/],
   ];
 
   test('the live status after keys and a click, the chart\'s name, the program\'s lines', async () => {
@@ -176,6 +183,11 @@ export function reachTests(engine) {
     });
   }
 
+  // The controls that need the program which can be used all the same.
+  const controlsWaiting = (page) => page.$$eval('button, input, select',
+    (controls) => controls.filter((control) => control.id !== 'size' && !control.disabled)
+      .map((control) => control.id || control.textContent));
+
   test('opened as a file: the page says how to serve it', async () => {
     const page = await openPage(session.browser, session.site.origin, scratchDir('file'), {
       url: pathToFileURL(path.join(siteDir, 'index.html')).href,
@@ -184,11 +196,24 @@ export function reachTests(engine) {
     const shown = await page.$eval('#messages', (element) => [element.textContent, element.offsetHeight > 0]);
     assert.match(shown[0], /opened as a file.*scripts\/web\.sh/);
     assert.equal(shown[1], true, 'the message is shown');
+    assert.deepEqual(await controlsWaiting(page), [], 'controls that need the program are usable');
+    await page.close();
+  });
+
+  // Only Chromium: Firefox's WebDriver BiDi cannot turn scripts off for a page.
+  chromiumTest('with JavaScript turned off: the page says it needs it', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('no-script'), { url: 'about:blank' });
+    await page.setJavaScriptEnabled(false);
+    await page.goto(`${session.site.origin}/`);
+    const shown = await page.$eval('#no-script', (element) => [element.textContent, element.offsetHeight > 0]);
+    assert.match(shown[0], /JavaScript/);
+    assert.equal(shown[1], true, 'the message is shown');
     await page.close();
   });
 
   // A site without one of the program's files: the page says which.
   const missingFiles = [
+    ['page.js', /^The program could not be loaded: page\.js did not arrive\./],
     ['morvilka.wasm', /^The program could not be loaded: morvilka\.wasm \(the server answered 404 /],
     ['morvilka.js', /^The program could not be loaded: morvilka\.js did not arrive\./],
   ];
@@ -200,6 +225,7 @@ export function reachTests(engine) {
       const page = await openPage(session.browser, server.origin, scratchDir('partial-page'), { url });
       await page.waitForFunction(() => document.getElementById('messages').textContent !== '');
       assert.match(await page.$eval('#messages', (element) => element.textContent), said);
+      assert.deepEqual(await controlsWaiting(page), [], 'controls that need the program are usable');
       await page.close();
       await server.stop();
     });
@@ -288,6 +314,31 @@ export function reachTests(engine) {
       await page.close();
     });
   }
+
+  // Where not even zoom 1 fits, "sharp" shows the chart as "fit" does,
+  // smoothed: nearest pixels below zoom 1 would drop rows and columns.
+  test('800x600: "sharp" that does not fit is smoothed', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('size-small'),
+      { viewport: { width: 800, height: 600 } });
+    const fitSize = await page.$eval('#screen', (canvas) => [canvas.style.width, canvas.style.height]);
+    await page.select('#size', 'sharp');
+    const shown = await page.$eval('#screen', (canvas) => [canvas.style.width, canvas.style.height,
+      getComputedStyle(canvas).imageRendering]);
+    assert.deepEqual(shown, [...fitSize, 'auto']);
+    await page.close();
+  });
+
+  test('a phone: a long file name wraps and the page does not scroll sideways', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('phone-name'),
+      { viewport: phoneViewport });
+    const name = `${'a_'.repeat(60)}.dat`;
+    await dragFile(page, 'drop', name, '0123456');
+    await page.waitForFunction((wanted) => window.Module.page.run.name === wanted, {}, name);
+    await waitForKeyWait(page);
+    const widths = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+    assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} px wide in a window of ${widths[1]}`);
+    await page.close();
+  });
 
   test('offline: after one visit the page loads, edits and saves with no server; a new build replaces it', async () => {
     const copy = scratchCopy(siteDir, 'offline-site');
