@@ -127,6 +127,9 @@ std::string reason_for(os::SaveResult result, const std::string& error) {
         return ofile + " was not replaced, because it existed and its codes were not read (to edit it, run morvilka " +
                ofile + " " + ofile + ")";
       }
+      if (input_state.output_was_new) {
+        return ofile + " was not replaced, because another program wrote it while it was edited";
+      }
       return ofile + " was not replaced, because " + ifile + " could not be read";
     case os::SaveResult::kept_changed:
       return ofile + " was not replaced, because another program changed it after it was read";
@@ -168,7 +171,10 @@ std::int16_t read_position_file() {
 }
 
 std::int16_t check_new_position_file() {
-  if (!os::holds_bytes_a_save_replaces(ofile)) return 0;
+  if (!os::holds_bytes_a_save_replaces(ofile)) {
+    input_state.output_was_new = true;
+    return 0;
+  }
   input_state.output_not_read = true;
   give_notice(ofile + " exists and will not be replaced; to edit it, run morvilka " + ofile + " " + ofile);
   return -1;
@@ -181,7 +187,8 @@ std::int16_t write_position_file() {
   if (as_read && std::equal(as_read->begin(), as_read->end(), rec.get())) return 0;
   const CodeBytes encoded = encode_codes();
   os::SaveRules rules;
-  rules.keep_a_file_that_is_not_empty = !input_state.read_completely || input_state.output_not_read;
+  rules.keep_a_file_that_is_not_empty =
+      !input_state.read_completely || input_state.output_not_read || input_state.output_was_new;
   rules.must_still_be = input_state.output_as_read;
   std::string error;
   try {

@@ -49,6 +49,9 @@ struct InputState {
   // True when only the output was named and it already holds something: its
   // codes were never read, so it is not replaced.
   bool output_not_read = false;
+  // True when only the output was named and it held nothing: what another
+  // program writes there while the editor runs is not replaced either.
+  bool output_was_new = false;
   // What the user must know before editing (said at start, and in the
   // window's title): the save would not replace the file, or would lose
   // what the file holds beyond its codes. Empty when there is nothing to say.

@@ -302,6 +302,50 @@ TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
   EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), kEditedOld);
 }
 
+// One name alone, on a file that held nothing at start: what another program
+// writes there while the editor runs is not replaced either, and the codes
+// go to a rescue file; a file that stays empty is saved over.
+TEST(OutputFile, WhatAnotherProgramWritesToANewOutputMeanwhileIsNotReplaced) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> at_start;   // nullopt: no file
+    std::string meanwhile;
+    bool kept;
+  };
+  const std::string theirs = "precious data\n";
+  const std::string saved = "35" + std::string(188, '0');
+  const std::vector<Case> cases = {
+      {"none at start, written meanwhile", std::nullopt, theirs, true},
+      {"empty at start, written meanwhile", "", theirs, true},
+      {"none at start, made empty meanwhile", std::nullopt, "", false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    ScratchDir dir;
+    ScratchDir tmp;
+    if (each.at_start) write_whole_file(dir.file("NEW.DAT"), *each.at_start);
+    const fs::path output = tmp.path() / "output";
+    const int status = run_with_open_keys(MORVILKA_BINARY, {"--keys=-", "NEW.DAT"}, dir.path(), "35",
+                                          [&](int, const std::function<void()>& end_keys) {
+                                            write_whole_file(dir.file("NEW.DAT"), each.meanwhile);
+                                            end_keys();
+                                          },
+                                          output.string(), {{"TMPDIR", tmp.path().string()}});
+    const std::string out = read_whole_file(output.string());
+    if (each.kept) {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(read_whole_file(dir.file("NEW.DAT")), each.meanwhile);
+      EXPECT_NE(out.find("NEW.DAT was not replaced, because another program wrote it while it was edited"),
+                std::string::npos)
+          << out;
+      EXPECT_EQ(read_whole_file(rescue_path_from(out)), saved);
+    } else {
+      EXPECT_EQ(status, 0) << out;
+      EXPECT_EQ(read_whole_file(dir.file("NEW.DAT")), saved);
+    }
+  }
+}
+
 // ---- The save ----
 
 // The program run on `names` in `dir` as `user` (root when null): keys "35".
