@@ -353,6 +353,9 @@ get_filename_component(page_name "${MANUAL_PAGE}" NAME_WE)
 string(TOUPPER "${page_name}" page_title)
 set(man_header ".\\\" Made by tools/make_manual.cmake from docs/manual.txt: edit that instead.\n")
 string(APPEND man_header ".TH ${page_title} 1 \"${date}\" \"${page_name} ${VERSION}\" \"User Commands\"\n")
+# No hyphenation: a file name or an option broken at a line's end
+# (morvilka-res-cue) reads as another name.
+string(APPEND man_header ".nh\n")
 unmark(man "${man_header}${man}")
 unmark(help "${help}")
 

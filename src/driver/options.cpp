@@ -254,6 +254,59 @@ void check_combination(Options& options, bool display_given) {
   }
 }
 
+// The runs that edit nothing, each named by its option; the first that fits
+// names the run (--diff with --render is --diff).
+struct RunWithoutEditing {
+  std::string_view name;
+  bool (*asked)(const Options&) = nullptr;
+};
+
+constexpr RunWithoutEditing runs_without_editing[] = {
+    {"--diff", [](const Options& o) { return o.patterns.diff; }},
+    {"--summary", [](const Options& o) { return o.patterns.summary; }},
+    {"--import", [](const Options& o) { return !o.import_path.empty(); }},
+    {"--export", [](const Options& o) { return !o.export_path.empty(); }},
+    {"--render", [](const Options& o) { return !o.render_path.empty(); }},
+    {"--mirror", [](const Options& o) { return o.patterns.mirror; }},
+};
+
+// The options that ask the editing for something: a picture, keys, figures,
+// a window. A run that edits nothing would drop them without a word, so it
+// refuses them. --scale and --palette stay: they are settings, which a shell
+// alias may give every run, and lose nothing asked for where no window or
+// picture is made; --palette colours --render's pictures too. --from-desktop
+// changes how any run's refusal is shown, and --display=headless is what
+// these runs are anyway.
+struct EditingOption {
+  std::string_view name;
+  std::string_view does;
+  bool (*given)(const Options&, bool display_given) = nullptr;
+};
+
+constexpr EditingOption editing_options[] = {
+    {"--screenshot", "saves the screen when the editing ends",
+     [](const Options& o, bool /*display_given*/) { return !o.screen.screenshot_path.empty(); }},
+    {"--keys", "gives the editing its keys",
+     [](const Options& o, bool /*display_given*/) { return !o.screen.backend.keys_path.empty(); }},
+    {"--stats", "times the window of the editing",
+     [](const Options& o, bool /*display_given*/) { return o.screen.backend.print_stats; }},
+    {"--display=window", "shows the editing in a window",
+     [](const Options& o, bool display_given) { return display_given && o.screen.display == DisplayKind::window; }},
+};
+
+void check_editing_options(Options& options, bool display_given) {
+  const auto* run = std::find_if(std::begin(runs_without_editing), std::end(runs_without_editing),
+                                 [&](const RunWithoutEditing& candidate) { return candidate.asked(options); });
+  if (run == std::end(runs_without_editing)) return;
+  for (const EditingOption& option : editing_options) {
+    if (!option.given(options, display_given)) continue;
+    refuse(options,
+           std::string(option.name) + " " + std::string(option.does) + ", and " + std::string(run->name) +
+               " does not edit: leave out " + std::string(option.name),
+           false);
+  }
+}
+
 }  // namespace
 
 Options parse_options(int argc, const char* const* argv) {
@@ -293,6 +346,7 @@ Options parse_options(int argc, const char* const* argv) {
     if (row->name == "--paper") paper_given = true;
   }
   check_combination(options, display_given);
+  check_editing_options(options, display_given);
   check_figure_options(options, paper_given);
   return options;
 }

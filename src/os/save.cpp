@@ -386,11 +386,21 @@ bool folder_only_grows(const std::string& dir) {
 #endif
 }
 
+// The stem of a save's temporary file, before mkostemp's six random
+// characters. It says what the file is, so that no user's file is named so:
+// the sweep below removes by this name alone (with the owner and the age),
+// since the bytes of a save are any picture, table or position file and tell
+// nothing. A stem that ended in "-" after a word a user might choose would
+// take ".morvilka-config" for a leftover. It is short and fixed, so that the
+// name fits wherever the file's own name does.
+constexpr std::string_view temporary_stem = ".morvilka-unfinished-save-";
+
 // The temporary files of saves that never finished (the program was killed):
-// ".morvilka-" and six random characters, ours, untouched for more than a
-// day. A save removes them from its folder before making its own.
+// the stem and six random characters, ours, untouched for more than a day. A
+// save removes them from its folder before making its own. Leftovers under an
+// older, shorter stem are no longer told from a user's files, and stay.
 void remove_stale_temporaries(const std::string& dir) {
-  constexpr std::string_view prefix = ".morvilka-";
+  constexpr std::string_view prefix = temporary_stem;
   constexpr std::size_t random_length = 6;
   constexpr std::time_t day_s = std::time_t{24} * 60 * 60;
   const std::time_t now_s = std::time(nullptr);
@@ -543,7 +553,6 @@ os::SaveResult save_regular_file(const std::string& path, std::string_view bytes
     if (!old_file.valid()) return result_of(fail(error, "cannot write ", target));
   }
 
-  // A short fixed stem, so that the temporary name fits wherever the file's own name does.
   const std::string dir = directory_of(target);
   // Where no rename can work, no temporary file is made that could not go away again.
   if (folder_only_grows(dir)) {
@@ -551,7 +560,7 @@ os::SaveResult save_regular_file(const std::string& path, std::string_view bytes
     return result_of(create_in_place(target, bytes, error));
   }
   remove_stale_temporaries(dir);
-  std::vector<char> temp_name = c_buffer(dir + "/.morvilka-XXXXXX");
+  std::vector<char> temp_name = c_buffer(dir + "/" + std::string(temporary_stem) + "XXXXXX");
   UniqueFd out(fault(Seam::on, "tempfile", EACCES) ? -1 : ::mkostemp(temp_name.data(), O_CLOEXEC));
   if (!out.valid()) {
     if (old_file.valid()) return result_of(rewrite_in_place(std::move(old_file), readable, target, bytes, error));

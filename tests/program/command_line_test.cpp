@@ -2,6 +2,7 @@
 // allocation messages and the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,64 @@ TEST(CommandLine, Options) {
     }
     EXPECT_EQ(run.err, c.err);
     EXPECT_TRUE(list_dir(dir.path()).empty());
+  }
+}
+
+// The options that ask the editing for something (a picture when it ends,
+// its keys, its window and the window's timing) are refused by every run that
+// edits nothing, before anything is read or written, rather than dropped. The
+// settings that every run takes stay: the palette colours the pictures of
+// --render and --diff, and the zoom, the headless display and the desktop's
+// flag lose nothing asked for where no window opens.
+TEST(CommandLine, EditingOptionsAreRefusedByRunsThatDoNotEdit) {
+  const auto refusal = [](const std::string& option, const std::string& does, const std::string& run) {
+    return "morvilka: " + option + " " + does + ", and " + run + " does not edit: leave out " + option + "\n";
+  };
+  const std::string screenshot = "saves the screen when the editing ends";
+  const std::string keys = "gives the editing its keys";
+  const std::string stats = "times the window of the editing";
+  const std::string window = "shows the editing in a window";
+  const struct {
+    std::vector<std::string> words;
+    std::string err;          // empty: the run goes ahead
+    int exit_code = 255;
+    std::string written;      // the file the run makes, if it goes ahead
+  } cases[] = {
+      {{"--render=x.png", "--screenshot=y.png", "IN.DAT"}, refusal("--screenshot", screenshot, "--render")},
+      {{"--mirror", "--screenshot=y.png", "IN.DAT", "o.dat"}, refusal("--screenshot", screenshot, "--mirror")},
+      {{"--screenshot=y.png", "--diff", "IN.DAT", "IN.DAT"}, refusal("--screenshot", screenshot, "--diff")},
+      {{"--summary=s.csv", "--screenshot=y.svg", "IN.DAT"}, refusal("--screenshot", screenshot, "--summary")},
+      {{"--export=t.csv", "--keys=-", "IN.DAT"}, refusal("--keys", keys, "--export")},
+      {{"--import=T.csv", "--keys=-", "o.dat"}, refusal("--keys", keys, "--import")},
+      {{"--diff", "--render=d.png", "--keys=-", "IN.DAT", "IN.DAT"}, refusal("--keys", keys, "--diff")},
+      {{"--render=x.png", "--stats", "IN.DAT"}, refusal("--stats", stats, "--render")},
+      {{"--summary", "--stats", "IN.DAT"}, refusal("--stats", stats, "--summary")},
+      {{"--import=T.csv", "--display=window", "o.dat"}, refusal("--display=window", window, "--import")},
+      {{"--display=window", "--mirror", "--export=t.csv", "IN.DAT"}, refusal("--display=window", window, "--export")},
+      {{"--palette=colorblind", "--render=x.png", "IN.DAT"}, "", 0, "x.png"},
+      {{"--diff", "--palette=colorblind", "--render=d.png", "IN.DAT", "OTHER.DAT"}, "", 1, "d.png"},
+      {{"--scale=2", "--display=headless", "--render=x.svg", "IN.DAT"}, "", 0, "x.svg"},
+      {{"--from-desktop", "--export=t.csv", "IN.DAT"}, "", 0, "t.csv"},
+  };
+  std::string table = "record,type\n";
+  for (int record = 0; record < 190; ++record) table += std::to_string(record) + ",2\n";
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_whole_file(dir.file("IN.DAT"), all_zero);
+    write_whole_file(dir.file("OTHER.DAT"), "1" + all_zero.substr(1));
+    write_whole_file(dir.file("T.csv"), table);
+    const RunResult run = run_program(MORVILKA_BINARY, c.words, {.stdin_bytes = "35", .working_dir = dir.path()});
+    SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.err, c.err);
+    if (c.written.empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+    std::vector<std::string> files = {"IN.DAT", "OTHER.DAT", "T.csv"};
+    if (!c.written.empty()) files.push_back(c.written);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(list_dir(dir.path()), files);
+    EXPECT_EQ(read_whole_file(dir.file("IN.DAT")), all_zero);
   }
 }
 

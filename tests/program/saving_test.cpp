@@ -127,15 +127,22 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
   }
 }
 
+// Edits OUT.DAT in `dir` (old_contents) with a save whose rename fails and
+// whose temporary file cannot be removed, as a save killed before its rename
+// leaves it; the rescue goes to `tmp`.
+RunResult save_that_leaves_its_temporary_file(const ScratchDir& dir, const ScratchDir& tmp) {
+  write_whole_file(dir.file("OUT.DAT"), old_contents);
+  return run_program(
+      MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
+      {.stdin_bytes = "35", .env = {{"MORVILKA_FAULT", "rename,unlink"}, {"TMPDIR", tmp.path().string()}},
+       .working_dir = dir.path()});
+}
+
 // A file of the save's own that cannot be removed is named, so that the user can.
 TEST(Saving, AFileTheSaveCannotRemoveIsNamed) {
   ScratchDir dir;
   ScratchDir tmp;
-  write_whole_file(dir.file("OUT.DAT"), old_contents);
-  const RunResult run = run_program(
-      MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
-      {.stdin_bytes = "35", .env = {{"MORVILKA_FAULT", "rename,unlink"}, {"TMPDIR", tmp.path().string()}},
-       .working_dir = dir.path()});
+  const RunResult run = save_that_leaves_its_temporary_file(dir, tmp);
   EXPECT_EQ(run.exit_code, 2);
   const std::vector<std::string> left = list_dir(dir.path());
   ASSERT_EQ(left.size(), 2U);
@@ -195,23 +202,54 @@ TEST(Saving, EveryRunThatSavedNamesTheFileItCouldNotRemove) {
   }
 }
 
-// The temporary files of saves that were killed (.morvilka- and six
-// characters) go with the next save in their folder once they are a day old;
-// nothing else there does.
+// The temporary files of saves that were killed (.morvilka-unfinished-save-
+// and six characters) go with the next save in their folder once they are a
+// day old; nothing else there does, not even the leftovers of the older,
+// shorter name, which a user's file may have too.
 TEST(Saving, StaleTemporaryFilesOfKilledSavesAreRemoved) {
   ScratchDir dir;
   const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
-  const std::vector<std::string> old_names = {".morvilka-Ab3dE9", ".morvilka-Ab3dE9.dat", ".morvilka-Ab3dE",
-                                              "morvilka-rescue-Ab3dE9.dat", "notes.txt"};
+  const std::vector<std::string> old_names = {
+      ".morvilka-unfinished-save-Ab3dE9", ".morvilka-unfinished-save-Ab3dE9.dat", ".morvilka-unfinished-save-Ab3dE",
+      ".morvilka-Ab3dE9", "morvilka-rescue-Ab3dE9.dat", "notes.txt"};
   for (const std::string& name : old_names) {
     write_whole_file(dir.file(name), "x");
     fs::last_write_time(dir.path() / name, two_days_ago);
   }
-  write_whole_file(dir.file(".morvilka-fresh1"), "x");
+  write_whole_file(dir.file(".morvilka-unfinished-save-fresh1"), "x");
   const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "OUT.DAT"}, {.stdin_bytes = "35", .working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".morvilka-Ab3dE", ".morvilka-Ab3dE9.dat", ".morvilka-fresh1",
-                                                            "OUT.DAT", "morvilka-rescue-Ab3dE9.dat", "notes.txt"}));
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{".morvilka-Ab3dE9", ".morvilka-unfinished-save-Ab3dE",
+                                      ".morvilka-unfinished-save-Ab3dE9.dat", ".morvilka-unfinished-save-fresh1",
+                                      "OUT.DAT", "morvilka-rescue-Ab3dE9.dat", "notes.txt"}));
+}
+
+// A user's own old files whose names begin as a save's temporary files did
+// survive a save; what a save that was stopped before its rename really left
+// there goes.
+TEST(Saving, OnlyARealLeftoverOfASaveIsSweptAway) {
+  ScratchDir dir;
+  ScratchDir tmp;
+  const RunResult stopped = save_that_leaves_its_temporary_file(dir, tmp);
+  ASSERT_EQ(stopped.exit_code, 2) << stopped.err;
+  const std::vector<std::string> left = list_dir(dir.path());
+  ASSERT_EQ(left.size(), 2U);
+  const std::string& leftover = left[0];
+  const auto days_ago = [](int days) { return fs::file_time_type::clock::now() - std::chrono::hours(24 * days); };
+  fs::last_write_time(dir.path() / leftover, days_ago(2));
+  for (const std::string name : {".morvilka-config", ".morvilka-backup"}) {
+    write_whole_file(dir.file(name), "important\n");
+    fs::last_write_time(dir.path() / name, days_ago(3));
+  }
+  const RunResult run =
+      run_program(MORVILKA_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"}, {.stdin_bytes = "5", .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{".morvilka-backup", ".morvilka-config", "OUT.DAT"}))
+      << "the leftover was " << leftover;
+  EXPECT_EQ(read_whole_file(dir.file(".morvilka-config")), "important\n");
+  EXPECT_EQ(read_whole_file(dir.file(".morvilka-backup")), "important\n");
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), "5" + old_contents.substr(1));
 }
 
 TEST(Saving, WhenEvenTheRescueFailsItSaysSo) {
