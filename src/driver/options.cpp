@@ -353,7 +353,7 @@ Options parse_options(int argc, const char* const* argv) {
 
 std::string print_command_line_error(const Options& options) {
   os::explain(options.error);
-  std::string said = "morvilka: " + options.error + "\n";
+  std::string said = "morvilka: " + os::as_shown(options.error) + "\n";
   if (options.error_shows_usage) {
     os::note(command_line_synopsis);
     os::explain(help_pointer);

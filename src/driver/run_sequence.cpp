@@ -197,8 +197,8 @@ int run_sequence(const std::vector<std::string>& words) {
   if (!saved) {
     try {
       std::string reason;
-      if (!show_desktop_message_if_window("morvilka: the codes were not saved to " + ofile, save_messages.text(),
-                                          reason)) {
+      const std::string title = os::as_shown("morvilka: the codes were not saved to " + ofile);
+      if (!show_desktop_message_if_window(title, save_messages.text(), reason)) {
         os::explain("cannot show the message on the desktop either: " + reason);
       }
     } catch (const std::bad_alloc&) {

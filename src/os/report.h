@@ -3,6 +3,15 @@
 // gone, and so that a window session can show them again on the desktop
 // (KeptMessages). The layers below the stages do not call them: they give
 // their reason back, and the stage or run that called them speaks.
+//
+// What is said, explained, noted and kept shows each control character as
+// \xNN, one for each of its bytes: the bytes 0x00 to 0x1F but the newline,
+// DEL (0x7F) and the C1 controls U+0080 to U+009F in UTF-8 (0xC2 0x80 to
+// 0xC2 0x9F). A file's name or an option's value can hold any of them, and
+// would otherwise drive the terminal (ESC and so every escape sequence, the
+// C1 CSI). Every other byte passes as it is, so names in any language show
+// as they are; the program's own texts hold no control character but the
+// newline, so they are unchanged. What write_output writes is not touched.
 #pragma once
 
 #include <string>
@@ -28,6 +37,10 @@ void note(std::string_view text);
 // standard output, with no fallback: false, with the reason in `reason`,
 // when it could not be written or standard output was closed at start.
 bool write_output(std::string_view text, std::string& reason);
+
+// `text` as the calls above show it, for a text that reaches the user
+// another way (the title and text of a message box built from names).
+std::string as_shown(std::string_view text);
 
 // While one lives, every message said, explained or noted is also kept in
 // it, in order: for a session started from the desktop, whose messages

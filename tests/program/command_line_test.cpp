@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,66 @@ TEST(CommandLine, NamesOfAnyLengthAndShape) {
     SCOPED_TRACE(name);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(read_whole_file(dir.file(name)), "4" + std::string(189, '0'));
+  }
+}
+
+// A name or a value from outside reaches the terminal with its control
+// characters as \xNN, so that a file named with an escape sequence (from
+// `morvilka *` in a shared folder) cannot drive it; names in other languages
+// show as they are.
+TEST(CommandLine, ControlCharactersOfNamesAndValuesAreShownAsHex) {
+  const std::string missing = ": No such file or directory\n";
+  const struct {
+    std::vector<std::string> words;
+    std::string out;
+    std::optional<std::string> err;   // none: it names the rescue file, whose name is random
+    int exit_code = 0;
+    std::string table;                // when given, in the file t\x1b.csv
+  } cases[] = {
+      {{"--keys=-", "missing\x1b[31mRED", "OUT.DAT"}, "Error in QEV-position file missing\\x1B[31mRED!\n",
+       "morvilka: cannot open missing\\x1B[31mRED" + missing},
+      {{"--keys=-", "bell\a.dat", "OUT.DAT"}, "Error in QEV-position file bell\\x07.dat!\n",
+       "morvilka: cannot open bell\\x07.dat" + missing},
+      {{"--keys=-", "csi\xc2\x9b" "2J.dat", "OUT.DAT"}, "Error in QEV-position file csi\\xC2\\x9B2J.dat!\n",
+       "morvilka: cannot open csi\\xC2\\x9B2J.dat" + missing},
+      {{"--keys=-", "del\x7f.dat", "OUT.DAT"}, "Error in QEV-position file del\\x7F.dat!\n",
+       "morvilka: cannot open del\\x7F.dat" + missing},
+      {{"--keys=-", "tab\tand\rreturn.dat", "OUT.DAT"}, "Error in QEV-position file tab\\x09and\\x0Dreturn.dat!\n",
+       "morvilka: cannot open tab\\x09and\\x0Dreturn.dat" + missing},
+      {{"--keys=-", "nodir/out\x1b]0;owned\x07.dat"}, "Error in output file nodir/out\\x1B]0;owned\\x07.dat!\n",
+       std::nullopt, 2},
+      {{"--scale=\x1b]0;pwned\x07", "z.dat"}, "",
+       "morvilka: --scale=\\x1B]0;pwned\\x07 is not a zoom factor: use a whole number from 1 to 64 that fits the "
+       "screen, or fit for any size with the chart's shape, or leave --scale out for the largest that fits\n",
+       255},
+      {{"--bad\x1b[2J"}, "",
+       "morvilka: unknown option --bad\\x1B[2J (morvilka --help lists the options; a file named --bad\\x1B[2J goes "
+       "after --, as in morvilka -- --bad\\x1B[2J)\nCommand: morvilka [FINP] [FOUT]\n" + help_line,
+       255},
+      // A table's bytes are shown as \xNN by the table's reader already, and not again.
+      {{"--import=t\x1b.csv", "OUT.DAT"}, "",
+       "t\\x1B.csv:2: type \"\\x1B[2J\" is not a whole number\nt\\x1B.csv:2: no row for records 1-189\n", 1,
+       "record,type\n0,\x1b[2J\n"},
+      // é, Cyrillic and a character just past the C1 controls (U+00A0) are no controls.
+      {{"--keys=-", "caf\xc3\xa9-\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb\xc2\xa0.dat", "OUT.DAT"},
+       "Error in QEV-position file caf\xc3\xa9-\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb\xc2\xa0.dat!\n",
+       "morvilka: cannot open caf\xc3\xa9-\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb\xc2\xa0.dat" + missing},
+  };
+  int case_number = 0;
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (!c.table.empty()) write_whole_file(dir.file("t\x1b.csv"), c.table);
+    const RunResult run = run_program(MORVILKA_BINARY, c.words,
+                                      {.env = {{"TMPDIR", dir.path().string()}}, .working_dir = dir.path()});
+    // The number, not the words: a trace that held them would drive the terminal that shows it.
+    SCOPED_TRACE(++case_number);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, c.out);
+    if (c.err) {
+      EXPECT_EQ(run.err, *c.err);
+    } else {
+      EXPECT_TRUE(run.err.starts_with("The codes were saved to ")) << run.err;
+    }
   }
 }
 

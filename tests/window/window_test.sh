@@ -474,11 +474,12 @@ close_box() {
   xdotool windowfocus --sync "$box" key Return || fail "$name: cannot close the box"
 }
 
+# The name holds an escape sequence, which the title shows as \x1B.
 case_box() {
   mkdir -p "$scratch/box-tmp"
-  TMPDIR="$scratch/box-tmp" start_program box no-such-folder/OUT.DAT
+  TMPDIR="$scratch/box-tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
   xdotool key 3 Escape || fail "box: xdotool failed"
-  close_box box "morvilka: the codes were not saved to no-such-folder/OUT.DAT"
+  close_box box 'morvilka: the codes were not saved to no-such-folder/OUT\x1B[7m.DAT'
   grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
     fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
   expect_exit_0 box 2
