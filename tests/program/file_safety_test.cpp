@@ -197,8 +197,8 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   }
   EXPECT_EQ(out, c.kept);
   EXPECT_NE(run.out.find("Error in output file OUT.DAT!\n"), std::string::npos) << run.out;
-  const std::string why = names.size() == 1 ? "it existed and its codes were not read (to edit it, run morvilka "
-                                              "OUT.DAT OUT.DAT)"
+  const std::string why = names.size() == 1 ? "it existed and its codes were not read; to edit it, run morvilka "
+                                              "OUT.DAT OUT.DAT)."
                                             : names[0] + " could not be read";
   EXPECT_NE(run.err.find("OUT.DAT was not replaced, because " + why), std::string::npos) << run.err;
   const std::string rescue = rescue_path_from(run.err);
