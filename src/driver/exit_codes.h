@@ -7,7 +7,7 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_failed = 1;              // the run could not be done
 inline constexpr int exit_save_failed = 2;         // the codes went to a rescue file
 inline constexpr int exit_screenshot_failed = 3;   // saved, but --screenshot could not be written
-inline constexpr int exit_left_unsaved = 4;        // Ctrl+Q twice: nothing was written
+inline constexpr int exit_left_unsaved = 4;        // Ctrl+Q twice: the codes were not written
 inline constexpr int exit_refused = 255;           // the command line, or out of memory at start
 
 // --diff answers as cmp does.

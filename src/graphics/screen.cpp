@@ -129,7 +129,7 @@ bool save_screenshot(const std::string& path, std::string& reason) {
     reason = error;
     return true;
   }
-  reason = "cannot save the screenshot " + path + ": " + error + "; name a file in a folder that can be written";
+  reason = "cannot save the picture " + path + ": " + error + "; name a file in a folder that can be written";
   return false;
 }
 

@@ -60,9 +60,12 @@ std::string printable(std::string_view text) {
 
 bool save_text(const std::string& path, const std::string& text, std::string_view what) {
   std::string reason;
-  const bool saved = path == "-" ? os::write_output(text, reason) : os::replace_file(path, text, reason);
+  const bool to_standard_output = path == "-";
+  const bool saved = to_standard_output ? os::write_output(text, reason) : os::replace_file(path, text, reason);
   if (!saved) {
-    os::explain("the " + std::string(what) + " was not written (" + reason + "); check the name and the free space.");
+    // Standard output has no name to check, and its reason says all there is.
+    const std::string advice = to_standard_output ? "" : "; check the name and the free space";
+    os::explain("the " + std::string(what) + " was not written (" + reason + ")" + advice + ".");
   } else if (!reason.empty()) {
     // A file of the save's own that could not be removed again.
     os::explain(reason);

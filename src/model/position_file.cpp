@@ -124,8 +124,8 @@ std::string reason_for(os::SaveResult result, const std::string& error) {
   switch (result) {
     case os::SaveResult::kept_not_empty:
       if (input_state.output_not_read) {
-        return ofile + " was not replaced, because it existed and its codes were not read (to edit it, run morvilka " +
-               ofile + " " + ofile + ")";
+        return ofile + " was not replaced, because it existed and its codes were not read; to edit it, run morvilka " +
+               ofile + " " + ofile;
       }
       if (input_state.output_was_new) {
         return ofile + " was not replaced, because another program wrote it while it was edited";

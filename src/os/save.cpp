@@ -564,6 +564,11 @@ os::SaveResult save_regular_file(const std::string& path, std::string_view bytes
   UniqueFd out(fault(Seam::on, "tempfile", EACCES) ? -1 : ::mkostemp(temp_name.data(), O_CLOEXEC));
   if (!out.valid()) {
     if (old_file.valid()) return result_of(rewrite_in_place(std::move(old_file), readable, target, bytes, error));
+    // The likeliest slip of all, a folder mistyped or not made yet, said plainly.
+    if (errno == ENOENT) {
+      error = "the folder " + dir + " does not exist";
+      return os::SaveResult::failed;
+    }
     return result_of(fail(error, "cannot create a temporary file in ", dir));
   }
   RemovedUnlessKept temp(temp_name.data(), &error, Seam::on);

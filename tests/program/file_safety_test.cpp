@@ -197,8 +197,8 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   }
   EXPECT_EQ(out, c.kept);
   EXPECT_NE(run.out.find("Error in output file OUT.DAT!\n"), std::string::npos) << run.out;
-  const std::string why = names.size() == 1 ? "it existed and its codes were not read (to edit it, run morvilka "
-                                              "OUT.DAT OUT.DAT)"
+  const std::string why = names.size() == 1 ? "it existed and its codes were not read; to edit it, run morvilka "
+                                              "OUT.DAT OUT.DAT)."
                                             : names[0] + " could not be read";
   EXPECT_NE(run.err.find("OUT.DAT was not replaced, because " + why), std::string::npos) << run.err;
   const std::string rescue = rescue_path_from(run.err);
@@ -605,8 +605,7 @@ const std::vector<ShellCase> kShellCases = {
     // the rest, which only the flush at the end writes.
     {"ExportToStandardOutputPastTheFileSizeLimit",
      "printf 0123456 > IN.DAT; trap '' XFSZ; ulimit -f 10; \"$M\" --export=- IN.DAT > report.txt", 1, "", "",
-     "morvilka: the table was not written (standard output: " + reason(EFBIG) +
-         "); check the name and the free space.\n",
+     "morvilka: the table was not written (standard output: " + reason(EFBIG) + ").\n",
      true},
     {"ClosedStandardInputEndsTheKeys", "\"$M\" --keys=- OUT.DAT <&-", 0, "", std::string(190, '0'), ""},
     // The input message goes to /dev/null: no pipe or file of ours took descriptor 1.
@@ -614,12 +613,10 @@ const std::vector<ShellCase> kShellCases = {
      "morvilka: cannot open missing.dat: " + reason(ENOENT) + "\n", true},
     // What stands in for a closed standard output takes nothing for good.
     {"ClosedStandardOutputTakesNoTable", "printf 35 > IN.DAT; \"$M\" --export=- IN.DAT >&-", 1, "", "",
-     "morvilka: the table was not written (standard output was closed when the program started); check the name "
-     "and the free space.\n",
+     "morvilka: the table was not written (standard output was closed when the program started).\n",
      true},
     {"ClosedStandardOutputTakesNoSummary", "printf 35 > IN.DAT; \"$M\" --summary IN.DAT >&-", 2, "", "",
-     "morvilka: the summary was not written (standard output was closed when the program started); check the "
-     "name and the free space.\n",
+     "morvilka: the summary was not written (standard output was closed when the program started).\n",
      true},
     {"ClosedStandardOutputTakesNoCodes", "printf 35 | \"$M\" --keys=- /dev/stdout >&-; echo $?", 0, "", "",
      "cannot write /dev/stdout, the standard output, which was closed when the program started", false, true},

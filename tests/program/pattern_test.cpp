@@ -281,8 +281,8 @@ TEST_F(Patterns, ImportRefusesWhatTheNewRulesForbidAndLeavesTheOutputAlone) {
        "morvilka: T.csv holds only 1 of the 190 codes; a mirrored pattern would have gaps between its codes, so give "
        "every position a code first\n"},
       {"a report that cannot be saved", {"--report=no/such/folder/R.csv"}, record_table(',', ""),
-       "morvilka: the report was not written (cannot create a temporary file in no/such/folder: No such file or "
-       "directory); check the name and the free space.\n",
+       "morvilka: the report was not written (the folder no/such/folder does not exist); check the name and the "
+       "free space.\n",
        2},
   };
   for (const RefusedCase& c : cases) {
@@ -583,9 +583,8 @@ TEST_F(Patterns, SummaryThatCannotBeWrittenFailsAndWritesNothing) {
   EXPECT_EQ(run_result.exit_code, 2);
   EXPECT_EQ(run_result.out, "");
   EXPECT_EQ(run_result.err,
-            "morvilka: the summary was not written (cannot create a temporary file in no/such/folder: No such "
-            "file or directory); "
-                            "check the name and the free space.\n");
+            "morvilka: the summary was not written (the folder no/such/folder does not exist); check the name "
+            "and the free space.\n");
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT"}));
 }
 

@@ -96,8 +96,11 @@ TEST(Render, FailuresSaySoAndLeaveNoPicture) {
   } cases[] = {
       {"missing input", {"--render=chart.png", "missing.dat"}, 1, "Error in QEV-position file missing.dat!\n", ""},
       {"unreadable input", {"--render=chart.png", "folder"}, 1, "Error in QEV-position file folder!\n", ""},
-      {"unwritable picture", {"--render=no-such-folder/chart.png", "IN.DAT"}, 1, "",
-       "morvilka: cannot save the screenshot no-such-folder/chart.png: "},
+      {"picture in a missing folder", {"--render=no-such-folder/chart.png", "IN.DAT"}, 1, "",
+       "morvilka: cannot save the picture no-such-folder/chart.png: the folder no-such-folder does not exist; name "
+       "a file in a folder that can be written\n"},
+      {"picture in a file taken for a folder", {"--render=IN.DAT/chart.png", "IN.DAT"}, 1, "",
+       "morvilka: cannot save the picture IN.DAT/chart.png: "},
       {"no input", {"--render=chart.png"}, 255,
        "Error in number of arguments!\nCommand: morvilka --render=FILE.png FINP\n", ""},
       {"two names", {"--render=chart.png", "IN.DAT", "OUT.DAT"}, 255,
@@ -124,8 +127,9 @@ TEST(Render, UnwritableScreenshotFailsTheRun) {
                                     {.stdin_bytes = "4", .working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.starts_with("morvilka: cannot save the screenshot no-such-folder/shot.png: ")) << run.err;
-  EXPECT_TRUE(run.err.ends_with("; name a file in a folder that can be written\n")) << run.err;
+  EXPECT_EQ(run.err,
+            "morvilka: cannot save the picture no-such-folder/shot.png: the folder no-such-folder does not exist; "
+            "name a file in a folder that can be written\n");
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), "4" + std::string(189, '0'));
 }
 

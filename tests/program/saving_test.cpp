@@ -44,8 +44,10 @@ struct FailureCase {
   const char* fault;                     // MORVILKA_FAULT for morvilka-faults, or "" for the plain program
   std::function<std::string(const fs::path&)> prepare;   // returns the output name
   bool old_file_exists;
-  int reason;                            // the errno whose message the reason line names
+  std::string reason;                    // what the reason line says
 };
+
+std::string system_says(int error_number) { return std::generic_category().message(error_number); }
 
 void chmod_to(const fs::path& path, fs::perms perms) { fs::permissions(path, perms, fs::perm_options::replace); }
 
@@ -60,7 +62,7 @@ std::string existing_output(const fs::path& dir) {
 TEST(Saving, FailuresLoseNothingAndSayWhere) {
   const std::vector<FailureCase> cases = {
       {"missing folder", "", [](const fs::path& dir) { return (dir / "no-such-folder" / "OUT.DAT").string(); }, false,
-       ENOENT},
+       "/no-such-folder does not exist"},
       {"read-only folder", "",
        [](const fs::path& dir) {
          fs::create_directory(dir / "ro");
@@ -68,28 +70,30 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
                                   fs::perms::others_exec);
          return (dir / "ro" / "OUT.DAT").string();
        },
-       false, EACCES},
+       false, system_says(EACCES)},
       {"read-only existing file", "",
        [](const fs::path& dir) {
          const std::string out = existing_output(dir);
          chmod_to(out, fs::perms::owner_read | fs::perms::others_read);
          return out;
        },
-       true, EACCES},
-      {"a device that is full", "", [](const fs::path&) { return std::string("/dev/full"); }, false, ENOSPC},
+       true, system_says(EACCES)},
+      {"a device that is full", "", [](const fs::path&) { return std::string("/dev/full"); }, false,
+       system_says(ENOSPC)},
       {"name too long", "", [](const fs::path& dir) { return (dir / std::string(300, 'n')).string(); }, false,
-       ENAMETOOLONG},
-      {"temporary file", "tempfile", [](const fs::path& dir) { return (dir / "OUT.DAT").string(); }, false, EACCES},
-      {"write", "write", existing_output, true, ENOSPC},
-      {"fsync", "fsync", existing_output, true, EIO},
-      {"close", "close", existing_output, true, EIO},
-      {"rename", "rename", existing_output, true, EIO},
+       system_says(ENAMETOOLONG)},
+      {"temporary file", "tempfile", [](const fs::path& dir) { return (dir / "OUT.DAT").string(); }, false,
+       system_says(EACCES)},
+      {"write", "write", existing_output, true, system_says(ENOSPC)},
+      {"fsync", "fsync", existing_output, true, system_says(EIO)},
+      {"close", "close", existing_output, true, system_says(EIO)},
+      {"rename", "rename", existing_output, true, system_says(EIO)},
       // No temporary file: rewritten in place, where the old bytes are put back after the failure.
-      {"truncate in place", "tempfile,truncate", existing_output, true, EIO},
-      {"write in place", "tempfile,write", existing_output, true, ENOSPC},
-      {"fsync in place", "tempfile,fsync", existing_output, true, EIO},
+      {"truncate in place", "tempfile,truncate", existing_output, true, system_says(EIO)},
+      {"write in place", "tempfile,write", existing_output, true, system_says(ENOSPC)},
+      {"fsync in place", "tempfile,fsync", existing_output, true, system_says(EIO)},
       // The copy of the old bytes fails in every place it can go: each failed copy is removed.
-      {"copy before rewriting in place", "tempfile,backup", existing_output, true, ENOSPC},
+      {"copy before rewriting in place", "tempfile,backup", existing_output, true, system_says(ENOSPC)},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +113,7 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
                                        .working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.starts_with("Error in output file " + output + "!\n")) << run.out;
-    EXPECT_NE(run.err.find(std::generic_category().message(c.reason)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     const std::string rescue = rescue_path_from(run.err);
     ASSERT_FALSE(rescue.empty()) << run.err;
     // The name the manual gives: morvilka-rescue-XXXXXX.dat.

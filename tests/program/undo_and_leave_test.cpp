@@ -64,4 +64,33 @@ TEST(EditingLoop, KeysBeyondTheTableThroughTheProgram) {
   }
 }
 
+// Leaving unsaved writes no codes, but a --screenshot is a request of its
+// own and is still saved; one that cannot be saved is said, and the exit
+// code stays the one for leaving.
+TEST(EditingLoop, LeavingUnsavedStillSavesTheScreenshot) {
+  const struct {
+    std::string picture;
+    std::vector<std::string> folder;
+    std::string err;
+  } cases[] = {
+      {"q.png", {"q.png"}, "morvilka: left without saving; OUT.DAT was not written\n"},
+      {"no-such-folder/q.png", {},
+       "morvilka: cannot save the picture no-such-folder/q.png: the folder no-such-folder does not exist; name a "
+       "file in a folder that can be written\nmorvilka: left without saving; OUT.DAT was not written\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    ScratchDir dir;
+    const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "--screenshot=" + c.picture, "OUT.DAT"},
+                                      {.stdin_bytes = "1\x11\x11", .working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 4);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(list_dir(dir.path()), c.folder);
+    if (!c.folder.empty()) {
+      EXPECT_TRUE(read_whole_file(dir.file("q.png")).starts_with("\x89PNG\r\n\x1a\n"));
+    }
+  }
+}
+
 }  // namespace

@@ -191,7 +191,7 @@ TEST(PngImage, FailedSaveGivesAReasonAndLeavesNoFile) {
   colour_255_last.pixels.back() = 255;
   const ScratchDir scratch;
   const Case cases[] = {
-      {"missing folder", scratch.file("missing/chart.png"), sample_image(4, 4), "No such file or directory"},
+      {"missing folder", scratch.file("missing/chart.png"), sample_image(4, 4), "/missing does not exist"},
       {"too few pixels", "", short_of_pixels, "99 pixels, not 10x10"},
       {"colour 16", "", colour_16, "has colour 16,"},
       {"colour 255 in the last pixel", "", colour_255_last, "has colour 255,"},
