@@ -301,7 +301,9 @@ TEST(CommandLine, EditingOptionsAreRefusedByRunsThatDoNotEdit) {
   for (const auto& c : cases) {
     ScratchDir dir;
     write_whole_file(dir.file("IN.DAT"), all_zero);
-    write_whole_file(dir.file("OTHER.DAT"), "1" + all_zero.substr(1));
+    std::string other = all_zero;
+    other[0] = '1';
+    write_whole_file(dir.file("OTHER.DAT"), other);
     write_whole_file(dir.file("T.csv"), table);
     const RunResult run = run_program(MORVILKA_BINARY, c.words, {.stdin_bytes = "35", .working_dir = dir.path()});
     SCOPED_TRACE(c.words[0] + " " + c.words[1]);

@@ -253,7 +253,9 @@ TEST(Saving, OnlyARealLeftoverOfASaveIsSweptAway) {
       << "the leftover was " << leftover;
   EXPECT_EQ(read_whole_file(dir.file(".morvilka-config")), "important\n");
   EXPECT_EQ(read_whole_file(dir.file(".morvilka-backup")), "important\n");
-  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), "5" + old_contents.substr(1));
+  std::string saved = old_contents;
+  saved[0] = '5';
+  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), saved);
 }
 
 TEST(Saving, WhenEvenTheRescueFailsItSaysSo) {
