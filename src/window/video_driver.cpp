@@ -33,6 +33,14 @@ int x_screen_number(std::string_view display) {
   return screen_number;
 }
 
+// Whether libwayland could reach the display WAYLAND_DISPLAY names: a path
+// as it is, a bare name only in XDG_RUNTIME_DIR. Without one it prints its
+// own complaint about XDG_RUNTIME_DIR and fails.
+bool wayland_reachable() {
+  const char* name = environment("WAYLAND_DISPLAY");
+  return name != nullptr && (name[0] == '/' || environment("XDG_RUNTIME_DIR") != nullptr);
+}
+
 }  // namespace
 
 bool display_named() {
@@ -45,14 +53,15 @@ std::string no_display_found() {
          "); run it on a desktop, or with --display=headless, which needs no display";
 }
 
-// Without WAYLAND_DISPLAY only X11 is tried: SDL's Wayland driver would
-// otherwise look for a compositor anyway, and libwayland prints its own
-// complaint about XDG_RUNTIME_DIR when it finds none. SDL's XRandR support
+// Without a Wayland display libwayland can reach only X11 is tried: SDL's
+// Wayland driver would otherwise look for a compositor anyway, and
+// libwayland prints its own complaint about XDG_RUNTIME_DIR when it finds
+// none. SDL's XRandR support
 // lists the outputs of X screen 0 first and opens every window on the first
 // display, whichever screen DISPLAY names; without it SDL sees the named
 // screen alone, so the window opens there.
 void choose_video_driver() {
-  if (environment("WAYLAND_DISPLAY") == nullptr && environment("SDL_VIDEODRIVER") == nullptr) {
+  if (!wayland_reachable() && environment("SDL_VIDEODRIVER") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   const char* x_display = environment("DISPLAY");

@@ -747,6 +747,13 @@ case_display() {
     expect_refused display-silent \
       "morvilka: cannot open a window: no display found (DISPLAY=:$unused_display, WAYLAND_DISPLAY is unset); $advice"
   ) || exit 1
+  # A Wayland display named, but no XDG_RUNTIME_DIR to find it in.
+  (
+    unset DISPLAY XDG_RUNTIME_DIR
+    export WAYLAND_DISPLAY=wayland-$unused_display
+    expect_refused display-wayland-unreachable \
+      "morvilka: cannot open a window: no display found (DISPLAY is unset, WAYLAND_DISPLAY=wayland-$unused_display); $advice"
+  ) || exit 1
 }
 
 "case_${case_name//-/_}"
