@@ -198,7 +198,7 @@ int run_sequence(const std::vector<std::string>& words) {
     try {
       std::string reason;
       const std::string title = os::as_shown("morvilka: the codes were not saved to " + ofile);
-      if (!show_desktop_message_if_window(title, save_messages.text(), reason)) {
+      if (!show_desktop_message_if_window(title, wrapped_for_box(save_messages.text()), reason)) {
         os::explain("cannot show the message on the desktop either: " + reason);
       }
     } catch (const std::bad_alloc&) {

@@ -479,7 +479,12 @@ case_box() {
   mkdir -p "$scratch/box-tmp"
   TMPDIR="$scratch/box-tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
   xdotool key 3 Escape || fail "box: xdotool failed"
-  close_box box 'morvilka: the codes were not saved to no-such-folder/OUT\x1B[7m.DAT'
+  local title='morvilka: the codes were not saved to no-such-folder/OUT\x1B[7m.DAT'
+  wait_for_box box "$title"
+  # The message names the file, the reason and the rescue file: its lines are broken to fit.
+  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+  [ "${box_width:-9999}" -le 640 ] || fail "box: the box is ${box_width:-no} pixels wide, more than 640"
+  close_box box "$title"
   grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
     fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
   expect_exit_0 box 2
