@@ -129,6 +129,7 @@ const pointerWords = new Map([[pointerKinds.wheelDown, 'Forward.'], [pointerKind
 const digitZero = 48;                  // '0'; the types are the digits 0..6
 const lastType = 6;
 const clickPending = 'click';
+const nothingChanged = 'Nothing changed.';
 function describeInputs(inputs, record) {
   const input = inputs.at(-1);
   if (input >= pointerFlag) {
@@ -141,10 +142,10 @@ function describeInputs(inputs, record) {
   return record === null ? `Type ${type} set.` : `Record ${record} set to type ${type}.`;
 }
 
-// Where the editor is, from its status text ("record N: ... type T"), or null.
-function placeInStatus(text) {
-  const found = /record (\d+):.*type (-?\d+)$/.exec(text);
-  return found ? { record: Number(found[1]), type: Number(found[2]) } : null;
+// The record number in the editor's status text ("record N: ..."), or null.
+function recordInStatus(text) {
+  const found = /record (\d+)/.exec(text);
+  return found ? Number(found[1]) : null;
 }
 
 // Lines of the program and of the page, newest last.
@@ -418,9 +419,8 @@ const page = {
   offers: new Map(),                   // recovery key -> { name, bytes, downloaded } of a gone tab
   offerRows: new Map(),                // recovery key -> the offer's row on the page
   keyPressedAt: 0,
-  lastChange: '',                      // what the last input did, for the status line
-  statusAwaited: false,                // an input came and the program has not said its status since
-  statusPlace: null,                   // placeInStatus of the status last said
+  lastChange: null,                    // what the inputs of the last event did, until the status says it
+  statusRecord: null,                  // the current record as the status last said
   storeScheduled: false,               // a write of local storage waits for the next task
   timing: { firstFrameAt: 0, keyToFrameMs: [] },
   settled: false,                      // what waits for the first frame is done
@@ -484,14 +484,13 @@ const page = {
   showStatus(text) {
     const titled = `${document.title} - `;
     const where = text.startsWith(titled) ? text.slice(titled.length) : text;
-    const place = placeInStatus(where);
-    const said = this.lastChange === clickPending ? this.clickWords(this.statusPlace, place) : this.lastChange;
+    const record = recordInStatus(where);
+    const said = this.lastChange === clickPending ? this.clickWords(this.statusRecord, record) : this.lastChange;
     const change = said ? `${said} ` : '';
     if (changeText.data !== change) changeText.data = change;
     if (statusText.data !== where) statusText.data = where;
-    this.lastChange = '';
-    this.statusAwaited = false;
-    this.statusPlace = place;
+    this.lastChange = null;
+    this.statusRecord = record;
   },
 
   // The shown colour numbers onto the canvas, for the rectangle given by its
@@ -527,11 +526,10 @@ const page = {
   nextInput(take) {
     // The program passes on its status only when it changed: an event whose
     // inputs changed nothing gets no status, and the word said before goes.
-    if (this.statusAwaited && this.inputs.length === 0) {
-      const change = this.lastChange ? 'Nothing changed. ' : '';
+    if (this.lastChange !== null && this.inputs.length === 0) {
+      const change = this.lastChange ? `${nothingChanged} ` : '';
       if (changeText.data !== change) changeText.data = change;
-      this.lastChange = '';
-      this.statusAwaited = false;
+      this.lastChange = null;
     }
     if (this.inputs.length > 0) {
       take(this.inputs.shift());
@@ -674,17 +672,14 @@ const page = {
     return count < 0 ? null : HEAPU8.subarray(this.codesAt, this.codesAt + count);
   },
 
-  // What a click did, from the editor's place before it (`before`) and after
+  // What a click did, from the current record before it (`before`) and after
   // (`after`), and the codes before it: a legend row set the type of the
   // record it was at, as its digit does, or a marker was chosen, or nothing.
   clickWords(before, after) {
-    if (!before || !after) return '';
-    const codes = this.codesNow();
-    const set = codes?.[before.record];
-    if (set !== undefined && set !== this.notedCodes?.[before.record]) {
-      return `Record ${before.record} set to type ${set - digitZero}.`;
-    }
-    return after.record === before.record ? 'Nothing changed.' : `Record ${after.record} chosen.`;
+    if (before === null || after === null) return '';
+    const set = this.codesNow()?.[before];
+    if (set !== undefined && set !== this.notedCodes?.[before]) return `Record ${before} set to type ${set - digitZero}.`;
+    return after === before ? nothingChanged : `Record ${after} chosen.`;
   },
 
   // Writes local storage after the frame is on the screen, not before the
@@ -733,8 +728,7 @@ const page = {
   // that gave them came at `eventAt`.
   pushInputs(inputs, eventAt = performance.now()) {
     if (inputs.length === 0) return;
-    this.lastChange = describeInputs(inputs, this.statusPlace?.record ?? null);
-    this.statusAwaited = true;
+    this.lastChange = describeInputs(inputs, this.statusRecord);
     this.inputs.push(...inputs);
     this.keyPressedAt = eventAt;
     if (this.inputWaiter) {

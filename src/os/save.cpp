@@ -400,14 +400,13 @@ constexpr std::string_view temporary_stem = ".morvilka-unfinished-save-";
 // save removes them from its folder before making its own. Leftovers under an
 // older, shorter stem are no longer told from a user's files, and stay.
 void remove_stale_temporaries(const std::string& dir) {
-  constexpr std::string_view prefix = temporary_stem;
   constexpr std::size_t random_length = 6;
   constexpr std::time_t day_s = std::time_t{24} * 60 * 60;
   const std::time_t now_s = std::time(nullptr);
   std::error_code failed;
   for (const auto& entry : std::filesystem::directory_iterator(dir, failed)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix) || name.size() != prefix.size() + random_length) continue;
+    if (!name.starts_with(temporary_stem) || name.size() != temporary_stem.size() + random_length) continue;
     struct stat status {};
     if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
         status.st_mtim.tv_sec > now_s - day_s) {

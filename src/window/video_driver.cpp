@@ -56,10 +56,9 @@ std::string no_display_found() {
 // Without a Wayland display libwayland can reach only X11 is tried: SDL's
 // Wayland driver would otherwise look for a compositor anyway, and
 // libwayland prints its own complaint about XDG_RUNTIME_DIR when it finds
-// none. SDL's XRandR support
-// lists the outputs of X screen 0 first and opens every window on the first
-// display, whichever screen DISPLAY names; without it SDL sees the named
-// screen alone, so the window opens there.
+// none. SDL's XRandR support lists the outputs of X screen 0 first and
+// opens every window on the first display, whichever screen DISPLAY names;
+// without it SDL sees the named screen alone, so the window opens there.
 void choose_video_driver() {
   if (!wayland_reachable() && environment("SDL_VIDEODRIVER") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
