@@ -8,7 +8,7 @@ import { bytesToText } from './bytes.js';
 
 // Pointer input goes to the program packed into one number (see
 // backend_page.cpp): flag + kind * 2^20 + y * 2^10 + x.
-export const pointerFlag = 1 << 30;
+const pointerFlag = 1 << 30;
 export const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 export const packPointer = (kind, x, y) => pointerFlag + kind * (1 << 20) + y * (1 << 10) + x;
 
@@ -99,6 +99,29 @@ export function codesNow() {
   codesAt ||= reserve(maxFileBytes);
   const count = Module._morvilka_page_codes(codesAt, maxFileBytes);
   return count < 0 ? null : HEAPU8.subarray(codesAt, codesAt + count);
+}
+
+// What the editing loop's last step did (EditingStep in the program):
+// { record, eccentricityDeg, directionDeg, typeCode, changedRecord,
+// changedType, change (its name: 'set', 'forward', 'nothing', ...),
+// changeWords ('Forward.', '' when there is nothing to say), placeWords
+// (where the editor is, or what it asks) }; null between runs.
+const stepTextBytes = 160;
+const stepNumbers = ['record', 'eccentricityDeg', 'directionDeg', 'typeCode', 'changedRecord', 'changedType'];
+const stepTexts = ['change', 'changeWords', 'placeWords'];
+const stepText = new TextDecoder();
+let stepAt = 0;
+export function lastStep() {
+  stepAt ||= reserve(8 * stepNumbers.length + stepTextBytes * stepTexts.length);
+  const textsAt = stepAt + 8 * stepNumbers.length;
+  if (Module._morvilka_page_step(stepAt, textsAt, stepTextBytes) < 0) return null;
+  const numbers = new Float64Array(HEAPU8.buffer, stepAt, stepNumbers.length);
+  const step = Object.fromEntries(stepNumbers.map((name, index) => [name, numbers[index]]));
+  stepTexts.forEach((name, index) => {
+    const slot = HEAPU8.subarray(textsAt + index * stepTextBytes, textsAt + (index + 1) * stepTextBytes);
+    step[name] = stepText.decode(slot.subarray(0, slot.indexOf(0)));
+  });
+  return step;
 }
 
 // The palettes the program has, in its order, the default first: name ->

@@ -4,7 +4,7 @@
 import {
   keyCodes, modifierBits, packPointer, pointerKinds, programRuns,
 } from './bridge.js';
-import { inputsGiven, inputsTaken } from './status.js';
+import { showLastStep } from './status.js';
 import { canvas, toggleFullscreen } from './view.js';
 
 export const escKeyCode = 27;
@@ -19,7 +19,6 @@ export const queue = {
 // that gave them came at `eventAt`.
 export function pushInputs(inputs, eventAt = performance.now()) {
   if (inputs.length === 0) return;
-  inputsGiven(inputs);
   queue.inputs.push(...inputs);
   queue.keyPressedAt = eventAt;
   if (queue.waiter) {
@@ -31,9 +30,10 @@ export function pushInputs(inputs, eventAt = performance.now()) {
 
 // Hands the program its next input through `take`: at once when one is
 // waiting, else from the event that brings one (pushInputs), so that the
-// program handles it before that event's handler returns.
+// program handles it before that event's handler returns. Once it has taken
+// them all, the status says what they did.
 export function nextInput(take) {
-  if (queue.inputs.length === 0) inputsTaken();
+  if (queue.inputs.length === 0) showLastStep();
   if (queue.inputs.length > 0) {
     take(queue.inputs.shift());
   } else {

@@ -6,7 +6,7 @@
 //   bridge.js    the page's calls into the program, its memory
 //   view.js      the screen on the canvas: palette, size, full screen
 //   input.js     keys, pointer, touch and the pad, queued for the program
-//   status.js    the status line and what each input changed
+//   status.js    the status line: what the last step did, where the editor is
 //   messages.js  the program's lines and the page's
 //   files.js     the runs: opening, saving, the file in the program's memory
 //   recovery.js  codes not saved kept in local storage and offered back
@@ -27,7 +27,7 @@ import {
   codesState, listenForLeaving, noteCodes, offerLeftCodes,
 } from './recovery.js';
 import { session } from './session.js';
-import { showStatus } from './status.js';
+import { shownStep } from './status.js';
 import { canvas, present, startView } from './view.js';
 
 const timing = { firstFrameAt: 0, keyToFrameMs: [] };
@@ -68,7 +68,6 @@ const page = {
     queue.keyPressedAt = 0;
   },
 
-  showStatus,
   nextInput,
   nextRun,
   runName() { return session.run.name; },
@@ -84,6 +83,7 @@ const page = {
   get unsaved() { return codesState.unsaved; },
   get unsavedEntry() { return codesState.unsavedEntry; },
   get notedCodes() { return codesState.notedCodes; },
+  get step() { return shownStep.step; },
 };
 
 // What the page does once the first chart is on the screen, so that it

@@ -3,14 +3,15 @@
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
 // into the program: the bytes a save would write now, the palettes, and the
-// picture and the table of the codes being edited, and which keys the editor
-// has a use for.
+// picture and the table of the codes being edited, what the editor's last
+// step did, and which keys the editor has a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,6 +101,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_palette(int index, char* name_
     *rgb_out++ = rgb.b;
   }
   return static_cast<int>(count);
+}
+
+// What the last step of the editing loop did (EditingStep), for the page's
+// status line: its numbers into `numbers_out` (the current record, its
+// eccentricity and direction in degrees, its type code, the record and the
+// type the step changed) and three texts into `texts_out`, each in a slot
+// of `text_capacity` bytes, cut to fit and ended by a 0 byte: the change's
+// name, its words and the words of the place or of the editor's question.
+// Returns 0, or -1 between runs.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_step(double* numbers_out, char* texts_out, int text_capacity) {
+  if (!rec || text_capacity < 1) return -1;
+  const EditingStep& step = editing.step;
+  const std::array<double, 6> numbers = {
+      static_cast<double>(step.record),         step.eccentricity_deg, step.direction_deg,
+      static_cast<double>(step.type_code),      static_cast<double>(step.changed_record),
+      static_cast<double>(step.changed_type)};
+  std::copy(numbers.begin(), numbers.end(), numbers_out);
+  std::array<std::string, 3> texts = {step_change_name(step.change), "", ""};
+  append_change_words(texts[1], step);
+  append_place_words(texts[2], step);
+  const auto slot_size = static_cast<std::size_t>(text_capacity);
+  const std::span<char> slots(texts_out, texts.size() * slot_size);
+  for (std::size_t index = 0; index < texts.size(); ++index) {
+    const std::span<char> slot = slots.subspan(index * slot_size, slot_size);
+    const std::size_t count = std::min(texts.at(index).size(), slot_size - 1);
+    std::copy_n(texts.at(index).begin(), count, slot.begin());
+    slot[count] = '\0';
+  }
+  return 0;
 }
 
 // Whether the editor does something with the key whose `count` codes are

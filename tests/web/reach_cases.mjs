@@ -15,8 +15,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeRun, noSaveDialog, openPage, pagePoint,
-  phoneViewport, pressWithControl, repoDir, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
+  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeBinary, nativeRun, noSaveDialog, openPage,
+  pagePoint, phoneViewport, pressWithControl, repoDir, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
 } from './support.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -152,6 +152,43 @@ export function reachTests(engine) {
       await waitForKeyWait(page);
       assert.match(await page.$eval('#where', (element) => element.textContent), said, `after ${input}`);
     }
+    await page.close();
+  });
+
+  // The place of `record` in the native program's position table (its
+  // --export of a file of type 0 codes): [eccentricity, direction].
+  function nativePlace(record) {
+    const dir = scratchDir('place');
+    fs.writeFileSync(path.join(dir, 'zeros.dat'), '0'.repeat(190));
+    execFileSync(nativeBinary, [`--export=${path.join(dir, 'table.csv')}`, path.join(dir, 'zeros.dat')]);
+    const row = fs.readFileSync(path.join(dir, 'table.csv'), 'utf8').split('\n')
+      .find((line) => line.startsWith(`${record},`));
+    return row.split(',').slice(1, 3).map(Number);
+  }
+
+  // The status line and the step the page read it from: what the editing
+  // loop's last step did, after 93 presses of + and after a click.
+  test('the status after 93 presses of + and after a click: the editor\'s last step', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('step'));
+    const shown = () => page.evaluate(() => {
+      const { step } = window.Module.page;
+      return [document.getElementById('where').textContent,
+        [step.record, step.eccentricityDeg, step.directionDeg, step.typeCode, step.change]];
+    });
+    for (let press = 0; press < 93; ++press) await page.keyboard.press('+');
+    await waitForKeyWait(page);
+    const [eccentricity, direction] = nativePlace(93);
+    assert.deepEqual([eccentricity, direction], [15, 180], 'record 93 in the position table');
+    assert.deepEqual(await shown(), [`Forward. record 93: ${eccentricity} degrees at ${direction} degrees, type 0`,
+      [93, eccentricity, direction, 0, 'forward']]);
+    // Record 1's point.
+    const point = await pagePoint(page, 347, 236);
+    await page.mouse.click(point.x, point.y);
+    await waitForKeyWait(page);
+    const [nearEccentricity, nearDirection] = nativePlace(1);
+    assert.deepEqual(await shown(), [
+      `Record 1 chosen. record 1: ${nearEccentricity} degrees at ${nearDirection} degrees, type 0`,
+      [1, nearEccentricity, nearDirection, 0, 'chosen']]);
     await page.close();
   });
 
