@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "graphics/graphics.h"
 #include "model/screen_projection.h"
+#include "model/shared_state.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long chars = glibc_chars(name);
     if (!name.empty() && (chars < 1 || chars > static_cast<long>(type_name_max_chars))) std::abort();
   }
-  const std::string svg = chart_svg(figure, vga_palette);
+  const std::string svg = chart_svg(figure, vga_palette, ifile, ofile);
   for (std::size_t at = svg.find('&'); at != std::string::npos; at = svg.find('&', at + 1)) {
     const std::string_view rest = std::string_view(svg).substr(at);
     if (!rest.starts_with("&amp;") && !rest.starts_with("&lt;") && !rest.starts_with("&gt;")) std::abort();

@@ -16,7 +16,7 @@ export const packPointer = (kind, x, y) => pointerFlag + kind * (1 << 20) + y * 
 // morvilka_page_key in backend_page.cpp).
 export const modifierBits = { shift: 1, ctrl: 2, alt: 4, altGr: 8, numLock: 16 };
 
-const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
+const maxFileBytes = 256;   // a position file has at most 190 bytes; this leaves room
 const keyText = new TextEncoder();
 
 // Whether the program's runtime is there to be called.
@@ -98,7 +98,7 @@ let codesAt = 0;
 export function codesNow() {
   codesAt ||= reserve(maxFileBytes);
   const count = Module._morvilka_page_codes(codesAt, maxFileBytes);
-  return count < 0 ? null : HEAPU8.subarray(codesAt, codesAt + count);
+  return count < 0 || count > maxFileBytes ? null : HEAPU8.subarray(codesAt, codesAt + count);
 }
 
 // What the editing loop's last step did (EditingStep in the program):

@@ -110,11 +110,12 @@ void append_line(std::string& svg, int x1, int y1, int x2, int y2) {
          "\" y2=\"" + number(y2 + 0.5) + "\"/>\n";
 }
 
-void append_texts(std::string& svg, const FigureSettings& figure, const Palette& palette) {
+void append_texts(std::string& svg, const FigureSettings& figure, const Palette& palette, const std::string& input_name,
+                  const std::string& output_name) {
   svg += "<g font-family=\"" + std::string(font_family) + "\" font-size=\"" + std::string(font_size_px) +
          "\" fill=\"" + colour_of(palette, Screen::text_colour) + "\" xml:space=\"preserve\">\n";
   if (!figure.title.empty()) append_text(svg, title_column, title_row, figure.title);
-  for (const PlacedText& placed : labels_and_legend_texts()) {
+  for (const PlacedText& placed : labels_and_legend_texts(input_name, output_name)) {
     append_text(svg, placed.column, placed.row, console_text(placed.text));
   }
   for (std::size_t type_code = 0; type_code < figure.type_names.size(); ++type_code) {
@@ -200,7 +201,8 @@ bool ends_with_extension(std::string_view path, std::string_view extension) {
 
 }  // namespace
 
-std::string chart_svg(const FigureSettings& figure, const Palette& palette) {
+std::string chart_svg(const FigureSettings& figure, const Palette& palette, const std::string& input_name,
+                      const std::string& output_name) {
   const int width_px = getmaxx() + 1;
   const int height_px = getmaxy() + 1;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -214,7 +216,7 @@ std::string chart_svg(const FigureSettings& figure, const Palette& palette) {
   }
   svg += "<rect width=\"" + std::to_string(width_px) + "\" height=\"" + std::to_string(height_px) + "\" fill=\"" +
          colour_of(palette, Screen::background_colour) + "\"/>\n";
-  append_texts(svg, figure, palette);
+  append_texts(svg, figure, palette, input_name, output_name);
   append_legend_samples(svg, palette);
   append_grid(svg, palette);
   append_markers(svg, palette);
@@ -232,7 +234,7 @@ bool save_chart_picture(const std::string& path, std::string& reason) {
   const PictureKind kind = picture_kind_of(path);
   if (kind == PictureKind::png) return save_screenshot(path, reason);
   const FigureSettings& figure = screen.settings.figure;
-  const std::string svg = chart_svg(figure, screen.settings.backend.palette);
+  const std::string svg = chart_svg(figure, screen.settings.backend.palette, ifile, ofile);
   std::string error;
   std::optional<std::string> pdf;
   if (kind == PictureKind::pdf) {

@@ -19,10 +19,12 @@
 inline constexpr std::size_t type_name_max_chars = 8;
 inline constexpr std::size_t title_max_chars = 30;
 
-// The chart of the shared state (the places in pos, the codes in rec, the
-// captions of ifile and ofile) as an SVG picture in the screen's pixel
-// coordinates, every element where the stages put its pixels, in `palette`.
-std::string chart_svg(const FigureSettings& figure, const Palette& palette);
+// The chart of the shared state (the places in pos, the codes in rec) with
+// the captions of the files named (the stages caption ifile and ofile) as an
+// SVG picture in the screen's pixel coordinates, every element where the
+// stages put its pixels, in `palette`.
+std::string chart_svg(const FigureSettings& figure, const Palette& palette, const std::string& input_name,
+                      const std::string& output_name);
 
 // What kind of picture a file name asks for, by its extension (any case).
 enum class PictureKind { png, svg, pdf };

@@ -14,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "backend/page.h"
@@ -42,30 +41,23 @@ int copy_out(std::string_view bytes, char* out, int capacity) {
 
 }  // namespace
 
-// Copies the bytes that Esc would save into `out`, at most `capacity`;
-// returns their count, or -1 between runs, when there are no codes.
+// The bytes that Esc would save, copied into `out` as copy_out does; -1
+// between runs, when there are no codes.
 extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_codes(char* out, int capacity) {
   if (!rec) return -1;
-  const std::string bytes = position_file_bytes();
-  const auto count = std::min(bytes.size(), static_cast<std::size_t>(std::max(capacity, 0)));
-  std::copy_n(bytes.begin(), count, out);
-  return static_cast<int>(count);
+  return copy_out(position_file_bytes(), out, capacity);
 }
 
 // The SVG picture of the codes being edited, in palette `palette_index`,
 // byte for byte what `morvilka --render=PICTURE INPUT` writes for a file
-// `input_name` holding the same codes: the captions name those two files
-// while it is drawn. Copied into `out` as copy_out does; -1 between runs or
+// `input_name` holding the same codes: the captions name those two files.
+// Copied into `out` as copy_out does; -1 between runs or
 // for a palette that is not there.
 extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_picture(const char* input_name, const char* picture_name,
                                                          int palette_index, char* out, int capacity) {
   if (!rec || palette_index < 0 || static_cast<std::size_t>(palette_index) >= named_palettes.size()) return -1;
-  const std::string edited_input = std::exchange(ifile, input_name);
-  const std::string edited_output = std::exchange(ofile, picture_name);
-  const std::string svg =
-      chart_svg(FigureSettings{}, *named_palettes.at(static_cast<std::size_t>(palette_index)).palette);
-  ifile = edited_input;
-  ofile = edited_output;
+  const std::string svg = chart_svg(FigureSettings{}, *named_palettes.at(static_cast<std::size_t>(palette_index)).palette,
+                                    input_name, picture_name);
   return copy_out(svg, out, capacity);
 }
 
