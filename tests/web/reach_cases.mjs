@@ -15,8 +15,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeBinary, nativeRun, noSaveDialog, openPage,
-  pagePoint, phoneViewport, pressWithControl, repoDir, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
+  assertCanvasIs, codesOfGoneTab, digit, dragFile, engineTests, keyCodes, nativeBinary, nativeRun, noSaveDialog,
+  openPage, pagePoint, phoneViewport, pressWithControl, repoDir, savesAsNative, scratchCopy, scratchDir, serveSite,
+  shownMessages, siteDir, waitForKeyWait,
 } from './support.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -57,8 +58,7 @@ export function reachTests(engine) {
     const dir = scratchDir('tab');
     const page = await openPage(session.browser, session.site.origin, dir);
     // Codes left by another tab bring the offer's two buttons into the order.
-    await page.evaluate(() => localStorage.setItem('morvilka.unsaved.gone.left.dat',
-      JSON.stringify({ name: 'left.dat', bytes: '1' })));
+    await page.evaluate(codesOfGoneTab);
     await page.reload();
     await waitForKeyWait(page);
     await page.waitForSelector('#restore .offer');
@@ -107,10 +107,10 @@ export function reachTests(engine) {
       await page.keyboard.press('4');
       await waitForKeyWait(page);
       nativeRun(dir, ['new.dat'], [digit(4)]);
-      fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-      await tabTo(page, 'save');
-      await page.keyboard.press(key);
-      assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+      await savesAsNative(page, dir, 'new.dat', async () => {
+        await tabTo(page, 'save');
+        await page.keyboard.press(key);
+      });
       await page.close();
     });
   }
@@ -202,8 +202,7 @@ export function reachTests(engine) {
     test(`axe-core finds nothing on the ${what} page`, async () => {
       const page = await openPage(session.browser, session.site.origin, scratchDir('axe'), {
         viewport,
-        beforeLoad: () => localStorage.setItem('morvilka.unsaved.gone.left.dat',
-          JSON.stringify({ name: 'left.dat', bytes: '1' })),
+        beforeLoad: codesOfGoneTab,
       });
       await page.waitForSelector('#restore .offer');
       await page.keyboard.press('6');
@@ -261,7 +260,7 @@ export function reachTests(engine) {
       const url = `${server.origin}/`;
       const page = await openPage(session.browser, server.origin, scratchDir('partial-page'), { url });
       await page.waitForFunction(() => document.getElementById('messages').textContent !== '');
-      assert.match(await page.$eval('#messages', (element) => element.textContent), said);
+      assert.match(await shownMessages(page), said);
       assert.deepEqual(await controlsWaiting(page), [], 'controls that need the program are usable');
       await page.close();
       await server.stop();
@@ -312,10 +311,8 @@ export function reachTests(engine) {
     // A tap on record 1 from record 2 leaves it as - does.
     const codes = [plus, digit(5), minus, digit(3), undo, redo, undo];
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], codes), 'after the taps');
-    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
     await page.evaluate(noSaveDialog);
-    await tapButton('Save');
-    assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await savesAsNative(page, dir, 'new.dat', () => tapButton('Save'));
     await page.close();
   });
 
@@ -409,9 +406,7 @@ export function reachTests(engine) {
     await page.keyboard.press('2');
     await waitForKeyWait(page);
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [digit(4), plus, digit(2)]), 'offline');
-    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-    await page.keyboard.press('Escape');
-    assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await savesAsNative(page, dir, 'new.dat');
     await page.close();
   });
 

@@ -281,6 +281,28 @@ export function firstDifference(actual, expected) {
   return null;
 }
 
+// Saves on the page with `save(page)` (Esc unless told) what the native
+// program saved as `name` in `dir` just before: the download equals it byte
+// for byte. Resolves to the downloaded bytes.
+export async function savesAsNative(page, dir, name, save = () => page.keyboard.press('Escape')) {
+  const nativeSave = path.join(dir, 'native-save.dat');
+  fs.renameSync(path.join(dir, name), nativeSave);
+  await save(page);
+  const saved = await downloaded(dir, name);
+  assert.deepEqual(saved, fs.readFileSync(nativeSave));
+  return saved;
+}
+
+// The lines the page shows in its log, and a wait until they hold `part`.
+export const shownMessages = (page) => page.$eval('#messages', (element) => element.textContent);
+export const waitForMessage = (page, part) => page.waitForFunction(
+  (wanted) => document.getElementById('messages').textContent.includes(wanted), {}, part);
+
+// Run in a page (beforeLoad, or evaluate): codes that a tab now gone left
+// in local storage, for left.dat.
+export const codesOfGoneTab = () => localStorage.setItem('morvilka.unsaved.gone.left.dat',
+  JSON.stringify({ name: 'left.dat', bytes: '1' }));
+
 // Waits for the download `name` in `dir` to be complete; returns its bytes.
 // Until it is, Chromium writes NAME.crdownload, and Firefox a file of
 // another name ending in .part beside an empty NAME.
