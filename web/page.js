@@ -12,11 +12,13 @@
 //   recovery.js  codes not saved kept in local storage and offered back
 //   storage.js   local storage, where the browser allows it
 //   figures.js   the palette menu, the Picture and Table buttons
-//   offline.js   the service worker (sw.js) for offline use
+//   offline.js   the service worker (sw.js): offline use, updates
 // Everything is private to the modules but the object Module, where the
 // program's runtime looks.
 import { loadProgram } from './load.js';
-import { listenForFigures, offerPalettes, palettes } from './figures.js';
+import {
+  listenForFigures, offerPaletteMenu, palettes, startPalettes,
+} from './figures.js';
 import {
   listenForFiles, nextRun, openNext, showFileName,
 } from './files.js';
@@ -45,10 +47,7 @@ const page = {
   settled: false,                      // what waits for the first frame is done
 
   open(title) {
-    if (!palettes.known) {
-      offerPalettes();
-      for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
-    }
+    if (!palettes.known) startPalettes();
     document.title = title;
     showFileName();
   },
@@ -87,9 +86,12 @@ const page = {
 };
 
 // What the page does once the first chart is on the screen, so that it
-// does not hold the chart back: the focus for keys, the codes of gone tabs
-// offered back, the offline copy.
+// does not hold the chart back: the controls that need the program, the
+// palette menu, the focus for keys, the codes of gone tabs offered back, the
+// offline copy and updates.
 function settle() {
+  offerPaletteMenu();
+  for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
   if (document.activeElement === document.body) canvas.focus();
   offerLeftCodes(openNext);
   keepForOffline();

@@ -374,29 +374,29 @@ export function reachTests(engine) {
     await page.close();
   });
 
-  test('offline: after one visit the page loads, edits and saves with no server; a new build replaces it', async () => {
+  test('offline: after one visit the page opens from its copy, edits and saves with no server; a new build is offered', async () => {
     const copy = scratchCopy(siteDir, 'offline-site');
     const server = await serveSite(copy);
     const dir = scratchDir('offline');
     const page = await openPage(session.browser, server.origin, dir, { url: `${server.origin}/` });
     await waitForKeyWait(page);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    // A new build on the server: the next visit shows it.
-    const index = path.join(copy, 'index.html');
-    const newBuild = fs.readFileSync(index, 'utf8').replace('<head>', '<head>\n<meta name="build" content="2">');
-    fs.writeFileSync(index, newBuild);
-    const build = () => page.evaluate(() => document.querySelector('meta[name=build]')?.content ?? '1');
-    await page.reload();
-    await waitForKeyWait(page);
-    assert.equal(await build(), '2', 'the new build after a visit with the server there');
-    // A new build of a file the page loads, named anew as the build names it.
+    // A new build on the server, named anew as the build names it: the next
+    // visit opens the kept build at once, says that the new one is ready, and
+    // reloads into it when asked.
     fs.appendFileSync(path.join(copy, 'page.js'), '\nwindow.newPageScript = true;\n');
     execFileSync('cmake', [`-DPAGE_DIR=${path.join(repoDir, 'web')}`, `-DSITE_DIR=${copy}`, '-P',
       path.join(repoDir, 'web/stamp_site.cmake')]);
     const newScript = () => page.evaluate(() => window.newPageScript === true);
     await page.reload();
     await waitForKeyWait(page);
-    assert.ok(await newScript(), 'the new page.js after a visit with the server there');
+    assert.equal(await newScript(), false, 'the kept build opens while the new one is fetched');
+    await page.waitForSelector('#update:not([hidden])');
+    assert.match(await page.$eval('#update', (element) => element.textContent), /new version of the page is ready/);
+    await Promise.all([page.waitForNavigation(), page.click('#update button')]);
+    await waitForKeyWait(page);
+    assert.ok(await newScript(), 'the new page.js once asked for');
+    assert.equal(await page.$eval('#update', (element) => element.hidden), true, 'no offer on the new build');
     await server.stop();
     await page.reload();
     await waitForKeyWait(page);

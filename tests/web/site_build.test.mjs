@@ -39,8 +39,8 @@ test('the built site carries the name of its files, for each module of the page,
   const names = buildNames(siteDir);
   const modules = pageModules(siteDir);
   assert.ok(modules.includes('page.js') && modules.length > 1, `the page's modules: ${modules}`);
-  // The two preloads, page.js, each module in the import map, the worker.
-  assert.equal(names.length, 4 + modules.length, `the names in the built site: ${names}`);
+  // The two preloads, load.js and page.js, each module in the import map, the worker.
+  assert.equal(names.length, 5 + modules.length, `the names in the built site: ${names}`);
   assert.equal(new Set(names).size, 1, `one name for the build: ${names}`);
   assert.deepEqual(stampedCopy(), names, 'the site was stamped before its last change');
 });
