@@ -25,7 +25,8 @@
 #   deb    make the Debian package with cpack (dpkg-shlibdeps finds its
 #          dependencies) and check it against Debian's policy with lintian
 #   web    build and serve the web page (scripts/web.sh): Emscripten, Node.js
-#          for its optimizer and npm, python3 for the local web server
+#          for its optimizer and npm, python3 for the local web server, esbuild
+#          to put the page's modules into one file
 #   webtest  the page's tests in real browsers: Chromium and Firefox, driven headless
 
 # Prints the packages for each purpose, one a line.
@@ -39,8 +40,8 @@ deps_packages() {
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;
       deb) printf '%s\n' dpkg-dev lintian ;;
-      web) printf '%s\n' emscripten nodejs python3 ;;
-      webtest) printf '%s\n' emscripten nodejs python3 chromium firefox-esr ;;
+      web) printf '%s\n' emscripten nodejs python3 esbuild ;;
+      webtest) printf '%s\n' emscripten nodejs python3 esbuild chromium firefox-esr ;;
       *)
         echo "deps.sh: unknown purpose '$purpose' (build, test, gates, bench, font, deb, web, webtest)" >&2
         return 2

@@ -1,11 +1,10 @@
 // The page's lines: what the program writes (its standard output and error)
 // and what the page itself has to say, newest last, the last four shown in
 // the bar's log (a live region: a screen reader reads each new line).
-// Looked up when there is a line to show: load.js, which says what failed
-// to load, may run before the page's body is there.
+const messages = document.getElementById('messages');
+
 export function showMessage(text) {
   console.log(text);
-  const messages = document.getElementById('messages');
   const lines = (messages.textContent ? messages.textContent.split('\n') : []).concat(String(text));
   messages.textContent = lines.slice(-4).join('\n');
 }
