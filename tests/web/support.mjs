@@ -28,11 +28,11 @@ const contentTypes = {
 };
 
 // Serves the site folder (or `dir`) on 127.0.0.1 at a free port, each
-// answer with `headers` besides its type; resolves to { server, origin,
-// stop }, where stop() closes the server and every connection to it, as a
-// server that is gone.
-export function serveSite(dir = siteDir, headers = {}) {
-  const server = http.createServer((request, response) => {
+// answer with `headers` besides its type, `late.ms` milliseconds late (as
+// `late` holds it then); resolves to { server, origin, stop }, where stop()
+// closes the server and every connection to it, as a server that is gone.
+export function serveSite(dir = siteDir, headers = {}, late = { ms: 0 }) {
+  const answer = (request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
     const file = path.join(dir, path.normalize(name));
     if (!file.startsWith(dir) || !fs.existsSync(file)) {
@@ -41,6 +41,13 @@ export function serveSite(dir = siteDir, headers = {}) {
     }
     response.writeHead(200, { ...headers, 'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream' });
     response.end(fs.readFileSync(file));
+  };
+  const server = http.createServer((request, response) => {
+    if (late.ms > 0) {
+      setTimeout(() => answer(request, response), late.ms);
+    } else {
+      answer(request, response);
+    }
   });
   const stop = () => new Promise((resolve) => {
     server.close(resolve);
