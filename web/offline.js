@@ -31,6 +31,9 @@ export async function keepForOffline() {
     if (registration.waiting && navigator.serviceWorker.controller) offerUpdate(registration.waiting);
     if (registration.installing) whenInstalled(registration.installing);
     registration.addEventListener('updatefound', () => whenInstalled(registration.installing));
+    // The background check for a new build, now that the chart is painted;
+    // with no server there is none to find.
+    if (navigator.serviceWorker.controller) registration.update().catch(() => {});
   } catch (error) {
     console.log(`No offline copy: ${error.message}`);
   }
