@@ -54,6 +54,9 @@ int import_stages(const Options& options) {
     import.rules.snap_text = patterns.snap_text;
     import.tell_placements = true;
   }
+  import.rules.one_to_one = patterns.one_to_one;
+  import.rules.leave_out_meridian = patterns.skip_meridian;
+  import.tell_placements = import.tell_placements || patterns.one_to_one;
   if (patterns.fill_type >= 0) import.rules.fill_type = static_cast<std::int16_t>(patterns.fill_type);
   if (read_position_table(import) != 0 || (patterns.mirror && mirror_shared_codes() != 0)) return exit_failed;
   const bool reported =
@@ -67,7 +70,7 @@ struct OneFileRun {
   std::string Options::*option_path = nullptr;
   bool option_names_the_input = false;   // --import reads the option's file; the others write it
   const char* synopsis = nullptr;
-  const char* shaped_synopsis = nullptr;   // when --mirror, --snap, --fill or --report shape the run; none: the same
+  const char* shaped_synopsis = nullptr;   // when --mirror, --snap, --assign, --fill or --report shape the run; none: the same
   int (*stages)(const Options&) = nullptr;
 };
 
@@ -76,7 +79,8 @@ constexpr std::array<OneFileRun, 3> one_file_runs = {{
     {&Options::export_path, false, "Command: morvilka --export=FILE.csv FINP\n",
      "Command: morvilka --export=FILE.csv [--mirror] FINP\n", export_stages},
     {&Options::import_path, true, "Command: morvilka --import=FILE.csv FOUT\n",
-     "Command: morvilka --import=FILE.csv [--snap=DEG] [--fill=TYPE] [--report=FILE.csv] [--mirror] FOUT\n",
+     "Command: morvilka --import=FILE.csv [--snap=DEG] [--assign=one-to-one] [--fill=TYPE] [--report=FILE.csv] "
+     "[--mirror] FOUT\n",
      import_stages},
 }};
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "display/chart_figure.h"
+#include "interchange/grid_placing.h"
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
 #include "os/report.h"
 
@@ -125,14 +126,10 @@ std::string set_paper(std::string_view value, Options& options) {
   return "--paper=" + std::string(value) + " is not a paper size: use --paper=a4 or --paper=letter";
 }
 
-// The largest snap: a grid of points 6 degrees apart, as perimeters use, needs
-// 3 at most; beyond 5 a row would take a position that only happens to be nearest.
-constexpr double largest_snap_deg = 5.0;
-
 std::string set_snap(std::string_view value, Options& options) {
   double snap_deg = 0.0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), snap_deg);
-  if (error != std::errc{} || end != value.data() + value.size() || !(snap_deg > 0) || snap_deg > largest_snap_deg) {
+  if (error != std::errc{} || end != value.data() + value.size() || !(snap_deg > 0) || snap_deg > interchange::largest_snap_deg) {
     return "--snap=" + std::string(value) + " is not a distance: use degrees above 0 and up to 5, as in --snap=3";
   }
   options.patterns.snap_text = std::string(value);
@@ -145,6 +142,19 @@ std::string set_fill(std::string_view value, Options& options) {
     return "--fill=" + std::string(value) + " is not a type: use a type from 0 to 6, as in --fill=0";
   }
   options.patterns.fill_type = value[0] - '0';
+  return {};
+}
+
+std::string set_assign(std::string_view value, Options& options) {
+  if (value != "one-to-one" && value != "nearest") {
+    return "--assign=" + std::string(value) + " is not a way of placing: use --assign=one-to-one or --assign=nearest";
+  }
+  options.patterns.one_to_one = value == "one-to-one";
+  return {};
+}
+
+std::string set_skip_meridian(std::string_view /*value*/, Options& options) {
+  options.patterns.skip_meridian = true;
   return {};
 }
 
@@ -190,6 +200,8 @@ constexpr OptionRow option_table[] = {
     {"--fill", true, set_fill},
     {"--report", true,
      [](std::string_view v, Options& o) { return set_file("--report", v, o.patterns.report_path); }},
+    {"--assign", true, set_assign},
+    {"--skip-meridian", false, set_skip_meridian},
     {"--mirror", false, set_mirror},
     {"--diff", false, set_diff},
     // --summary alone prints a table for people; --summary=FILE.csv writes the CSV.

@@ -14,13 +14,17 @@ struct PatternOptions {
   double snap_deg = 0.0;
   int fill_type = -1;                // --fill=TYPE; -1: not given
   std::string report_path;           // --report: where each imported row went, as CSV
+  bool one_to_one = false;           // --assign=one-to-one: each row on a position of its own
+  bool skip_meridian = false;        // --skip-meridian: rows on the vertical meridian left out
   bool mirror = false;               // --mirror: left and right swapped
   bool diff = false;                 // --diff A B: the positions whose codes differ
   bool summary = false;              // --summary[=FILE.csv]: the counts of each type
   std::string summary_path;          // empty: a text table on standard output
 
   // Whether --import is asked to place, fill or report rows.
-  [[nodiscard]] bool shapes_import() const { return !snap_text.empty() || fill_type >= 0 || !report_path.empty(); }
+  [[nodiscard]] bool shapes_import() const {
+    return !snap_text.empty() || fill_type >= 0 || !report_path.empty() || one_to_one || skip_meridian;
+  }
 };
 
 struct Options {

@@ -103,7 +103,7 @@ bool has_names(const Options& options, const RunShape& shape) {
 // A complaint for options that do not go together; empty when they do.
 std::string clash_of(const Options& options) {
   const PatternOptions& patterns = options.patterns;
-  if (patterns.shapes_import() && options.import_path.empty()) return "--snap, --fill and --report go with --import only.";
+  if (patterns.shapes_import() && options.import_path.empty()) return "--snap, --assign, --skip-meridian, --fill and --report go with --import only.";
   const bool table_run = !options.import_path.empty() || !options.export_path.empty();
   const std::array<bool, 3> runs = {patterns.diff, patterns.summary, table_run};
   const bool render_clashes = !options.render_path.empty() && !patterns.diff;

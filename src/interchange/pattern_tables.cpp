@@ -101,15 +101,25 @@ std::string format_placements(std::span<const Place> places, std::span<const Pla
       text += ',';
     }
     append_number(text, placed.distance_deg, point_decimals);
+    text += ',';
+    for (std::size_t other = 0; other < placed.tied_with.size(); ++other) {
+      if (other > 0) text += ' ';
+      append_number(text, static_cast<long long>(placed.tied_with[other]));
+    }
     text += '\n';
   }
   return text;
 }
 
-std::string placement_summary(std::span<const Placement> placements) {
+std::string placement_summary(std::span<const Placement> placements, bool one_to_one) {
   std::vector<double> distances_deg;
+  std::size_t tied = 0;
+  double total_deg = 0.0;
   for (const Placement& placed : placements) {
-    if (placed.by_place) distances_deg.push_back(placed.distance_deg);
+    if (!placed.by_place) continue;
+    distances_deg.push_back(placed.distance_deg);
+    total_deg += placed.distance_deg;
+    if (!placed.tied_with.empty()) ++tied;
   }
   if (distances_deg.empty()) return {};
   std::sort(distances_deg.begin(), distances_deg.end());
@@ -118,12 +128,17 @@ std::string placement_summary(std::span<const Placement> placements) {
                                 ? distances_deg[middle]
                                 : (distances_deg[middle - 1] + distances_deg[middle]) / 2;
   std::string text = std::to_string(distances_deg.size()) + (distances_deg.size() == 1 ? " row" : " rows") +
-                     " placed, ";
+                     (one_to_one ? " placed one to one, " : " placed, ");
   append_number(text, distances_deg.front(), summary_decimals);
   text += " to ";
   append_number(text, distances_deg.back(), summary_decimals);
   text += " degrees from the given points, median ";
   append_number(text, median_deg, summary_decimals);
+  if (one_to_one) {
+    text += ", total ";
+    append_number(text, total_deg, summary_decimals);
+  }
+  if (tied > 0) text += ", " + std::to_string(tied) + " of them tied";
   return text;
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <system_error>
 
+#include "interchange/grid_placing.h"
 #include "model/position_file.h"
 
 namespace interchange {
@@ -264,11 +265,12 @@ class RowChecker {
  public:
   RowChecker(std::span<const Place> places, const ColumnFields& columns, const TableRules& rules, bool decimal_comma,
              ParsedTable& table)
-      : columns_(columns), rules_(rules), decimal_comma_(decimal_comma), table_(table) {
-    for (std::size_t record = 0; record < places.size() && record < points_.size(); ++record) {
-      points_.at(record) = point_of(places[record]);
-    }
-  }
+      : columns_(columns),
+        rules_(rules),
+        placing_({rules.snap_deg, rules.snap_text, rules.one_to_one, rules.leave_out_meridian}),
+        geometry_(geometry_of(places)),
+        decimal_comma_(decimal_comma),
+        table_(table) {}
 
   void check(const Row& row) {
     const Column last = last_needed_column();
@@ -278,26 +280,37 @@ class RowChecker {
                        std::to_string(columns_.at(last) + 1));
       return;
     }
-    const std::optional<Placement> placement = placement_of(row);
-    const std::optional<int> type = type_of(row);
-    if (!placement) return;
-    const auto record = static_cast<std::size_t>(placement->record);
-    // A row whose position is known counts as given, even with a bad type.
-    int& given_on = given_on_line_.at(record);
-    if (given_on != 0) {
-      problem(row, "record " + std::to_string(record) + " is given twice, first on line " + std::to_string(given_on));
+    if (by_record()) {
+      const std::optional<Placement> placement = record_placement(row);
+      const std::optional<int> type = type_of(row);
+      if (placement) take(*placement, type);
       return;
     }
-    given_on = row.line;
-    // One per position at most, however many rows repeat one.
-    table_.placements.push_back(*placement);
-    if (!type) return;
-    table_.codes.at(record) = static_cast<std::int16_t>(*type);
-    typed_.at(record) = true;
-    if ((*type < 0 || *type > highest_plain_type) && *type != past_end_type) {
-      ++table_.odd_type_rows;
-      if (table_.odd_type_lines.size() < listed_odd_type_lines) table_.odd_type_lines.push_back(row.line);
+    const std::optional<GivenPoint> point = point_of_row(row);
+    const std::optional<int> type = type_of(row);
+    if (!point) return;
+    if (!rules_.one_to_one) {
+      take_placed(place_points({&*point, 1}, geometry_, placing_), {&type, 1});
+      return;
     }
+    // One more than the positions tells a table that has too many.
+    if (waiting_points_.size() <= geometry_.points.size()) {
+      waiting_points_.push_back(*point);
+      waiting_types_.push_back(type);
+    }
+  }
+
+  // Before finish: the rows waiting to be placed one to one.
+  void place_waiting() {
+    if (waiting_points_.empty()) return;
+    PlacedPoints placed = place_points(waiting_points_, geometry_, placing_);
+    std::vector<std::optional<int>> types;
+    for (const Placement& placement : placed.placements) {
+      const auto at = std::find_if(waiting_points_.begin(), waiting_points_.end(),
+                                   [&](const GivenPoint& point) { return point.line == placement.line; });
+      types.push_back(waiting_types_.at(static_cast<std::size_t>(at - waiting_points_.begin())));
+    }
+    take_placed(std::move(placed), types);
   }
 
   // After the last row: the positions without a row, and a type -49 before a
@@ -336,6 +349,40 @@ class RowChecker {
   }
 
  private:
+  // Rows placed by x and y, with their types in the same order.
+  void take_placed(PlacedPoints placed, std::span<const std::optional<int>> types) {
+    for (TableProblem& found : placed.problems) problem(found.line, std::move(found.what));
+    for (const int line : placed.left_out_lines) {
+      ++table_.left_out_rows;
+      if (table_.left_out_lines.size() < listed_odd_type_lines) table_.left_out_lines.push_back(line);
+    }
+    for (std::size_t index = 0; index < placed.placements.size(); ++index) {
+      take(std::move(placed.placements[index]), types[index]);
+    }
+  }
+
+  void take(Placement placement, std::optional<int> type) {
+    const auto record = static_cast<std::size_t>(placement.record);
+    // A row whose position is known counts as given, even with a bad type.
+    int& given_on = given_on_line_.at(record);
+    if (given_on != 0) {
+      const std::string hint = placement.by_place ? "; --assign=one-to-one gives each row a position of its own" : "";
+      problem(placement.line,
+              "record " + std::to_string(record) + " is given twice, first on line " + std::to_string(given_on) + hint);
+      return;
+    }
+    given_on = placement.line;
+    // One per position at most, however many rows repeat one.
+    table_.placements.push_back(std::move(placement));
+    if (!type) return;
+    table_.codes.at(record) = static_cast<std::int16_t>(*type);
+    typed_.at(record) = true;
+    if ((*type < 0 || *type > highest_plain_type) && *type != past_end_type) {
+      ++table_.odd_type_rows;
+      if (table_.odd_type_lines.size() < listed_odd_type_lines) table_.odd_type_lines.push_back(given_on);
+    }
+  }
+
   void fill_missing(std::int16_t type) {
     for (std::size_t record = 0; record < given_on_line_.size(); ++record) {
       if (given_on_line_.at(record) != 0) continue;
@@ -371,9 +418,10 @@ class RowChecker {
 
   // The rows come in the order of their lines: the first problems found are
   // the first by line, and the rest are only counted.
-  void problem(const Row& row, std::string what) {
+  void problem(const Row& row, std::string what) { problem(row.line, std::move(what)); }
+  void problem(int line, std::string what) {
     if (table_.problems.size() < listed_problem_count) {
-      table_.problems.push_back({row.line, std::move(what)});
+      table_.problems.push_back({line, std::move(what)});
     } else {
       ++table_.unlisted_problems;
     }
@@ -401,21 +449,24 @@ class RowChecker {
     return static_cast<int>(*type);
   }
 
-  // The position a row names, and how it got there.
-  std::optional<Placement> placement_of(const Row& row) {
-    if (by_record()) {
-      const std::string_view text = field(row, record_column);
-      const std::optional<long long> record = whole_number(text);
-      if (!record) {
-        problem(row, "record " + quoted(text) + " is not a whole number");
-        return std::nullopt;
-      }
-      if (*record < 0 || *record >= position_count) {
-        problem(row, "record " + std::to_string(*record) + " is outside 0 to " + std::to_string(position_count - 1));
-        return std::nullopt;
-      }
-      return Placement{row.line, points_.at(static_cast<std::size_t>(*record)), static_cast<int>(*record), 0.0, false};
+  // The position a row names by its record.
+  std::optional<Placement> record_placement(const Row& row) {
+    const std::string_view text = field(row, record_column);
+    const std::optional<long long> record = whole_number(text);
+    if (!record) {
+      problem(row, "record " + quoted(text) + " is not a whole number");
+      return std::nullopt;
     }
+    if (*record < 0 || *record >= position_count) {
+      problem(row, "record " + std::to_string(*record) + " is outside 0 to " + std::to_string(position_count - 1));
+      return std::nullopt;
+    }
+    const auto index = static_cast<std::size_t>(*record);
+    return Placement{row.line, geometry_.points.at(index), static_cast<int>(*record), 0.0, false, {}};
+  }
+
+  // The point a row gives by x and y.
+  std::optional<GivenPoint> point_of_row(const Row& row) {
     const std::string_view x_text = field(row, x_column);
     const std::string_view y_text = field(row, y_column);
     const std::optional<double> x_deg = decimal_number(x_text, decimal_comma_);
@@ -423,25 +474,7 @@ class RowChecker {
     if (!x_deg) problem(row, "x " + quoted(x_text) + " is not a number");
     if (!y_deg) problem(row, "y " + quoted(y_text) + " is not a number");
     if (!x_deg || !y_deg) return std::nullopt;
-    // The nearest position; the lower record on a tie.
-    std::size_t nearest = 0;
-    double nearest_deg = std::numeric_limits<double>::infinity();
-    for (std::size_t record = 0; record < points_.size(); ++record) {
-      const Point& point = points_.at(record);
-      const double distance_deg = std::hypot(point.x_deg - *x_deg, point.y_deg - *y_deg);
-      if (distance_deg < nearest_deg) {
-        nearest = record;
-        nearest_deg = distance_deg;
-      }
-    }
-    if (nearest_deg > rules_.snap_deg) {
-      std::string within = rules_.snap_text;
-      if (within.empty()) append_number(within, match_tolerance_deg);
-      problem(row, "no position lies within " + within + " degrees of x " + std::string(x_text) + ", y " +
-                       std::string(y_text));
-      return std::nullopt;
-    }
-    return Placement{row.line, {*x_deg, *y_deg}, static_cast<int>(nearest), nearest_deg, true};
+    return GivenPoint{row.line, {*x_deg, *y_deg}, "x " + std::string(x_text) + ", y " + std::string(y_text)};
   }
 
   // The line given for a position that rules_.fill_type filled: no row of the table.
@@ -449,9 +482,12 @@ class RowChecker {
 
   ColumnFields columns_;
   const TableRules& rules_;
+  PlacingRules placing_;
+  PositionGeometry geometry_;
   bool decimal_comma_ = false;
   ParsedTable& table_;
-  std::array<Point, position_count> points_ = {};
+  std::vector<GivenPoint> waiting_points_;              // one to one: the rows by place, placed at the end
+  std::vector<std::optional<int>> waiting_types_;
   std::array<int, position_count> given_on_line_ = {};   // 0: no row yet
   std::array<bool, position_count> typed_ = {};          // given with a good type
 };
@@ -532,6 +568,7 @@ ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, c
     return table;
   }
   if (!sink.checker()) return table;
+  sink.checker()->place_waiting();
   sink.checker()->finish(end.last_line);
   list_first_problems(table);
   return table;

@@ -56,6 +56,8 @@ struct TableRules {
   double snap_deg = match_tolerance_deg;   // a row by x and y takes the nearest position this close
   std::string snap_text;                   // snap_deg as the user wrote it, for messages; empty: the default
   std::optional<std::int16_t> fill_type;   // the type of positions no row names; none: they are a problem
+  bool one_to_one = false;                 // rows by place each on a position of their own, least total distance
+  bool leave_out_meridian = false;         // rows on the vertical meridian left out rather than refused
 };
 
 // Where one data row went.
@@ -65,6 +67,7 @@ struct Placement {
   int record = 0;
   double distance_deg = 0.0;    // from the given point to the position's
   bool by_place = false;        // the row named x and y rather than a record
+  std::vector<int> tied_with;   // the other records as near to the given point, ascending
 };
 
 // A table's problems are listed up to this many; the rest are counted, so
@@ -85,6 +88,9 @@ struct ParsedTable {
   // are, since a file may hold such codes; the lines of the first few.
   int odd_type_rows = 0;
   std::vector<int> odd_type_lines;
+  // The rows on the vertical meridian left out (TableRules::leave_out_meridian); the lines of the first few.
+  int left_out_rows = 0;
+  std::vector<int> left_out_lines;
 };
 
 // How many of the lines of rows with odd types are kept.

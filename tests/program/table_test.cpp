@@ -348,12 +348,14 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
                           lines[1] = "15.06,0,1";
                           lines[2] = "abc,0.3,1";
                         }),
-       "2: no position lies within 0.05 degrees of x 15.06, y 0\n3: x \"abc\" is not a number\n"
+       "2: no position lies within 0.05 degrees of x 15.06, y 0: the nearest is record 0 (eccentricity 15, direction "
+       "0), 0.06 degrees away; --snap=0.1 would take it\n3: x \"abc\" is not a number\n"
        "191: no row for records 0-1\n"},
       {"a position twice, by record", record_table_with([](auto& lines) { lines[9] = "7,2"; }),
        "10: record 7 is given twice, first on line 9\n191: no row for record 8\n"},
       {"a position twice, by place", place_table_with(by_place, [](auto& lines) { lines[3] = "3.99,0.35,1"; }),
-       "4: record 1 is given twice, first on line 3\n191: no row for record 2\n"},
+       "4: record 1 is given twice, first on line 3; --assign=one-to-one gives each row a position of its own\n"
+       "191: no row for record 2\n"},
       {"positions missing",
        record_table_with([](auto& lines) {
          lines.erase(lines.begin() + 6, lines.begin() + 11);
