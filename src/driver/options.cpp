@@ -193,6 +193,12 @@ constexpr OptionRow option_table[] = {
     {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
     {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
     {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
+    {"--preset", true,
+     [](std::string_view v, Options& o) {
+       if (v.empty()) return std::string("--preset= needs a grid's name, as in --preset=24-2 (--preset=list lists them)");
+       o.preset_name = std::string(v);
+       return std::string();
+     }},
     {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
     {"--title", true, set_title},
     {"--paper", true, set_paper},
@@ -277,6 +283,7 @@ constexpr RunWithoutEditing runs_without_editing[] = {
     {"--diff", [](const Options& o) { return o.patterns.diff; }},
     {"--summary", [](const Options& o) { return o.patterns.summary; }},
     {"--import", [](const Options& o) { return !o.import_path.empty(); }},
+    {"--preset", [](const Options& o) { return !o.preset_name.empty(); }},
     {"--export", [](const Options& o) { return !o.export_path.empty(); }},
     {"--render", [](const Options& o) { return !o.render_path.empty(); }},
     {"--mirror", [](const Options& o) { return o.patterns.mirror; }},

@@ -32,6 +32,7 @@ struct Options {
   std::string render_path;           // --render: draw the input's chart to this picture and stop
   std::string export_path;           // --export: write the input's table to this CSV file and stop
   std::string import_path;           // --import: save this CSV file's codes to the output and stop
+  std::string preset_name;           // --preset: save a standard grid's pattern to the output and stop
   std::string types_path;            // --types: the names of the types in an SVG or PDF figure's legend
   PatternOptions patterns;
   bool show_help = false;

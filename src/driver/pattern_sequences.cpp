@@ -103,13 +103,15 @@ bool has_names(const Options& options, const RunShape& shape) {
 // A complaint for options that do not go together; empty when they do.
 std::string clash_of(const Options& options) {
   const PatternOptions& patterns = options.patterns;
-  if (patterns.shapes_import() && options.import_path.empty()) return "--snap, --assign, --skip-meridian, --fill and --report go with --import only.";
-  const bool table_run = !options.import_path.empty() || !options.export_path.empty();
+  if (patterns.shapes_import() && options.import_path.empty() && options.preset_name.empty()) {
+    return "--snap, --assign, --skip-meridian, --fill and --report go with --import or --preset only.";
+  }
+  const bool table_run = !options.import_path.empty() || !options.export_path.empty() || !options.preset_name.empty();
   const std::array<bool, 3> runs = {patterns.diff, patterns.summary, table_run};
   const bool render_clashes = !options.render_path.empty() && !patterns.diff;
   if (std::count(runs.begin(), runs.end(), true) > 1 || (patterns.mirror && (patterns.diff || patterns.summary)) ||
       (render_clashes && (patterns.mirror || patterns.summary))) {
-    return "--diff and --summary are runs of their own; --mirror goes alone or with --import or --export, and "
+    return "--diff and --summary are runs of their own; --mirror goes alone or with --import, --preset or --export, and "
            "--render goes with --diff; give one run.";
   }
   return {};
@@ -135,8 +137,10 @@ std::optional<int> pattern_run(const Options& options) {
     if (writes_over_its_own_files(options)) return exit_failed;
     return summary_sequence(names[0], patterns.summary_path);
   }
-  // --export and --import, shaped or not, are one-file runs.
-  if (!options.export_path.empty() || !options.import_path.empty()) return std::nullopt;
+  // --export, --import and --preset, shaped or not, are one-file runs.
+  if (!options.export_path.empty() || !options.import_path.empty() || !options.preset_name.empty()) {
+    return std::nullopt;
+  }
   if (!has_names(options, {2, "Command: morvilka --mirror FINP FOUT\n"})) return exit_refused;
   return mirror_sequence(names[0], names[1]);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <set>
@@ -315,6 +316,119 @@ TEST_F(Grids, OneToOneMatchesEveryAssignmentTriedOnASmallGrid) {
   };
   search(search, 0, 0.0);
   EXPECT_NEAR(total, least, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// The standard grids by their published rule: a lattice `step` degrees apart,
+// offset by half of it from both meridians, of the points within
+// `radius_sq` (the square of the farthest point's distance), right eye.
+std::set<std::pair<double, double>> lattice(double step, double radius_sq) {
+  std::set<std::pair<double, double>> points;
+  for (double x = -29 * step / 2; x <= 29 * step / 2; x += step) {
+    for (double y = -29 * step / 2; y <= 29 * step / 2; y += step) {
+      if (x * x + y * y <= radius_sq) points.insert({x, y});
+    }
+  }
+  return points;
+}
+
+std::set<std::pair<double, double>> grid_24_2() {
+  std::set<std::pair<double, double>> points = lattice(6, 21 * 21 + 9 * 9);
+  // Two nasal points beside the horizontal meridian, 27 degrees out.
+  points.insert({-27, 3});
+  points.insert({-27, -3});
+  return points;
+}
+
+struct PresetCase {
+  std::string name;
+  std::size_t points;
+  std::set<std::pair<double, double>> published;   // empty: checked otherwise
+};
+
+TEST_F(Grids, EachPresetIsItsPublishedGridOnPositionsOfItsOwn) {
+  const std::vector<PresetCase> cases = {
+      {"24-2", 54, grid_24_2()},
+      {"24-2C", 64, {}},
+      {"30-2", 76, lattice(6, 27 * 27 + 9 * 9)},
+      {"10-2", 68, lattice(2, 9 * 9 + 1)},
+  };
+  const RunResult list = run({"--preset=list"});
+  EXPECT_EQ(list.exit_code, 0);
+  EXPECT_EQ(list.out, "24-2     54 points\n24-2C    64 points\n30-2     76 points\n10-2     68 points\n");
+  for (const PresetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.published.empty()) {
+      EXPECT_EQ(c.published.size(), c.points) << "the test's own rule";
+    }
+    std::filesystem::remove(dir.file("R.DAT"));
+    const RunResult made = run({"--preset=" + c.name, "--report=R.csv", "R.DAT"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_TRUE(made.err.starts_with("morvilka: " + c.name + ": " + std::to_string(c.points) + " rows placed"))
+        << made.err;
+    const std::string right = read_whole_file(dir.file("R.DAT"));
+    ASSERT_EQ(right.size(), static_cast<std::size_t>(position_count));
+    EXPECT_EQ(static_cast<std::size_t>(std::count(right.begin(), right.end(), '1')), c.points);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(right.begin(), right.end(), '0')), position_count - c.points);
+    const std::vector<std::string> report = split(read_whole_file(dir.file("R.csv")), '\n');
+    ASSERT_EQ(report.size(), c.points + 1);
+    std::set<std::pair<double, double>> given;
+    for (std::size_t row = 1; row < report.size(); ++row) {
+      const std::vector<std::string> fields = split(report[row], ',');
+      given.insert({std::stod(fields.at(1)), std::stod(fields.at(2))});
+      const int record = std::stoi(fields.at(3));
+      EXPECT_EQ(right.at(static_cast<std::size_t>(record)), '1') << report[row];
+      EXPECT_LE(std::stod(fields.at(6)), 5.0);
+    }
+    if (!c.published.empty()) {
+      EXPECT_EQ(given, c.published);
+    } else {
+      // The 24-2 and ten points of the 10-2.
+      const std::set<std::pair<double, double>> twenty_four_two = grid_24_2();
+      std::set<std::pair<double, double>> central;
+      std::set_difference(given.begin(), given.end(), twenty_four_two.begin(), twenty_four_two.end(),
+                          std::inserter(central, central.begin()));
+      const std::set<std::pair<double, double>> ten_two = lattice(2, 9 * 9 + 1);
+      EXPECT_EQ(central.size(), 10U);
+      EXPECT_TRUE(std::includes(ten_two.begin(), ten_two.end(), central.begin(), central.end()));
+      EXPECT_TRUE(std::includes(given.begin(), given.end(), twenty_four_two.begin(), twenty_four_two.end()));
+    }
+    // The left eye is the right eye mirrored, and --fill gives the rest.
+    const RunResult left = run({"--preset=" + c.name, "--mirror", "--fill=3", "L.DAT"});
+    ASSERT_EQ(left.exit_code, 0) << left.err;
+    ASSERT_EQ(run({"--mirror", "R.DAT", "M.DAT"}).exit_code, 0);
+    std::string expected_left = read_whole_file(dir.file("M.DAT"));
+    std::replace(expected_left.begin(), expected_left.end(), '0', '3');
+    EXPECT_EQ(read_whole_file(dir.file("L.DAT")), expected_left);
+    std::filesystem::remove(dir.file("L.DAT"));
+  }
+}
+
+TEST_F(Grids, PresetRefusesAnUnknownNameAndWhatDoesNotGoWithIt) {
+  const std::vector<CommandLineCase> cases = {
+      {{"--preset=", "P.DAT"}, "",
+       "morvilka: --preset= needs a grid's name, as in --preset=24-2 (--preset=list lists them)\n"},
+      {{"--preset=24-2", "--import=T.csv", "P.DAT"}, "",
+       "morvilka: --render, --export, --import and --preset are runs of their own; give only one of them.\n"},
+      {{"--preset=24-2"}, "Error in number of arguments!\nCommand: morvilka --preset=NAME FOUT\n", ""},
+      {{"--preset=list", "P.DAT"}, "Error in number of arguments!\nCommand: morvilka --preset=list\n", ""},
+  };
+  expect_refused_command_lines(MORVILKA_BINARY, cases);
+  const RunResult unknown = run({"--preset=24-3", "P.DAT"});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_EQ(unknown.err,
+            "morvilka: --preset=24-3 is not a standard grid: use one of 24-2, 24-2C, 30-2, 10-2 (--preset=list shows "
+            "them with their points)\n");
+  const RunResult too_near = run({"--preset=30-2", "--snap=3", "P.DAT"});
+  EXPECT_EQ(too_near.exit_code, 1);
+  EXPECT_NE(too_near.err.find("30-2:2: no position lies within 3 degrees of x -9, y 27: the nearest is record 59 "
+                              "(eccentricity 25, direction 105), 3.81 degrees away; --snap=3.9 would take it\n"),
+            std::string::npos)
+      << too_near.err;
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--scale=fit", "--keys=name",
       "--screenshot=name", "--render=name", "--types=name", "--title=TEXT", "--paper=a4", "--paper=letter", "--export=name",
-      "--import=name", "--snap=3", "--assign=one-to-one", "--skip-meridian", "--fill=0", "--report=name", "--mirror", "--diff", "--summary",
+      "--import=name", "--snap=3", "--preset=NAME", "--preset=list", "--assign=one-to-one", "--skip-meridian", "--fill=0", "--report=name", "--mirror", "--diff", "--summary",
       "--summary=name", "--palette=vga", "--palette=colorblind", "--from-desktop", "--stats", "-h", "--help",
       "--version", "--"};
   // The options that change a figure only, and the picture each goes with.

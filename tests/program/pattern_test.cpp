@@ -618,11 +618,11 @@ TEST_F(Patterns, SummaryThatCannotBeWrittenFailsAndWritesNothing) {
 
 TEST_F(Patterns, TheNewOptionsRefuseBadValuesAndRunsThatDoNotGoTogether) {
   const std::string clash =
-      "morvilka: --diff and --summary are runs of their own; --mirror goes alone or with --import or --export, and "
-      "--render goes with --diff; give one run.\n";
+      "morvilka: --diff and --summary are runs of their own; --mirror goes alone or with --import, --preset or "
+      "--export, and --render goes with --diff; give one run.\n";
   const std::string arguments = "Error in number of arguments!\n";
   const std::string only_with_import =
-      "morvilka: --snap, --assign, --skip-meridian, --fill and --report go with --import only.\n";
+      "morvilka: --snap, --assign, --skip-meridian, --fill and --report go with --import or --preset only.\n";
   const std::vector<CommandLineCase> cases = {
       {{"--import=T.csv", "--snap=0", "OUT.DAT"}, "",
        "morvilka: --snap=0 is not a distance: use degrees above 0 and up to 5, as in --snap=3\n"},

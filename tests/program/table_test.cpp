@@ -543,9 +543,9 @@ TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {
       {{"--import=T.csv"}, "Error in number of arguments!\nCommand: morvilka --import=FILE.csv FOUT\n", ""},
       {{"--import=T.csv", "A", "B"}, "Error in number of arguments!\nCommand: morvilka --import=FILE.csv FOUT\n", ""},
       {{"--export=T.csv", "--import=U.csv", "A"}, "",
-       "morvilka: --render, --export and --import are runs of their own; give only one of them.\n"},
+       "morvilka: --render, --export, --import and --preset are runs of their own; give only one of them.\n"},
       {{"--render=T.png", "--export=U.csv", "A"}, "",
-       "morvilka: --render, --export and --import are runs of their own; give only one of them.\n"},
+       "morvilka: --render, --export, --import and --preset are runs of their own; give only one of them.\n"},
   };
   expect_refused_command_lines(MORVILKA_BINARY, cases);
 }
