@@ -96,14 +96,18 @@ struct ParsedTable {
 // How many of the lines of rows with odd types are kept.
 inline constexpr std::size_t listed_odd_type_lines = 3;
 
-// Reads a table (RFC 4180 CSV, an optional UTF-8 byte order mark, CRLF or LF)
-// whose header names a type column and either a record column or both x and
-// y, in any order and case; other columns are ignored. The separator is the
-// one a first line "sep=X" names, else the comma, semicolon or tab that the
-// header holds most of (the comma on a tie); with semicolons, x and y may have
-// a decimal comma. Rows of empty fields are skipped. Every position must
-// come exactly once (or take rules.fill_type), with a type the position file
-// can hold and read back.
+// Reads a table (RFC 4180 CSV, CRLF or LF) as spreadsheets save it: in
+// UTF-8, UTF-16 with a byte order mark, or Windows-1252 where the bytes are
+// not UTF-8 (table_encoding.h). Its header, the first row that names a type
+// column and either a record column, both x and y, or both eccentricity and
+// direction (in any order and case, a unit in brackets after a name
+// ignored), may follow title and blank lines; other columns are ignored. The
+// separator is the one a first line "sep=X" names, else the comma,
+// semicolon or tab that the header holds most of (the comma on a tie); with
+// semicolons, numbers may have a decimal comma. A type may be written with
+// zeros after the decimal point (1.00), a minus as U+2212. Rows of empty
+// fields are skipped. Every position must come exactly once (or take
+// rules.fill_type), with a type the position file can hold and read back.
 ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, const TableRules& rules = {});
 
 }  // namespace interchange

@@ -179,7 +179,8 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
   }
   const std::vector<std::string> expected_headings = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
                                                       "KEYS",        "MOUSE",    "EXIT STATUS", "FILES",
-                                                      "TABLES",      "PATTERNS", "FIGURES",     "ENVIRONMENT",
+                                                      "TABLES",      "PATTERNS", "STANDARD GRIDS", "FIGURES",
+                                                      "ENVIRONMENT",
                                                       "EXAMPLES",    "COPYRIGHT"};
   EXPECT_EQ(headings, expected_headings);
   // The licence, and the rescue file's name as the program makes it (Saving tests check that).
