@@ -296,6 +296,12 @@ TEST_F(Patterns, ImportRefusesWhatTheNewRulesForbidAndLeavesTheOutputAlone) {
       {"a row farther than the snap", {"--snap=1.5"}, "x,y,type\n31.4,0,1\n",
        "T.csv:2: no position lies within 1.5 degrees of x 31.4, y 0: the nearest is record 7 (eccentricity 30, "
        "direction 5), 3.02 degrees away; --snap=3.1 would take it\nT.csv:2: no row for records 0-189\n"},
+      {"a row farther than a snap of 1 degree", {"--snap=1"}, "x,y,type\n31.4,0,1\n",
+       "T.csv:2: no position lies within 1 degree of x 31.4, y 0: the nearest is record 7 (eccentricity 30, "
+       "direction 5), 3.02 degrees away; --snap=3.1 would take it\nT.csv:2: no row for records 0-189\n"},
+      {"a row beyond the largest snap", {"--snap=5", "--fill=0"}, "x,y,type\n\"\xE2\x88\x92" "40\",0,1\n",
+       "T.csv:2: no position lies within 5 degrees of x \xE2\x88\x92" "40, y 0: the nearest is record 92 "
+       "(eccentricity 30, direction 175), 10.45 degrees away, farther than the largest --snap (5) takes\n"},
       {"a decimal comma between tabs", {"--fill=0"}, "x\ty\ttype\n15,0\t0\t1\n",
        "T.csv:2: x \"15,0\" is not a number\n"},
       {"a decimal comma in a type that is no whole number", {}, record_table(';', "189;1,5\n", 189),
