@@ -45,16 +45,32 @@ int mirror_sequence(const std::string& input, const std::string& output) {
   return exit_code;
 }
 
-int summary_sequence(const std::string& input, const std::string& table) {
-  int exit_code = exit_failed;
-  if (read_pattern(input, table.empty() ? "-" : table)) {
-    const std::vector<TypeCounts> rows = summarise({rec.get(), position_count});
-    const bool saved = table.empty() ? save_text("-", interchange::format_summary_text(rows), "summary")
-                                     : save_text(table, interchange::format_summary_csv(rows), "summary");
-    exit_code = saved ? exit_ok : exit_save_failed;
+// One file alone: its own table, as it always was. Many: one table with a
+// file column, written only when every file could be read.
+int summary_sequence(std::span<const std::string> inputs, const std::string& table) {
+  const std::string output = table.empty() ? "-" : table;
+  std::vector<interchange::FileSummary> files;
+  bool all_read = true;
+  for (const std::string& input : inputs) {
+    if (read_pattern(input, output)) {
+      files.push_back({input, summarise({rec.get(), position_count})});
+    } else {
+      all_read = false;
+    }
+    release_shared_state();
   }
-  release_shared_state();
-  return exit_code;
+  if (!all_read) {
+    if (inputs.size() > 1) os::explain("no summary written.");
+    return exit_failed;
+  }
+  std::string text;
+  if (files.size() == 1) {
+    text = table.empty() ? interchange::format_summary_text(files.front().rows)
+                         : interchange::format_summary_csv(files.front().rows);
+  } else {
+    text = table.empty() ? interchange::format_summaries_text(files) : interchange::format_summaries_csv(files);
+  }
+  return save_text(output, text, "summary") ? exit_ok : exit_save_failed;
 }
 
 // B's chart with each changed position framed.
@@ -133,9 +149,9 @@ std::optional<int> pattern_run(const Options& options) {
     return diff_sequence(names[0], names[1], options.render_path);
   }
   if (patterns.summary) {
-    if (!has_names(options, {1, "Command: morvilka --summary[=FILE.csv] FINP\n"})) return exit_refused;
+    if (names.empty()) return refuse_number_of_arguments("Command: morvilka --summary[=FILE.csv] FINP...\n");
     if (writes_over_its_own_files(options)) return exit_failed;
-    return summary_sequence(names[0], patterns.summary_path);
+    return summary_sequence(names, patterns.summary_path);
   }
   // --export, --import and --preset, shaped or not, are one-file runs.
   if (!options.export_path.empty() || !options.import_path.empty() || !options.preset_name.empty()) {

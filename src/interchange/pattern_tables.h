@@ -26,6 +26,16 @@ std::string format_summary_csv(std::span<const TypeCounts> rows);
 // The same numbers in aligned columns.
 std::string format_summary_text(std::span<const TypeCounts> rows);
 
+// One file's summary, among many.
+struct FileSummary {
+  std::string file;
+  std::vector<TypeCounts> rows;
+};
+// The summaries of many files in one table: a file column first, then each
+// file's rows as its own summary has them.
+std::string format_summaries_csv(std::span<const FileSummary> files);
+std::string format_summaries_text(std::span<const FileSummary> files);
+
 // The header and one row per placement; distances with six decimals, the
 // equally near records space-separated.
 std::string format_placements(std::span<const Place> places, std::span<const Placement> placements);

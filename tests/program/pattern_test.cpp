@@ -613,6 +613,46 @@ TEST_F(Patterns, SummaryCountsEachTypeByRingSideHemifieldAndMirrorAgreement) {
   }
 }
 
+TEST_F(Patterns, SummaryOfManyFilesIsOneTableWithEachFilesRowsAsAlone) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"A.DAT", cycled("0123456", position_count)},
+      {"b, with \"quotes\".dat", cycled("00112A?", position_count)},
+      {"C.DAT", cycled("54", 120)},
+  };
+  std::vector<std::string> names;
+  std::vector<std::string> expected = {"file," + expected_summary("").front()};
+  for (const auto& [name, bytes] : files) {
+    write_whole_file(dir.file(name), bytes);
+    names.push_back(name);
+    const std::string field = name.find(',') == std::string::npos ? name : "\"b, with \"\"quotes\"\".dat\"";
+    const std::vector<std::string> alone = expected_summary(bytes);
+    for (std::size_t row = 1; row < alone.size(); ++row) expected.push_back(field + "," + alone[row]);
+  }
+  std::vector<std::string> args = names;
+  args.insert(args.begin(), "--summary=S.csv");
+  ASSERT_EQ(run(args).exit_code, 0);
+  EXPECT_EQ(split(read_whole_file(dir.file("S.csv")), '\n'), expected);
+
+  // For people: a file column, lined up.
+  args.front() = "--summary";
+  const RunResult text = run(args);
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  const std::vector<std::string> lines = split(text.out, '\n');
+  ASSERT_EQ(lines.size(), expected.size());
+  EXPECT_TRUE(lines[0].starts_with("file")) << lines[0];
+  for (std::size_t line = 1; line < lines.size(); ++line) {
+    EXPECT_EQ(lines[line].size(), lines[0].size()) << "not lined up: " << lines[line];
+    EXPECT_TRUE(lines[line].starts_with(names.at((line - 1) / (expected.size() / 3)))) << lines[line];
+  }
+
+  // One file that cannot be read: no table at all.
+  std::filesystem::remove(dir.file("S.csv"));
+  const RunResult missing = run({"--summary=S.csv", "A.DAT", "NONE.DAT", "C.DAT"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "morvilka: cannot open NONE.DAT: No such file or directory\nmorvilka: no summary written.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("S.csv")));
+}
+
 TEST_F(Patterns, SummaryThatCannotBeWrittenFailsAndWritesNothing) {
   write_whole_file(dir.file("IN.DAT"), cycled("1", position_count));
   const RunResult run_result = run({"--summary=no/such/folder/S.csv", "IN.DAT"});
@@ -651,7 +691,7 @@ TEST_F(Patterns, TheNewOptionsRefuseBadValuesAndRunsThatDoNotGoTogether) {
       {{"--summary", "--export=T.csv", "A"}, "", clash},
       {{"--mirror", "--render=P.png", "A", "B"}, "", clash},
       {{"--diff", "A"}, arguments + "Command: morvilka --diff [--render=FILE.png] A B\n", ""},
-      {{"--summary", "A", "B"}, arguments + "Command: morvilka --summary[=FILE.csv] FINP\n", ""},
+      {{"--summary"}, arguments + "Command: morvilka --summary[=FILE.csv] FINP...\n", ""},
       {{"--mirror", "A"}, arguments + "Command: morvilka --mirror FINP FOUT\n", ""},
       {{"--import=T.csv", "--snap=3"},
        arguments +
