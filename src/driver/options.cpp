@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "display/chart_figure.h"
+#include "help_text.h"   // rendered from the manual page, docs/morvilka.1
 #include "interchange/grid_placing.h"
-#include "help_text.h"   // generated from docs/manual.txt, as the manual page is
 #include "os/report.h"
 
 namespace {
