@@ -12,6 +12,7 @@
 //   recovery.js  codes not saved kept in local storage and offered back
 //   storage.js   local storage, where the browser allows it
 //   figures.js   the palette menu, the Picture and Table buttons
+//   grids.js     the standard grids a new file may start from
 //   offline.js   the service worker (sw.js) for offline use
 // Everything is private to the modules but the object Module, where the
 // program's runtime looks.
@@ -20,6 +21,7 @@ import { listenForFigures, offerPalettes, palettes } from './figures.js';
 import {
   listenForFiles, nextRun, openNext, showFileName,
 } from './files.js';
+import { listenForGrids, offerGrids } from './grids.js';
 import { listenForInput, nextInput, queue } from './input.js';
 import { showMessage } from './messages.js';
 import { keepForOffline } from './offline.js';
@@ -47,6 +49,7 @@ const page = {
   open(title) {
     if (!palettes.known) {
       offerPalettes();
+      offerGrids();
       for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
     }
     document.title = title;
@@ -99,6 +102,7 @@ function settle() {
 listenForInput();
 listenForFiles();
 listenForFigures();
+listenForGrids();
 listenForLeaving();
 window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram(window.Module);

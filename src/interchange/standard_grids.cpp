@@ -42,38 +42,51 @@ std::string standard_grid_list() {
   return text;
 }
 
-std::int16_t place_standard_grid(TableImport& import) {
-  const EmbeddedGrid* grid = grid_named(ifile);
-  if (grid == nullptr) {
-    std::string names;
-    for (const EmbeddedGrid& known : embedded_grids) names += (names.empty() ? "" : ", ") + std::string(known.name);
-    os::explain("--preset=" + ifile + " is not a standard grid: use one of " + names +
-                " (--preset=list shows them with their points)");
-    return -1;
-  }
+std::string standard_grid_names() {
+  std::string names;
+  for (const EmbeddedGrid& known : embedded_grids) names += (names.empty() ? "" : ", ") + std::string(known.name);
+  return names;
+}
+
+std::optional<GridPattern> standard_grid_pattern(std::string_view name, std::span<const interchange::Place> places,
+                                                 const interchange::TableRules& table_rules) {
+  const EmbeddedGrid* grid = grid_named(name);
+  if (grid == nullptr) return std::nullopt;
   std::vector<interchange::GivenPoint> points;
   for (const EmbeddedGridPoint& point : grid->points) points.push_back({point.line, {point.x_deg, point.y_deg}, {}});
-  const std::vector<interchange::Place> places = places_of_positions();
   const interchange::PositionGeometry geometry = interchange::geometry_of(places);
-  interchange::PlacingRules rules = {import.rules.snap_deg, import.rules.snap_text, import.rules.one_to_one,
-                                     import.rules.leave_out_meridian};
+  interchange::PlacingRules rules = {table_rules.snap_deg, table_rules.snap_text, table_rules.one_to_one,
+                                     table_rules.leave_out_meridian};
   interchange::PlacedPoints placed = interchange::place_points(points, geometry, rules);
   if (!rules.one_to_one && some_share_a_position(placed)) {
     rules.one_to_one = true;
-    import.rules.one_to_one = true;
     placed = interchange::place_points(points, geometry, rules);
   }
-  for (const interchange::TableProblem& problem : placed.problems) {
+  GridPattern pattern;
+  pattern.one_to_one = rules.one_to_one;
+  pattern.problems = std::move(placed.problems);
+  pattern.codes.fill(table_rules.fill_type.value_or(0));
+  for (const interchange::Placement& placement : placed.placements) {
+    pattern.codes.at(static_cast<std::size_t>(placement.record)) = 1;
+  }
+  pattern.placements = std::move(placed.placements);
+  return pattern;
+}
+
+std::int16_t place_standard_grid(TableImport& import) {
+  std::optional<GridPattern> pattern = standard_grid_pattern(ifile, places_of_positions(), import.rules);
+  if (!pattern) {
+    os::explain("--preset=" + ifile + " is not a standard grid: use one of " + standard_grid_names() +
+                " (--preset=list shows them with their points)");
+    return -1;
+  }
+  for (const interchange::TableProblem& problem : pattern->problems) {
     os::note(ifile + ":" + std::to_string(problem.line) + ": " + problem.what + "\n");
   }
-  if (!placed.problems.empty()) return -1;
-  for (int record = 0; record < position_count; ++record) {
-    rec[static_cast<std::size_t>(record)] = import.rules.fill_type.value_or(0);
-  }
-  for (const interchange::Placement& placement : placed.placements) {
-    rec[static_cast<std::size_t>(placement.record)] = 1;
-  }
-  os::explain(ifile + ": " + interchange::placement_summary(placed.placements, rules.one_to_one));
-  import.placements = std::move(placed.placements);
+  if (!pattern->problems.empty()) return -1;
+  std::copy(pattern->codes.begin(), pattern->codes.end(), rec.get());
+  import.rules.one_to_one = pattern->one_to_one;
+  os::explain(ifile + ": " + interchange::placement_summary(pattern->placements, pattern->one_to_one));
+  import.placements = std::move(pattern->placements);
   return 0;
 }

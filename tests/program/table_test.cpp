@@ -254,7 +254,9 @@ std::string utf16(const std::string& text, bool big_end_first) {
     const auto lead = static_cast<unsigned char>(text[at]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
     unsigned unit = length == 1 ? lead : length == 2 ? lead & 0x1FU : lead & 0x0FU;
-    for (std::size_t more = 1; more < length; ++more) unit = (unit << 6U) | (text[at + more] & 0x3FU);
+    for (std::size_t more = 1; more < length; ++more) {
+      unit = (unit << 6U) | (static_cast<unsigned char>(text[at + more]) & 0x3FU);
+    }
     const char high = static_cast<char>(unit >> 8U);
     const char low = static_cast<char>(unit & 0xFFU);
     bytes += big_end_first ? std::string{high, low} : std::string{low, high};
