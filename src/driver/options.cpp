@@ -145,6 +145,12 @@ std::string set_fill(std::string_view value, Options& options) {
   return {};
 }
 
+std::string set_preset(std::string_view value, Options& options) {
+  if (value.empty()) return "--preset= needs a grid's name, as in --preset=24-2 (--preset=list lists them)";
+  options.preset_name = std::string(value);
+  return {};
+}
+
 std::string set_assign(std::string_view value, Options& options) {
   if (value != "one-to-one" && value != "nearest") {
     return "--assign=" + std::string(value) + " is not a way of placing: use --assign=one-to-one or --assign=nearest";
@@ -193,12 +199,7 @@ constexpr OptionRow option_table[] = {
     {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
     {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
     {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
-    {"--preset", true,
-     [](std::string_view v, Options& o) {
-       if (v.empty()) return std::string("--preset= needs a grid's name, as in --preset=24-2 (--preset=list lists them)");
-       o.preset_name = std::string(v);
-       return std::string();
-     }},
+    {"--preset", true, set_preset},
     {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
     {"--title", true, set_title},
     {"--paper", true, set_paper},

@@ -118,7 +118,7 @@ void assign_one_to_one(std::span<const GivenPoint> points, std::span<const std::
                        PlacedPoints& placed, std::vector<Nearness>& nearness) {
   if (chosen.size() > positions.size()) {
     placed.problems.push_back({points[chosen.back()].line,
-                               "the table has " + std::to_string(chosen.size()) + " rows by place, more than the " +
+                               std::to_string(chosen.size()) + " points are more than the " +
                                    std::to_string(positions.size()) + " positions, so they cannot each have one"});
     return;
   }

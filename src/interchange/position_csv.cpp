@@ -394,8 +394,10 @@ class RowChecker {
       take_placed(place_points({&*point, 1}, geometry_, placing_), {&type, 1});
       return;
     }
-    // One more than the positions tells a table that has too many.
-    if (waiting_points_.size() <= geometry_.points.size()) {
+    // A table with more rows than positions is told by its count alone.
+    ++rows_by_place_;
+    last_row_by_place_ = row.line;
+    if (waiting_points_.size() < geometry_.points.size()) {
       waiting_points_.push_back(*point);
       waiting_types_.push_back(type);
     }
@@ -403,6 +405,12 @@ class RowChecker {
 
   // Before finish: the rows waiting to be placed one to one.
   void place_waiting() {
+    if (rows_by_place_ > geometry_.points.size()) {
+      problem(last_row_by_place_, "the table has " + std::to_string(rows_by_place_) +
+                                      " rows by place, more than the " + std::to_string(geometry_.points.size()) +
+                                      " positions, so they cannot each have one of their own");
+      return;
+    }
     if (waiting_points_.empty()) return;
     PlacedPoints placed = place_points(waiting_points_, geometry_, placing_);
     std::vector<std::optional<int>> types;
@@ -609,6 +617,8 @@ class RowChecker {
   ParsedTable& table_;
   std::vector<GivenPoint> waiting_points_;              // one to one: the rows by place, placed at the end
   std::vector<std::optional<int>> waiting_types_;
+  std::size_t rows_by_place_ = 0;
+  int last_row_by_place_ = 0;
   std::array<int, position_count> given_on_line_ = {};   // 0: no row yet
   std::array<bool, position_count> typed_ = {};          // given with a good type
 };

@@ -302,6 +302,14 @@ TEST_F(Patterns, ImportRefusesWhatTheNewRulesForbidAndLeavesTheOutputAlone) {
       {"a row beyond the largest snap", {"--snap=5", "--fill=0"}, "x,y,type\n\"\xE2\x88\x92" "40\",0,1\n",
        "T.csv:2: no position lies within 5 degrees of x \xE2\x88\x92" "40, y 0: the nearest is record 92 "
        "(eccentricity 30, direction 175), 10.45 degrees away, farther than the largest --snap (5) takes\n"},
+      {"more rows by place than positions, one to one", {"--assign=one-to-one", "--snap=5", "--fill=0"},
+       [] {
+         std::string table = "x,y,type\n";
+         for (int row = 0; row < 191; ++row) table += std::to_string(row % 20) + ",1,1\n";
+         return table;
+       }(),
+       "T.csv:192: the table has 191 rows by place, more than the 190 positions, so they cannot each have one of "
+       "their own\n"},
       {"a decimal comma between tabs", {"--fill=0"}, "x\ty\ttype\n15,0\t0\t1\n",
        "T.csv:2: x \"15,0\" is not a number\n"},
       {"a decimal comma in a type that is no whole number", {}, record_table(';', "189;1,5\n", 189),
