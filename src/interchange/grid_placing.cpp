@@ -105,7 +105,10 @@ std::string too_far(const GivenPoint& point, const Nearness& near, std::span<con
 
 std::string on_meridian(const GivenPoint& point, const Nearness& near) {
   std::string records;
-  for (const int record : near.tied) records += (records.empty() ? "" : " ") + std::to_string(record);
+  for (const int record : near.tied) {
+    if (!records.empty()) records += ' ';
+    records += std::to_string(record);
+  }
   return where(point) + " lies on the vertical meridian: records " + records +
          " are equally near, mirror images of each other, and placing it would take a side; move it off the "
          "meridian, or leave such rows out with --skip-meridian";

@@ -44,7 +44,10 @@ std::string standard_grid_list() {
 
 std::string standard_grid_names() {
   std::string names;
-  for (const EmbeddedGrid& known : embedded_grids) names += (names.empty() ? "" : ", ") + std::string(known.name);
+  for (const EmbeddedGrid& known : embedded_grids) {
+    if (!names.empty()) names += ", ";
+    names += known.name;
+  }
   return names;
 }
 

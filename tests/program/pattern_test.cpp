@@ -77,7 +77,8 @@ std::string tied_records(Point given, int record) {
   std::string tied;
   for (int other = 0; other < position_count; ++other) {
     if (other != record && std::abs(distance(other) - distance(record)) <= 1e-6) {
-      tied += (tied.empty() ? "" : " ") + std::to_string(other);
+      if (!tied.empty()) tied += ' ';
+      tied += std::to_string(other);
     }
   }
   return tied;
