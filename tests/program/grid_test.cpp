@@ -356,6 +356,7 @@ TEST_F(Grids, EachPresetIsItsPublishedGridOnPositionsOfItsOwn) {
       {"30-2", 76, lattice(6, 27 * 27 + 9 * 9)},
       {"10-2", 68, lattice(2, 9 * 9 + 1)},
   };
+  const std::string manual_page = read_whole_file(std::filesystem::path(MORVILKA_SOURCE_DIR) / "docs/morvilka.1");
   const RunResult list = run({"--preset=list"});
   EXPECT_EQ(list.exit_code, 0);
   EXPECT_EQ(list.out, "24-2     54 points\n24-2C    64 points\n30-2     76 points\n10-2     68 points\n");
@@ -369,6 +370,12 @@ TEST_F(Grids, EachPresetIsItsPublishedGridOnPositionsOfItsOwn) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     EXPECT_TRUE(made.err.starts_with("morvilka: " + c.name + ": " + std::to_string(c.points) + " rows placed"))
         << made.err;
+    // The manual's worked examples show these lines as the program says them.
+    if (c.name == "24-2" || c.name == "10-2") {
+      std::string in_manual = made.err.substr(0, made.err.size() - 1);
+      for (std::size_t at = 0; (at = in_manual.find('-', at)) != std::string::npos; at += 2) in_manual.insert(at, "\\");
+      EXPECT_NE(manual_page.find(in_manual), std::string::npos) << in_manual;
+    }
     const std::string right = read_whole_file(dir.file("R.DAT"));
     ASSERT_EQ(right.size(), static_cast<std::size_t>(position_count));
     EXPECT_EQ(static_cast<std::size_t>(std::count(right.begin(), right.end(), '1')), c.points);
