@@ -372,8 +372,12 @@ TEST_F(Grids, EachPresetIsItsPublishedGridOnPositionsOfItsOwn) {
         << made.err;
     // The manual's worked examples show these lines as the program says them.
     if (c.name == "24-2" || c.name == "10-2") {
-      std::string in_manual = made.err.substr(0, made.err.size() - 1);
-      for (std::size_t at = 0; (at = in_manual.find('-', at)) != std::string::npos; at += 2) in_manual.insert(at, "\\");
+      // The page writes each dash as \-.
+      std::string in_manual;
+      for (const char byte : made.err.substr(0, made.err.size() - 1)) {
+        if (byte == '-') in_manual += '\\';
+        in_manual += byte;
+      }
       EXPECT_NE(manual_page.find(in_manual), std::string::npos) << in_manual;
     }
     const std::string right = read_whole_file(dir.file("R.DAT"));
