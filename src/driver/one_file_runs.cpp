@@ -112,6 +112,9 @@ std::optional<int> one_file_run(const Options& options) {
     const bool shaped = options.patterns.mirror || options.patterns.shapes_import();
     return refuse_number_of_arguments(shaped && run.shaped_synopsis != nullptr ? run.shaped_synopsis : run.synopsis);
   }
-  if (writes_over_its_own_files(options)) return exit_failed;
+  // --import saves the codes to the one name; the others save no position file.
+  if (writes_over_its_own_files(options, run.option_names_the_input ? options.words[0] : std::string_view{})) {
+    return exit_failed;
+  }
   return run_one(run, options);
 }

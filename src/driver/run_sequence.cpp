@@ -4,7 +4,6 @@
 #include "driver/run_sequence.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <string>
 #include <string_view>
@@ -63,35 +62,6 @@ std::string wrapped_for_box(std::string_view text) {
   return wrapped;
 }
 
-// A file that a run reads or writes besides its position files.
-struct OptionFile {
-  const char* option = nullptr;
-  const std::string& (*path)(const Options&) = nullptr;
-  const char* what = nullptr;          // for the message
-  bool dash_is_a_stream = false;       // "-" names standard input or output, no file
-};
-
-constexpr std::array<OptionFile, 5> written_files = {{
-    {"--render", [](const Options& o) -> const std::string& { return o.render_path; }, "the picture", false},
-    {"--screenshot", [](const Options& o) -> const std::string& { return o.screen.screenshot_path; }, "the picture",
-     false},
-    {"--export", [](const Options& o) -> const std::string& { return o.export_path; }, "the table", true},
-    {"--summary", [](const Options& o) -> const std::string& { return o.patterns.summary_path; }, "the summary", true},
-    {"--report", [](const Options& o) -> const std::string& { return o.patterns.report_path; }, "the report", true},
-}};
-
-constexpr std::array<OptionFile, 3> read_files = {{
-    {"--import", [](const Options& o) -> const std::string& { return o.import_path; }, "the table", false},
-    {"--types", [](const Options& o) -> const std::string& { return o.types_path; }, "the type names", false},
-    {"--keys", [](const Options& o) -> const std::string& { return o.screen.backend.keys_path; }, "the keys", true},
-}};
-
-// The file an option names; empty for none or for a standard stream.
-std::string named_file(const OptionFile& file, const Options& options) {
-  const std::string& path = file.path(options);
-  return file.dash_is_a_stream && path == "-" ? std::string() : path;
-}
-
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
 bool are_one_file(std::string_view option, const std::string& path, const std::string& name, std::string_view loss) {
   if (!os::are_one_file(path, name)) return false;
@@ -102,23 +72,22 @@ bool are_one_file(std::string_view option, const std::string& path, const std::s
 
 }  // namespace
 
-bool writes_over_its_own_files(const Options& options) {
-  const std::vector<std::string>& names = options.words;
-  // --import saves its table's codes to the position file it names.
-  const std::string& table = options.import_path;
-  for (const std::string& name : names) {
-    if (!table.empty() && are_one_file("--import", table, name, "the codes would replace the table")) return true;
-  }
-  for (const OptionFile& written : written_files) {
-    const std::string path = named_file(written, options);
-    if (path.empty()) continue;
-    const std::string what = written.what;
-    for (const std::string& name : names) {
-      if (are_one_file(written.option, path, name, what + " would replace the position file")) return true;
+bool writes_over_its_own_files(const Options& options, std::string_view saved_position_file) {
+  const auto written = [](const OptionFile& file) { return file.use.role != FileRole::reads; };
+  const auto read = [](const OptionFile& file) { return file.use.role != FileRole::writes; };
+  for (const OptionFile& file : options.files) {
+    const std::string what(file.use.is);
+    if (read(file) && !saved_position_file.empty() &&
+        are_one_file(file.option, file.path, std::string(saved_position_file), "the codes would replace " + what)) {
+      return true;
     }
-    for (const OptionFile& read : read_files) {
-      const std::string input = named_file(read, options);
-      if (!input.empty() && are_one_file(written.option, path, input, what + " would replace " + read.what)) {
+    if (!written(file)) continue;
+    for (const std::string& name : options.words) {
+      if (are_one_file(file.option, file.path, name, what + " would replace the position file")) return true;
+    }
+    for (const OptionFile& input : options.files) {
+      if (&input == &file || !read(input)) continue;
+      if (are_one_file(file.option, file.path, input.path, what + " would replace " + std::string(input.use.is))) {
         return true;
       }
     }

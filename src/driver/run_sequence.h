@@ -14,12 +14,13 @@ int run_sequence(const std::vector<std::string>& words);
 // line `synopsis` of the run asked for; returns the exit code.
 int refuse_number_of_arguments(std::string_view synopsis);
 
-// True, after saying why, when a picture, table or report that `options`
-// ask for would land on a file of the same run (a named position file, the
-// --import table, the --types or --keys file), or the codes of --import on
-// its own table, by the same name, another or a link: such a run is refused
-// before anything is written.
-bool writes_over_its_own_files(const Options& options);
+// True, after saying why, when a file that an option of `options` writes
+// would land on a file of the same run (a named position file, or a file
+// that an option reads), or the codes saved to `saved_position_file` (empty:
+// the run saves none) on a file that an option reads, by the same name,
+// another or a link: such a run is refused before anything is written. What
+// each option's file is comes from its row in the option table.
+bool writes_over_its_own_files(const Options& options, std::string_view saved_position_file = {});
 
 // A command line refused when the desktop entry started the program: shows
 // `said`, the lines already written, and what to do in a message box and

@@ -172,6 +172,9 @@ TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
        "file\n"},
       {{"--keys=soft.png", "--screenshot=f.dat", "other.dat"},
        "--screenshot=f.dat and soft.png are one file: the picture would replace the keys; name another file\n"},
+      // The codes the editing saves would replace its keys.
+      {{"--keys=hard.dat", "other.dat", "f.dat"},
+       "--keys=hard.dat and f.dat are one file: the codes would replace the keys; name another file\n"},
       // --diff answers 1 for files that differ, so a refusal is its 2.
       {{"--diff", "--render=soft.png", "other.dat", "f.dat"}, "--render=soft.png and f.dat are one file: " + picture, 2},
   };
