@@ -95,6 +95,16 @@ bool writes_over_its_own_files(const Options& options, std::string_view saved_po
   return false;
 }
 
+int run_on_shared_state(const std::string& input, const std::string& output, const std::function<int()>& stages) {
+  ifile = input;
+  ofile = output;
+  if (!allocate_shared_state()) return exit_refused;
+  fill_position_layout();
+  const int exit_code = stages();
+  release_shared_state();
+  return exit_code;
+}
+
 int refuse_number_of_arguments(std::string_view synopsis) {
   os::say("Error in number of arguments!\n");
   os::say(synopsis);

@@ -1,6 +1,7 @@
 // The run: the fixed order of stages from the command line to the saved file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,12 @@
 
 // Runs one edit with the file names `words`; returns the exit code.
 int run_sequence(const std::vector<std::string>& words);
+
+// The start and the end that every run but the editing shares: `input` and
+// `output` as ifile and ofile, the shared state and the position table, then
+// `stages`, whose exit code it returns, then the release. Memory short at the
+// start gives exit_refused, as for the editing.
+int run_on_shared_state(const std::string& input, const std::string& output, const std::function<int()>& stages);
 
 // Says that the command line names too few or too many files, with the usage
 // line `synopsis` of the run asked for; returns the exit code.

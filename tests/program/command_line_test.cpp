@@ -356,4 +356,23 @@ TEST(CommandLine, AllocationFailuresAreReportedByName) {
   }
 }
 
+// Memory short at the start is 255 for every run, as the manual says, and
+// nothing is written.
+TEST(CommandLine, AllocationFailureEndsEveryRunWith255) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"--render=P.png", "IN.DAT"},  {"--export=T.csv", "IN.DAT"}, {"--mirror", "IN.DAT", "OUT.DAT"},
+      {"--summary=S.csv", "IN.DAT"}, {"--diff", "IN.DAT", "IN.DAT"},
+  };
+  for (const std::vector<std::string>& words : runs) {
+    ScratchDir dir;
+    write_whole_file(dir.file("IN.DAT"), std::string(190, '3'));
+    const RunResult run =
+        run_program(MORVILKA_FAULTS_BINARY, words, {.env = {{"MORVILKA_FAULT", "rec"}}, .working_dir = dir.path()});
+    SCOPED_TRACE(words[0]);
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.out, "FATAL ERROR: Error in memory allocation for rec!\n");
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"IN.DAT"});
+  }
+}
+
 }  // namespace
