@@ -36,23 +36,37 @@ std::string window_title(bool has_input, bool input_read) {
 }
 
 // A message box shows each line as one line, however long: the lines are
-// broken between words so that the box fits a small screen.
+// broken between words so that the box fits a small screen, and a word
+// longer than a line, such as a long path, after a "/".
 std::string wrapped_for_box(std::string_view text) {
-  constexpr std::size_t box_columns = 60;
+  constexpr std::size_t box_columns = 52;
   std::string wrapped;
   std::size_t line_length = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
-    const std::string_view word = text.substr(0, end);
-    if (line_length > 0 && line_length + 1 + word.size() > box_columns) {
+  // Puts `piece` on the line, after a space if `spaced`, or on a new line where it would not fit.
+  const auto put = [&](std::string_view piece, bool spaced) {
+    const std::size_t space = spaced ? 1 : 0;
+    if (line_length > 0 && line_length + space + piece.size() > box_columns) {
       wrapped += '\n';
       line_length = 0;
-    } else if (line_length > 0) {
+    } else if (line_length > 0 && spaced) {
       wrapped += ' ';
       ++line_length;
     }
-    wrapped += word;
-    line_length += word.size();
+    wrapped += piece;
+    line_length += piece.size();
+  };
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
+    std::string_view word = text.substr(0, end);
+    bool spaced = true;
+    for (std::size_t slash = word.find('/');
+         word.size() > box_columns && slash != std::string_view::npos && slash + 1 < word.size();
+         slash = word.find('/')) {
+      put(word.substr(0, slash + 1), spaced);
+      word.remove_prefix(slash + 1);
+      spaced = false;
+    }
+    put(word, spaced);
     if (end < text.size() && text[end] == '\n') {
       wrapped += '\n';
       line_length = 0;
