@@ -19,30 +19,19 @@
 #include "interchange/position_table_stages.h"
 #include "model/patterns.h"
 #include "model/position_file.h"
-#include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "os/report.h"
 
 namespace {
 
-// The shared state for a run that reads one position file; false after the
-// reading stage has said why it failed.
-bool read_pattern(const std::string& input, const std::string& output) {
-  ifile = input;
-  ofile = output;
-  if (!allocate_shared_state()) return false;
-  fill_position_layout();
-  return read_position_file() == 0;
-}
+// Each sequence reads its input first; the reading stage says why it failed.
 
 int mirror_sequence(const std::string& input, const std::string& output) {
-  int exit_code = exit_failed;
-  if (read_pattern(input, output) && mirror_shared_codes() == 0) {
-    exit_code = write_position_file() == 0 ? exit_ok : exit_save_failed;
-  }
-  release_shared_state();
-  return exit_code;
+  return run_on_shared_state(input, output, [] {
+    if (read_position_file() != 0 || mirror_shared_codes() != 0) return exit_failed;
+    return write_position_file() == 0 ? exit_ok : exit_save_failed;
+  });
 }
 
 // One file alone: its own table, as it always was. Many: one table with a
@@ -50,18 +39,18 @@ int mirror_sequence(const std::string& input, const std::string& output) {
 int summary_sequence(std::span<const std::string> inputs, const std::string& table) {
   const std::string output = table.empty() ? "-" : table;
   std::vector<interchange::FileSummary> files;
-  bool all_read = true;
+  int exit_code = exit_ok;
   for (const std::string& input : inputs) {
-    if (read_pattern(input, output)) {
+    const int read = run_on_shared_state(input, output, [&] {
+      if (read_position_file() != 0) return exit_failed;
       files.push_back({input, summarise({rec.get(), position_count})});
-    } else {
-      all_read = false;
-    }
-    release_shared_state();
+      return exit_ok;
+    });
+    if (read != exit_ok) exit_code = read;
   }
-  if (!all_read) {
+  if (exit_code != exit_ok) {
     if (inputs.size() > 1) os::explain("no summary written.");
-    return exit_failed;
+    return exit_code;
   }
   std::string text;
   if (files.size() == 1) {
@@ -86,22 +75,20 @@ bool render_changes(std::span<const std::int16_t> changed, const std::string& pi
 }
 
 int diff_sequence(const std::string& a, const std::string& b, const std::string& picture) {
-  int exit_code = exit_trouble;
-  std::array<std::int16_t, position_count> a_codes = {};
-  if (read_pattern(a, picture)) {
+  return run_on_shared_state(a, picture, [&] {
+    if (read_position_file() != 0) return exit_trouble;
+    std::array<std::int16_t, position_count> a_codes = {};
     std::copy_n(rec.get(), position_count, a_codes.begin());
     ifile = b;
-    if (read_position_file() == 0) {
-      const std::span<const std::int16_t> b_codes(rec.get(), position_count);
-      const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
-      const bool written =
-          save_text("-", interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), "comparison") &&
-          (picture.empty() || render_changes(changed, picture));
-      if (written) exit_code = changed.empty() ? exit_same : exit_different;
-    }
-  }
-  release_shared_state();
-  return exit_code;
+    if (read_position_file() != 0) return exit_trouble;
+    const std::span<const std::int16_t> b_codes(rec.get(), position_count);
+    const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
+    const bool written =
+        save_text("-", interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), "comparison") &&
+        (picture.empty() || render_changes(changed, picture));
+    if (!written) return exit_trouble;
+    return changed.empty() ? exit_same : exit_different;
+  });
 }
 
 // The number of names a run takes, with the usage line shown when they are not that many.
