@@ -4,9 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 std::int16_t draw_labels_and_legend();
+
+// UTF-8 text as the console codes that show it: one code per character, '?'
+// for a character the font lacks, a control character, or a byte of no
+// well-formed character.
+std::string console_text(std::string_view text);
 
 // The type code whose legend row holds the pixel: the row of its text
 // "N =", from the left edge of the screen to the right edge of its sample.

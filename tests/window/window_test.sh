@@ -32,6 +32,11 @@
 #   fullscreen F11 twice, with and without a window manager: full screen fills
 #            the screen, and the window comes back as large and where it was;
 #            the window shows the screen at every step
+#   screen-box in full screen, with a window manager: Ctrl+Q asks in a box over
+#            the chart; another key or the box's button closes it and the
+#            window shows what it showed before, pixel for pixel; Esc in the
+#            box saves; Ctrl+Q twice leaves unsaved; a kept output's note
+#            shows in a box on entering full screen
 #   fit      --scale=fit: the largest window with the chart's shape, smooth
 #   shrunk   a window made smaller than the chart by hand keeps every line
 #   screen   the window opens on the screen that DISPLAY names
@@ -44,7 +49,7 @@
 set -u -o pipefail
 
 cases=(keys pointer capture close signals icon title title-kept title-notes leave box launcher sizes frame fullscreen
-  fit shrunk screen destroyed lost display)
+  screen-box fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -77,6 +82,7 @@ command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get i
 same_picture="$here/same_picture.py"
 same_icon="$here/same_icon.py"
 x_client="$here/x_client.py"
+changed_area="$here/changed_area.py"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-$case_name.XXXXXX") || fail "cannot make a scratch folder"
 xvfb_pids=()
@@ -663,6 +669,71 @@ case_fullscreen() {
     expect_exit_0 "$name"
     expect_saved "$name" 302
   done
+}
+
+# Case screen-box: full screen on a 1280x1024 screen shows the chart at zoom 2,
+# 32 pixels down. The question after Ctrl+Q lies in a box over screen pixels
+# (63, 175) to (576, 304); its button "Go on editing" over (360, 276) to
+# (567, 295). What the window shows before the box is kept in before.ppm.
+# Waits until every key is taken, captures the window and checks where it
+# differs from before.ppm: "none", or the box's rectangle in window pixels.
+expect_changed_area() {
+  local name=$1 expected=$2 area=""
+  capture_window "$name"
+  area=$(python3 "$changed_area" "$case_dir/before.ppm" "$case_dir/capture.ppm") ||
+    fail "$name: cannot compare the captures"
+  [ "$area" = "$expected" ] || fail "$name: the window changed over [$area], expected [$expected]"
+}
+
+case_screen_box() {
+  local box_area="126 382 1153 641"
+  start_xvfb 1280x1024
+  export DISPLAY="$started_display"
+  start_openbox screen-box
+  start_program screen-box OUT.DAT
+  xdotool key 3 F11 || fail "screen-box: xdotool failed"
+  wait_for_geometry screen-box "0,0,1280,1024"
+  capture_window screen-box
+  mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
+  # The key 5 closes the box and sets nothing.
+  xdotool key ctrl+q || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-asked "$box_area"
+  xdotool key 5 || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-key none
+  xdotool key ctrl+q || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-asked-again "$box_area"
+  xdotool mousemove --window "$window" $((2 * 464 + 1)) $((2 * 285 + 1 + 32)) click 1 ||
+    fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-button none
+  xdotool key ctrl+q ctrl+q || fail "screen-box: xdotool failed"
+  expect_exit_0 screen-box 4
+  [ -z "$(ls -A "$case_dir/work")" ] || fail "screen-box: the run left files: $(ls -A "$case_dir/work")"
+
+  start_program screen-box-esc OUT.DAT
+  xdotool key 2 F11 || fail "screen-box-esc: xdotool failed"
+  wait_for_geometry screen-box-esc "0,0,1280,1024"
+  xdotool key ctrl+q || fail "screen-box-esc: xdotool failed"
+  wait_until_waiting_for_key screen-box-esc
+  xdotool key Escape || fail "screen-box-esc: xdotool failed"
+  expect_exit_0 screen-box-esc
+  expect_saved screen-box-esc 2
+
+  # One name on a file that holds codes: the title's note comes in a box
+  # with full screen; Enter closes it, and the window shows the screen.
+  mkdir -p "$scratch/screen-box-note/work"
+  printf 1111 >"$scratch/screen-box-note/work/OUT.DAT"
+  start_program screen-box-note OUT.DAT
+  xdotool key F11 || fail "screen-box-note: xdotool failed"
+  wait_for_geometry screen-box-note "0,0,1280,1024"
+  capture_window screen-box-note
+  mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
+  expect_shown_after screen-box-note Return "" 2 1280x960+0+32
+  area=$(python3 "$changed_area" "$case_dir/before.ppm" "$case_dir/capture.ppm") ||
+    fail "screen-box-note: cannot compare the captures"
+  [ "$area" != none ] || fail "screen-box-note: no box showed the note"
+  xdotool key ctrl+q ctrl+q || fail "screen-box-note: xdotool failed"
+  expect_exit_0 screen-box-note 4
+  [ "$(cat "$case_dir/work/OUT.DAT")" = 1111 ] || fail "screen-box-note: OUT.DAT was changed"
 }
 
 # Case fit: --scale=fit on a 1366x768 screen takes the largest window with the
