@@ -9,10 +9,10 @@
 
 std::int16_t draw_labels_and_legend();
 
-// UTF-8 text as the console codes that show it: one code per character, '?'
+// UTF-8 text (a name, or any text from outside) as the console codes that show it: one code per character, '?'
 // for a character the font lacks, a control character, or a byte of no
 // well-formed character.
-std::string console_text(std::string_view text);
+std::string console_text(std::string_view name);
 
 // The type code whose legend row holds the pixel: the row of its text
 // "N =", from the left edge of the screen to the right edge of its sample.

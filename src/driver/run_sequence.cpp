@@ -165,7 +165,8 @@ int run_sequence(const std::vector<std::string>& words) {
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
   if (!has_input) check_new_position_file();
-  screen.settings.session_note = session_note(has_input, input_read);
+  // A note on the files comes before what the run was started with.
+  if (std::string note = session_note(has_input, input_read); !note.empty()) screen.settings.session_note = std::move(note);
   screen.settings.backend.title = window_title(has_input, screen.settings.session_note);
   if (start_graphics() != 0) {
     release_shared_state();

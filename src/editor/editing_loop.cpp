@@ -275,7 +275,7 @@ std::int16_t editing_loop() {
       leave_asked = false;
       if (const std::optional<std::int16_t> ended = ask_leave_in_box()) return *ended;
     }
-    if (status_hidden() && !note_told) {
+    if ((status_hidden() || screen.settings.note_first) && !note_told) {
       note_told = true;
       if (const std::optional<std::int16_t> ended = tell_in_box(screen.settings.session_note)) return *ended;
     }

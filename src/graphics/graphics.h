@@ -36,6 +36,7 @@ struct ScreenSettings {
   // What the title says of the whole session besides the names (an input
   // not read, an output that is kept): shown in a box where the title cannot be seen.
   std::string session_note;
+  bool note_first = false;        // the note comes in a box when the editing starts, too
 };
 
 struct Screen {

@@ -25,7 +25,8 @@
 #            arrow, with the title naming the current position
 #   box      a failed save is shown in a message box after the window closed
 #   launcher the desktop entry started without a file, by GLib's launcher as a
-#            desktop starts it: the usage and what to do in a message box
+#            desktop starts it: a new pattern in the documents folder, saved
+#            there on Esc; without a home folder, what to do in a message box
 #   sizes    the default zoom and the refused ones, on screens of several sizes
 #   frame    with a window manager (openbox) on a 640x480 screen, the window
 #            and its frame fit the screen
@@ -501,9 +502,14 @@ case_box() {
 # Case launcher: the desktop entry started from the menus, without a file.
 # gio launches it as a desktop does; the morvilka it finds first in PATH
 # notes the words and the exit code of the real program, which it starts
-# with its streams in files, since a desktop shows them nowhere.
-case_launcher() {
-  case_dir="$scratch/launcher"
+# with its streams in files, since a desktop shows them nowhere. With a home
+# and a documents folder of the case's own, a new pattern-1.dat in the
+# documents folder is edited: the title and a box say where it goes, Return
+# closes the box, and Esc saves it there. Without a home folder, a message
+# box says what the program needs.
+launch_from_menu() {
+  local name=$1 home=$2
+  case_dir="$scratch/$name"
   mkdir -p "$case_dir/bin"
   cat >"$case_dir/bin/morvilka" <<EOF
 #!/bin/sh
@@ -512,25 +518,57 @@ printf '[%s]\n' "\$@" >"$case_dir/words"
 echo \$? >"$case_dir/exit.tmp" && mv "$case_dir/exit.tmp" "$case_dir/exit"
 EOF
   chmod +x "$case_dir/bin/morvilka"
-  PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" || fail "launcher: gio cannot launch $desktop_entry"
-  wait_for_box launcher "morvilka did not start"
-  # The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
-  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
-  [ "${box_width:-9999}" -le 640 ] || fail "launcher: the box is ${box_width:-no} pixels wide, more than 640"
-  [ ! -e "$case_dir/exit" ] || fail "launcher: the program did not wait for the box to be closed"
-  [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
-    fail "launcher: the entry passed [$(cat "$case_dir/words")]"
-  [ "$(cat "$case_dir/stderr")" = "morvilka: a file name is empty: name the position file to edit, as in morvilka FILE.DAT
-Command: morvilka [FINP] [FOUT]
-morvilka: for the options, the keys and the file format, see morvilka --help" ] ||
-    fail "launcher: standard error holds [$(cat "$case_dir/stderr")]"
-  xdotool windowfocus --sync "$box" key Return || fail "launcher: cannot close the box"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" ||
+    fail "$name: gio cannot launch $desktop_entry"
+}
+
+# Waits until the launched program has ended and checks its exit code.
+expect_launch_exit() {
+  local name=$1 expected=$2
   for _ in $(seq 100); do
     [ -e "$case_dir/exit" ] && break
     sleep 0.1
   done
-  [ "$(cat "$case_dir/exit" 2>/dev/null)" = 255 ] ||
-    fail "launcher: exit code [$(cat "$case_dir/exit" 2>/dev/null)], expected 255"
+  [ "$(cat "$case_dir/exit" 2>/dev/null)" = "$expected" ] ||
+    fail "$name: exit code [$(cat "$case_dir/exit" 2>/dev/null)], expected $expected; it said: $(cat "$case_dir/stderr")"
+}
+
+case_launcher() {
+  local home="$scratch/launcher-home" docs="$scratch/launcher-home/Documents"
+  mkdir -p "$docs" "$home/.config"
+  # shellcheck disable=SC2016 # user-dirs.dirs names $HOME itself
+  printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n' >"$home/.config/user-dirs.dirs"
+  launch_from_menu launcher "$home"
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^morvilka' | head -n 1)
+  [ -n "$window" ] || fail "launcher: no window appeared; the program said: $(cat "$case_dir/stderr")"
+  [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
+    fail "launcher: the entry passed [$(cat "$case_dir/words")]"
+  # Once Return has closed the box, the title names the current position too.
+  local title="morvilka - $docs/pattern-1.dat (a new pattern: Esc saves it as $docs/pattern-1.dat; Ctrl+Q twice \
+leaves no file) - record 0: 15 degrees at 0 degrees, type 0"
+  xdotool windowfocus --sync "$window" key Return || fail "launcher: xdotool failed"
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowname "$window")" = "$title" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowname "$window")" = "$title" ] ||
+    fail "launcher: the title is [$(xdotool getwindowname "$window")], expected [$title]"
+  xdotool key 4 Escape || fail "launcher: xdotool failed"
+  expect_launch_exit launcher 0
+  [ "$(ls -A "$docs")" = pattern-1.dat ] || fail "launcher: the documents folder holds [$(ls -A "$docs")]"
+  [ "$(cat "$docs/pattern-1.dat")" = "4$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+    fail "launcher: pattern-1.dat holds [$(cat "$docs/pattern-1.dat")]"
+
+  launch_from_menu launcher-no-home "$scratch/no-such-home"
+  wait_for_box launcher-no-home "morvilka did not start"
+  # The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
+  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+  [ "${box_width:-9999}" -le 640 ] || fail "launcher-no-home: the box is ${box_width:-no} pixels wide, more than 640"
+  [ ! -e "$case_dir/exit" ] || fail "launcher-no-home: the program did not wait for the box to be closed"
+  [ "$(cat "$case_dir/stderr")" = "morvilka: cannot start a new pattern: neither a documents folder nor the home \
+folder (HOME) was found" ] || fail "launcher-no-home: standard error holds [$(cat "$case_dir/stderr")]"
+  xdotool windowfocus --sync "$box" key Return || fail "launcher-no-home: cannot close the box"
+  expect_launch_exit launcher-no-home 1
 }
 
 # Case sizes: without --scale the window takes the largest whole zoom that
