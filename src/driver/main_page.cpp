@@ -25,6 +25,7 @@
 #include "interchange/position_csv.h"
 #include "interchange/position_table_stages.h"
 #include "model/position_file.h"
+#include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "os/save.h"
 
@@ -40,6 +41,27 @@ int copy_out(std::string_view bytes, char* out, int capacity) {
 }
 
 }  // namespace
+
+// The point of the marker nearest to the screen pixel (x_px, y_px), if it
+// lies within `radius_px` of it (the lower record number on a tie), packed
+// as y * 1024 + x; -1 when none does, or between runs. A tap on a touch
+// screen selects that marker, since a finger covers several of them.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_nearest_marker(int x_px, int y_px, int radius_px) {
+  if (!rec) return -1;
+  constexpr int row_unit = 1024;
+  int nearest = -1;
+  long nearest_distance_sq = static_cast<long>(radius_px) * radius_px;
+  for (std::int16_t record = 0; record < position_count; ++record) {
+    const projection::Pixel point = projection::point_of(record);
+    const long offset_x = point.x - x_px;
+    const long offset_y = point.y - y_px;
+    const long distance_sq = offset_x * offset_x + offset_y * offset_y;
+    if (distance_sq > nearest_distance_sq || (nearest >= 0 && distance_sq == nearest_distance_sq)) continue;
+    nearest = point.y * row_unit + point.x;
+    nearest_distance_sq = distance_sq;
+  }
+  return nearest;
+}
 
 // Copies the bytes that Esc would save into `out`, at most `capacity`;
 // returns their count, or -1 between runs, when there are no codes.
