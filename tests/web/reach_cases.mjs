@@ -393,6 +393,33 @@ export function reachTests(engine) {
     await page.close();
   });
 
+  // Two fingers on the chart's centre moving apart zoom around their middle;
+  // then a tap on a 2 degree position selects it, and a digit sets it.
+  test('a phone: a pinch zooms around the fingers, and a tap then reaches the 2 degree ring', async () => {
+    const dir = scratchDir('pinch');
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
+    const whole = await (await page.$('#screen')).boundingBox();
+    const centre = await pagePoint(page, 319, 239);
+    const fingers = [await page.touchscreen.touchStart(centre.x - 10, centre.y),
+      await page.touchscreen.touchStart(centre.x + 10, centre.y)];
+    for (let apart = 10; apart <= 40; apart += 5) {
+      await fingers[0].move(centre.x - apart, centre.y);
+      await fingers[1].move(centre.x + apart, centre.y);
+    }
+    await fingers[0].end();
+    await fingers[1].end();
+    const zoomedIn = await (await page.$('#screen')).boundingBox();
+    assert.ok(Math.abs(zoomedIn.width - 4 * whole.width) < 1, `the chart is ${zoomedIn.width} CSS px wide`);
+    const centreNow = await pagePoint(page, 319, 239);
+    assert.ok(Math.hypot(centreNow.x - centre.x, centreNow.y - centre.y) < 2, 'the centre stays under the fingers');
+    const point = await pagePoint(page, markerPoints()[67].x, markerPoints()[67].y);
+    await page.touchscreen.tap(point.x, point.y);
+    await waitForKeyWait(page);
+    assert.equal(await statusRecord(page), 67, 'a tap on record 67, at 2 degrees');
+    await tapPadButton(page, 'Zoom out to the whole chart');
+    await page.close();
+  });
+
   // The chart's size for a window: the choice the page makes, the size in
   // CSS pixels and the smoothing.
   const sizeCases = [
