@@ -5,6 +5,7 @@
 import {
   keyCodes, modifierBits, nearestMarker, packPointer, pointerKinds, programRuns, statusSightInput,
 } from './bridge.js';
+import { closeNotice, noticeShown } from './messages.js';
 import { inputsGiven, inputsTaken } from './status.js';
 import { canvas, toggleFullscreen } from './view.js';
 import {
@@ -163,6 +164,15 @@ export function listenForInput() {
     const eventAt = performance.now();
     // Until the program's runtime is there, the browser keeps its keys.
     if (!programRuns() || !keysGoToProgram(event)) return;
+    // A key closes the box of the page's lines in full screen, and does
+    // nothing else; Esc still saves.
+    if (noticeShown()) {
+      closeNotice();
+      if (event.key !== 'Escape') {
+        event.preventDefault();
+        return;
+      }
+    }
     const pressed = keyCodesOf(event);
     if (pressed === null) {
       event.preventDefault();

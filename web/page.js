@@ -22,7 +22,7 @@ import {
   listenForFiles, nextRun, openNext, showFileName,
 } from './files.js';
 import { listenForInput, nextInput, queue } from './input.js';
-import { showMessage } from './messages.js';
+import { listenForNotice, showMessage } from './messages.js';
 import { keepForOffline } from './offline.js';
 import {
   codesState, listenForLeaving, noteCodes, offerLeftCodes,
@@ -100,6 +100,7 @@ function settle() {
 }
 
 listenForInput();
+listenForNotice();
 listenForFiles();
 listenForFigures();
 listenForLeaving();

@@ -282,6 +282,29 @@ export function pageTests(engine) {
     await page.close();
   });
 
+  // The page's own lines are in the bar, which full screen hides: there
+  // they come in a box too. Chromium keeps Esc in full screen, so Esc saves
+  // there and the page says where the file went; a key then closes the box
+  // and does nothing else.
+  chromiumTest('in full screen the page\'s lines come in a box, which a key closes', async () => {
+    const dir = scratchDir('fullscreen-notice');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await typeKeys(page, [['3', [digit(3)]]]);
+    await page.keyboard.press('Escape');
+    await downloaded(dir, 'new.dat');
+    await page.waitForFunction(() => !document.getElementById('notice').hidden);
+    assert.match(await page.$eval('#notice-text', (element) => element.textContent), /new\.dat/);
+    const shown = await page.$eval('#notice', (element) => element.getBoundingClientRect().width);
+    assert.ok(shown > 0, 'the box is not shown');
+    await page.keyboard.press('5');
+    await page.waitForFunction(() => document.getElementById('notice').hidden);
+    await waitForKeyWait(page);
+    assert.match(await page.$eval('#status', (element) => element.textContent), /^record 1: .*type 0$/);
+    await page.close();
+  });
+
   // Chromium lets the page keep Esc in full screen (the keyboard lock), so
   // Esc saves there; Firefox takes Esc to leave full screen, and the page
   // then says that Esc did not save. Either way the next Esc saves.
