@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -166,7 +167,9 @@ int run_sequence(const std::vector<std::string>& words) {
   const bool input_read = !has_input || read_position_file() == 0;
   if (!has_input) check_new_position_file();
   // A note on the files comes before what the run was started with.
-  if (std::string note = session_note(has_input, input_read); !note.empty()) screen.settings.session_note = std::move(note);
+  if (std::string note = session_note(has_input, input_read); !note.empty()) {
+    screen.settings.session_note = std::move(note);
+  }
   screen.settings.backend.title = window_title(has_input, screen.settings.session_note);
   if (start_graphics() != 0) {
     release_shared_state();
