@@ -248,7 +248,9 @@ BoxAnswer ask_in_box(const ScreenBox& box) {
   const Covered covered = copy_of(layout.box);
   const int colour_before = screen.draw_colour;
   draw(layout);
+  screen.box = layout.box;
   const BoxAnswer answer = wait_for_answer(box, layout);
+  screen.box = PixelRect{};
   put_back(covered);
   screen.draw_colour = colour_before;
   return answer;

@@ -21,6 +21,7 @@
 #include "driver/exit_codes.h"
 #include "driver/run_sequence.h"
 #include "editor/editing_loop.h"
+#include "graphics/graphics.h"
 #include "image/palette.h"
 #include "interchange/position_csv.h"
 #include "interchange/position_table_stages.h"
@@ -44,10 +45,13 @@ int copy_out(std::string_view bytes, char* out, int capacity) {
 
 // The point of the marker nearest to the screen pixel (x_px, y_px), if it
 // lies within `radius_px` of it (the lower record number on a tie), packed
-// as y * 1024 + x; -1 when none does, or between runs. A tap on a touch
-// screen selects that marker, since a finger covers several of them.
+// as y * 1024 + x; -1 when none does, between runs, or on a box over the
+// chart, whose buttons a tap presses where it is. A tap on a touch screen
+// selects that marker, since a finger covers several of them.
 extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_nearest_marker(int x_px, int y_px, int radius_px) {
-  if (!rec) return -1;
+  const PixelRect& box = screen.box;
+  const bool on_box = x_px >= box.left_px && x_px <= box.right_px && y_px >= box.top_px && y_px <= box.bottom_px;
+  if (!rec || on_box) return -1;
   constexpr int row_unit = 1024;
   int nearest = -1;
   long nearest_distance_sq = static_cast<long>(radius_px) * radius_px;

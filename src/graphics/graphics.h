@@ -58,6 +58,7 @@ struct Screen {
   std::vector<PixelRect> shown;       // the areas of the frame last taken
   std::unique_ptr<Backend> backend;
   std::string status;                 // the text last given to show_status
+  PixelRect box;                      // the box over the chart while one is open (display/screen_box.h)
 
   // At most this many changed rectangles are kept; more are merged.
   static constexpr std::size_t max_changed_rects = 8;

@@ -420,6 +420,26 @@ export function reachTests(engine) {
     await page.close();
   });
 
+  // In full screen the box over the chart takes taps on its buttons where
+  // they are, though markers lie under them: "Go on editing" closes it.
+  test('a phone in full screen: a tap on the box\'s button presses it', async () => {
+    const dir = scratchDir('phone-box');
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
+    const before = nativeRun(dir, ['new.dat'], []);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await waitForKeyWait(page);
+    await pressWithControl(page, 'KeyQ');
+    await waitForKeyWait(page);
+    // The button "Go on editing" spans screen pixels (360, 276) to (567, 295);
+    // record 178's marker, at (424, 267), is within a finger's reach of (424, 285).
+    const button = await pagePoint(page, 424, 285);
+    await page.touchscreen.tap(button.x, button.y);
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, before, 'after a tap on the box\'s button');
+    await page.close();
+  });
+
   // The chart's size for a window: the choice the page makes, the size in
   // CSS pixels and the smoothing.
   const sizeCases = [
