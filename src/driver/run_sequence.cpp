@@ -42,10 +42,25 @@ std::string window_title(bool has_input, const std::string& note) {
   return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
+constexpr std::size_t box_columns = 60;
+
+// Appends `word` to the line of `line_length` characters that `wrapped` ends
+// with; a word longer than a whole line (a long path) is broken after its
+// last '/' that still fits, as often as it needs.
+void append_word(std::string& wrapped, std::size_t& line_length, std::string_view word) {
+  while (line_length == 0 && word.size() > box_columns) {
+    const std::size_t cut = word.rfind('/', box_columns - 1);
+    if (cut == std::string_view::npos || cut == 0) break;
+    wrapped.append(word.substr(0, cut + 1)).append("\n");
+    word.remove_prefix(cut + 1);
+  }
+  wrapped += word;
+  line_length += word.size();
+}
+
 // A message box shows each line as one line, however long: the lines are
 // broken between words so that the box fits a small screen.
 std::string wrapped_for_box(std::string_view text) {
-  constexpr std::size_t box_columns = 60;
   std::string wrapped;
   std::size_t line_length = 0;
   while (!text.empty()) {
@@ -58,8 +73,7 @@ std::string wrapped_for_box(std::string_view text) {
       wrapped += ' ';
       ++line_length;
     }
-    wrapped += word;
-    line_length += word.size();
+    append_word(wrapped, line_length, word);
     if (end < text.size() && text[end] == '\n') {
       wrapped += '\n';
       line_length = 0;
