@@ -22,6 +22,7 @@ class ModuleBackend final : public Backend {
       : module_(std::move(module)), window_(std::move(window)) {}
   Input next_input(const Frame& frame) override { return window_->next_input(frame); }
   void show_status(const std::string& text) override { window_->show_status(text); }
+  [[nodiscard]] bool status_hidden() const override { return window_->status_hidden(); }
 
  private:
   std::unique_ptr<os::SharedModule> module_;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "display/chart_figure.h"
+#include "driver/new_pattern.h"
 #include "help_text.h"   // rendered from the manual page, docs/morvilka.1
 #include "interchange/grid_placing.h"
 #include "os/report.h"
@@ -275,7 +276,9 @@ void check_combination(Options& options, bool display_given) {
     }
     options.screen.display = DisplayKind::headless;
   }
-  if (std::any_of(options.words.begin(), options.words.end(), [](const std::string& word) { return word.empty(); })) {
+  // The desktop entry started from the menus passes two empty names: a new pattern (new_pattern.h).
+  if (std::any_of(options.words.begin(), options.words.end(), [](const std::string& word) { return word.empty(); }) &&
+      !is_menu_launch(options)) {
     refuse(options, "a file name is empty: name the position file to edit, as in morvilka FILE.DAT", true);
   }
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -24,15 +25,20 @@
 
 namespace {
 
-// The window's title: the whole names, which the captions may shorten, and,
-// for the whole session, an input that could not be read, or what the save
-// will not do.
-std::string window_title(bool has_input, bool input_read) {
+// What the title says for the whole session: an input that could not be
+// read, or what the save will not do; empty for neither.
+std::string session_note(bool has_input, bool input_read) {
+  if (!input_state.notice.empty()) return input_state.notice;
+  if (has_input && !input_read) return "could not read " + ifile;
+  return {};
+}
+
+// The window's title: the whole names, which the captions may shorten, and
+// the session's note.
+std::string window_title(bool has_input, const std::string& note) {
   std::string title = "morvilka - " + ofile;
-  if (!input_state.notice.empty()) return title + " (" + input_state.notice + ")";
-  if (!has_input) return title;
-  if (!input_read) return title + " (could not read " + ifile + ")";
-  return ifile == ofile ? title : title + " (from " + ifile + ")";
+  if (!note.empty()) return title + " (" + note + ")";
+  return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
 // A message box shows each line as one line, however long: the lines are
@@ -153,7 +159,11 @@ int run_sequence(const std::vector<std::string>& words) {
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
   if (!has_input) check_new_position_file();
-  screen.settings.backend.title = window_title(has_input, input_read);
+  // A note on the files comes before what the run was started with.
+  if (std::string note = session_note(has_input, input_read); !note.empty()) {
+    screen.settings.session_note = std::move(note);
+  }
+  screen.settings.backend.title = window_title(has_input, screen.settings.session_note);
   if (start_graphics() != 0) {
     release_shared_state();
     return exit_failed;

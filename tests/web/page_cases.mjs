@@ -17,8 +17,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  assertCanvasIs, digit, downloaded, dragFile, engineTests, keyCodes, nativeBinary, nativeRun, noSaveDialog, openPage,
-  pagePoint, pressWithControl, repoDir, scratchCopy, scratchDir, waitForKeyWait,
+  assertCanvasIs, canvasRgb, digit, downloaded, dragFile, engineTests, keyCodes, nativeBinary, nativeRun, noSaveDialog,
+  openPage, pagePoint, pressWithControl, repoDir, scratchCopy, scratchDir, waitForKeyWait,
 } from './support.mjs';
 
 export function pageTests(engine) {
@@ -242,6 +242,66 @@ export function pageTests(engine) {
     await page.waitForFunction(() => document.fullscreenElement === null);
     await waitForKeyWait(page);
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'after full screen');
+    await page.close();
+  });
+
+  // Full screen hides the status line, so Ctrl+Q asks in a box drawn over
+  // the chart, between screen pixels (63, 175) and (576, 304); another key
+  // (5) closes it and sets nothing, and the chart is as it was; so does the
+  // box's button "Go on editing", over (360, 276) to (567, 295).
+  test('in full screen Ctrl+Q asks in a box over the chart, which another key or its button closes', async () => {
+    const dir = scratchDir('fullscreen-box');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const before = nativeRun(dir, ['new.dat'], []);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await waitForKeyWait(page);
+    for (const close of ['key', 'button']) {
+      await pressWithControl(page, 'KeyQ');
+      await waitForKeyWait(page);
+      const shown = await canvasRgb(page);
+      const changed = [];
+      for (let i = 0; i < shown.length; i += 3) {
+        if (shown[i] === before.picture.rgb[i] && shown[i + 1] === before.picture.rgb[i + 1] &&
+          shown[i + 2] === before.picture.rgb[i + 2]) continue;
+        changed.push([(i / 3) % 640, Math.floor(i / 3 / 640)]);
+      }
+      const xs = changed.map(([x]) => x);
+      const ys = changed.map(([, y]) => y);
+      assert.deepEqual([Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)], [63, 175, 576, 304],
+        `the box (closed by its ${close})`);
+      if (close === 'key') {
+        await page.keyboard.press('5');
+      } else {
+        const button = await pagePoint(page, 464, 285);
+        await page.mouse.click(button.x, button.y);
+      }
+      await waitForKeyWait(page);
+      await assertCanvasIs(page, before, `after the box closed by its ${close}`);
+    }
+    await page.close();
+  });
+
+  // The page's own lines are in the bar, which full screen hides: there
+  // they come in a box too. Chromium keeps Esc in full screen, so Esc saves
+  // there and the page says where the file went; a key then closes the box
+  // and does nothing else.
+  chromiumTest('in full screen the page\'s lines come in a box, which a key closes', async () => {
+    const dir = scratchDir('fullscreen-notice');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await typeKeys(page, [['3', [digit(3)]]]);
+    await page.keyboard.press('Escape');
+    await downloaded(dir, 'new.dat');
+    await page.waitForFunction(() => !document.getElementById('notice').hidden);
+    assert.match(await page.$eval('#notice-text', (element) => element.textContent), /new\.dat/);
+    const shown = await page.$eval('#notice', (element) => element.getBoundingClientRect().width);
+    assert.ok(shown > 0, 'the box is not shown');
+    await page.keyboard.press('5');
+    await page.waitForFunction(() => document.getElementById('notice').hidden);
+    await waitForKeyWait(page);
+    assert.match(await page.$eval('#status', (element) => element.textContent), /^record 1: .*type 0$/);
     await page.close();
   });
 

@@ -15,7 +15,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeRun, noSaveDialog, openPage, pagePoint,
+  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeBinary, nativeRun, noSaveDialog, openPage,
+  pagePoint,
   phoneViewport, pressWithControl, repoDir, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
 } from './support.mjs';
 
@@ -250,8 +251,8 @@ export function reachTests(engine) {
     });
     assert.equal(layout.width, layout.room, 'the chart fills the width');
     assert.equal(layout.scrolls, false, 'the page scrolls sideways');
-    assert.deepEqual(layout.buttons, ['\u2212', '+', '0', '1', '2', '3', '4', '5', '6', 'Undo', 'Redo', 'Save']
-      .map((text) => [text, true]));
+    assert.deepEqual(layout.buttons, ['\u2212', '+', '0', '1', '2', '3', '4', '5', '6', '\u2190', '\u2191', '\u2193',
+      '\u2192', 'Undo', 'Redo', 'Save', 'Zoom in', 'Whole'].map((text) => [text, true]));
     const tapButton = async (text) => {
       const buttons = await page.$$('#pad button');
       for (const button of buttons) {
@@ -279,6 +280,163 @@ export function reachTests(engine) {
     await page.evaluate(noSaveDialog);
     await tapButton('Save');
     assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await page.close();
+  });
+
+  // Every position's point on the 640x480 screen, from the native table's
+  // eccentricity and direction: the tangent projection, 30 degrees at 234.5
+  // pixels from the centre (319, 239).
+  const markerPoints = (() => {
+    let points = null;
+    return () => {
+      if (points) return points;
+      const dir = scratchDir('points');
+      fs.writeFileSync(path.join(dir, 'zero.dat'), '0'.repeat(190));
+      const table = execFileSync(nativeBinary, ['--export=-', 'zero.dat'], { cwd: dir, encoding: 'utf8' });
+      points = table.trim().split('\n').slice(1).map((row) => {
+        const [, eccentricity, direction] = row.split(',').map(Number);
+        const radius = 234.5 * Math.tan(eccentricity * Math.PI / 180) / Math.tan(Math.PI / 6);
+        const angle = direction * Math.PI / 180;
+        return { x: Math.floor(319 + radius * Math.cos(angle)), y: Math.floor(239 - radius * Math.sin(angle)) };
+      });
+      return points;
+    };
+  })();
+
+  // The record whose point is nearest to the screen pixel (x, y) within
+  // `reachPx` screen pixels (the lower number on a tie), or null.
+  const nearestRecord = (x, y, reachPx) => {
+    let nearest = null;
+    let nearestSq = reachPx * reachPx;
+    markerPoints().forEach((point, record) => {
+      const distanceSq = (point.x - x) ** 2 + (point.y - y) ** 2;
+      if (distanceSq < nearestSq || (nearest === null && distanceSq === nearestSq)) {
+        nearest = record;
+        nearestSq = distanceSq;
+      }
+    });
+    return nearest;
+  };
+
+  const statusRecord = async (page) => {
+    const found = /record (\d+)/.exec(await page.$eval('#status', (element) => element.textContent));
+    return found ? Number(found[1]) : null;
+  };
+
+  const tapPadButton = async (page, label) => {
+    const box = await (await page.$(`#pad button[aria-label="${label}"], #pad button[data-label="${label}"]`))
+      .boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+
+  // Taps 4 to 10 CSS pixels beside markers, in four directions: each selects
+  // the marker nearest to the tap within 24 CSS pixels, which a finger's
+  // reach is, though the tap misses every marker's square.
+  test('a phone: a tap beside a marker selects the nearest one within reach', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('taps'), { viewport: phoneViewport });
+    let current = 0;
+    for (const record of [0, 50, 93, 120, 150, 189]) {
+      for (const [beside, [alongX, alongY]] of [[4, [1, 0]], [7, [0, -1]], [10, [-1, 0]], [6, [0, 1]]]) {
+        // The status line above the chart may wrap, which moves the chart.
+        const box = await (await page.$('#screen')).boundingBox();
+        const cssPerPx = box.width / 640;
+        const reachPx = Math.round(24 / cssPerPx);
+        const marker = await pagePoint(page, markerPoints()[record].x, markerPoints()[record].y);
+        // Whole CSS pixels, as Firefox gives a touch's place.
+        const tapX = Math.round(marker.x + alongX * beside);
+        const tapY = Math.round(marker.y + alongY * beside);
+        await page.touchscreen.tap(tapX, tapY);
+        await waitForKeyWait(page);
+        const tapped = nearestRecord(Math.floor((tapX - box.x) / cssPerPx), Math.floor((tapY - box.y) / cssPerPx),
+          reachPx);
+        if (tapped !== null) current = tapped;
+        assert.equal(await statusRecord(page), current, `a tap ${beside} CSS px beside record ${record}`);
+      }
+    }
+    await page.close();
+  });
+
+  // The 2 degree ring's positions lie 3 to 5 CSS pixels apart on a phone:
+  // the magnifier zooms around the centre until a tap on one sets it, the
+  // pad's arrows move as the arrow keys do, and Whole shows the whole chart.
+  test('a phone: the magnifier reaches the 2 degree ring, the pad\'s arrows move, Whole zooms out', async () => {
+    const dir = scratchDir('magnifier');
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
+    const whole = await (await page.$('#screen')).boundingBox();
+    for (let step = 0; step < 2; ++step) await tapPadButton(page, 'Zoom in on the centre');
+    const zoomedIn = await (await page.$('#screen')).boundingBox();
+    assert.ok(Math.abs(zoomedIn.width - 4 * whole.width) < 1, `the chart is ${zoomedIn.width} CSS px wide`);
+    for (const record of [8, 21, 34]) {
+      const point = await pagePoint(page, markerPoints()[record].x, markerPoints()[record].y);
+      await page.touchscreen.tap(point.x, point.y);
+      await waitForKeyWait(page);
+      assert.equal(await statusRecord(page), record, `a tap on record ${record}, at 2 degrees`);
+    }
+    // From record 34 the arrows go where the keys go: the native run's keys
+    // give the records they reach.
+    const arrows = [['Right', 77], ['Down', 80], ['Left', 75], ['Up', 72]];
+    for (const [label, scanCode] of arrows) {
+      const before = await statusRecord(page);
+      await tapPadButton(page, label);
+      await waitForKeyWait(page);
+      const after = await statusRecord(page);
+      const native = nativeRun(dir, ['arrows.dat'], [...Array(before).fill(plus), 0, scanCode], ['--display=headless']);
+      fs.rmSync(path.join(dir, 'arrows.dat'), { force: true });
+      const keys = nativeRun(dir, ['arrows.dat'], [...Array(after).fill(plus)], ['--display=headless']);
+      fs.rmSync(path.join(dir, 'arrows.dat'), { force: true });
+      assert.notEqual(after, before, `${label} moved`);
+      assert.deepEqual(native.picture.rgb.subarray(0, 640 * 32 * 3), keys.picture.rgb.subarray(0, 640 * 32 * 3),
+        `${label} from record ${before} reaches record ${after}, as the key does`);
+    }
+    await tapPadButton(page, 'Zoom out to the whole chart');
+    assert.deepEqual(await (await page.$('#screen')).boundingBox(), whole);
+    await page.close();
+  });
+
+  // Two fingers on the chart's centre moving apart zoom around their middle;
+  // then a tap on a 2 degree position selects it, and a digit sets it.
+  test('a phone: a pinch zooms around the fingers, and a tap then reaches the 2 degree ring', async () => {
+    const dir = scratchDir('pinch');
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
+    const whole = await (await page.$('#screen')).boundingBox();
+    const centre = await pagePoint(page, 319, 239);
+    const fingers = [await page.touchscreen.touchStart(centre.x - 10, centre.y),
+      await page.touchscreen.touchStart(centre.x + 10, centre.y)];
+    for (let apart = 10; apart <= 40; apart += 5) {
+      await fingers[0].move(centre.x - apart, centre.y);
+      await fingers[1].move(centre.x + apart, centre.y);
+    }
+    await fingers[0].end();
+    await fingers[1].end();
+    const zoomedIn = await (await page.$('#screen')).boundingBox();
+    assert.ok(Math.abs(zoomedIn.width - 4 * whole.width) < 1, `the chart is ${zoomedIn.width} CSS px wide`);
+    const centreNow = await pagePoint(page, 319, 239);
+    assert.ok(Math.hypot(centreNow.x - centre.x, centreNow.y - centre.y) < 2, 'the centre stays under the fingers');
+    const point = await pagePoint(page, markerPoints()[67].x, markerPoints()[67].y);
+    await page.touchscreen.tap(point.x, point.y);
+    await waitForKeyWait(page);
+    assert.equal(await statusRecord(page), 67, 'a tap on record 67, at 2 degrees');
+    await tapPadButton(page, 'Zoom out to the whole chart');
+    await page.close();
+  });
+
+  // In full screen the box over the chart takes taps on its buttons where
+  // they are, though markers lie under them: "Go on editing" closes it.
+  test('a phone in full screen: a tap on the box\'s button presses it', async () => {
+    const dir = scratchDir('phone-box');
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
+    const before = nativeRun(dir, ['new.dat'], []);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await waitForKeyWait(page);
+    await pressWithControl(page, 'KeyQ');
+    await waitForKeyWait(page);
+    // The button "Go on editing" spans screen pixels (360, 276) to (567, 295);
+    // record 178's marker, at (424, 267), is within a finger's reach of (424, 285).
+    const button = await pagePoint(page, 424, 285);
+    await page.touchscreen.tap(button.x, button.y);
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, before, 'after a tap on the box\'s button');
     await page.close();
   });
 

@@ -25,13 +25,19 @@
 #            arrow, with the title naming the current position
 #   box      a failed save is shown in a message box after the window closed
 #   launcher the desktop entry started without a file, by GLib's launcher as a
-#            desktop starts it: the usage and what to do in a message box
+#            desktop starts it: a new pattern in the documents folder, saved
+#            there on Esc; without a home folder, what to do in a message box
 #   sizes    the default zoom and the refused ones, on screens of several sizes
 #   frame    with a window manager (openbox) on a 640x480 screen, the window
 #            and its frame fit the screen
 #   fullscreen F11 twice, with and without a window manager: full screen fills
 #            the screen, and the window comes back as large and where it was;
 #            the window shows the screen at every step
+#   screen-box in full screen, with a window manager: Ctrl+Q asks in a box over
+#            the chart; another key or the box's button closes it and the
+#            window shows what it showed before, pixel for pixel; Esc in the
+#            box saves; Ctrl+Q twice leaves unsaved; a kept output's note
+#            shows in a box on entering full screen
 #   fit      --scale=fit: the largest window with the chart's shape, smooth
 #   shrunk   a window made smaller than the chart by hand keeps every line
 #   screen   the window opens on the screen that DISPLAY names
@@ -44,7 +50,7 @@
 set -u -o pipefail
 
 cases=(keys pointer capture close signals icon title title-kept title-notes leave box launcher sizes frame fullscreen
-  fit shrunk screen destroyed lost display)
+  screen-box fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -77,6 +83,7 @@ command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get i
 same_picture="$here/same_picture.py"
 same_icon="$here/same_icon.py"
 x_client="$here/x_client.py"
+changed_area="$here/changed_area.py"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-$case_name.XXXXXX") || fail "cannot make a scratch folder"
 xvfb_pids=()
@@ -498,9 +505,14 @@ case_box() {
 # Case launcher: the desktop entry started from the menus, without a file.
 # gio launches it as a desktop does; the morvilka it finds first in PATH
 # notes the words and the exit code of the real program, which it starts
-# with its streams in files, since a desktop shows them nowhere.
-case_launcher() {
-  case_dir="$scratch/launcher"
+# with its streams in files, since a desktop shows them nowhere. With a home
+# and a documents folder of the case's own, a new pattern-1.dat in the
+# documents folder is edited: the title and a box say where it goes, Return
+# closes the box, and Esc saves it there. Without a home folder, a message
+# box says what the program needs.
+launch_from_menu() {
+  local name=$1 home=$2
+  case_dir="$scratch/$name"
   mkdir -p "$case_dir/bin"
   cat >"$case_dir/bin/morvilka" <<EOF
 #!/bin/sh
@@ -509,25 +521,57 @@ printf '[%s]\n' "\$@" >"$case_dir/words"
 echo \$? >"$case_dir/exit.tmp" && mv "$case_dir/exit.tmp" "$case_dir/exit"
 EOF
   chmod +x "$case_dir/bin/morvilka"
-  PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" || fail "launcher: gio cannot launch $desktop_entry"
-  wait_for_box launcher "morvilka did not start"
-  # The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
-  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
-  [ "${box_width:-9999}" -le 640 ] || fail "launcher: the box is ${box_width:-no} pixels wide, more than 640"
-  [ ! -e "$case_dir/exit" ] || fail "launcher: the program did not wait for the box to be closed"
-  [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
-    fail "launcher: the entry passed [$(cat "$case_dir/words")]"
-  [ "$(cat "$case_dir/stderr")" = "morvilka: a file name is empty: name the position file to edit, as in morvilka FILE.DAT
-Command: morvilka [FINP] [FOUT]
-morvilka: for the options, the keys and the file format, see morvilka --help" ] ||
-    fail "launcher: standard error holds [$(cat "$case_dir/stderr")]"
-  xdotool windowfocus --sync "$box" key Return || fail "launcher: cannot close the box"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" ||
+    fail "$name: gio cannot launch $desktop_entry"
+}
+
+# Waits until the launched program has ended and checks its exit code.
+expect_launch_exit() {
+  local name=$1 expected=$2
   for _ in $(seq 100); do
     [ -e "$case_dir/exit" ] && break
     sleep 0.1
   done
-  [ "$(cat "$case_dir/exit" 2>/dev/null)" = 255 ] ||
-    fail "launcher: exit code [$(cat "$case_dir/exit" 2>/dev/null)], expected 255"
+  [ "$(cat "$case_dir/exit" 2>/dev/null)" = "$expected" ] ||
+    fail "$name: exit code [$(cat "$case_dir/exit" 2>/dev/null)], expected $expected; it said: $(cat "$case_dir/stderr")"
+}
+
+case_launcher() {
+  local home="$scratch/launcher-home" docs="$scratch/launcher-home/Documents"
+  mkdir -p "$docs" "$home/.config"
+  # shellcheck disable=SC2016 # user-dirs.dirs names $HOME itself
+  printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n' >"$home/.config/user-dirs.dirs"
+  launch_from_menu launcher "$home"
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^morvilka' | head -n 1)
+  [ -n "$window" ] || fail "launcher: no window appeared; the program said: $(cat "$case_dir/stderr")"
+  [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
+    fail "launcher: the entry passed [$(cat "$case_dir/words")]"
+  # Once Return has closed the box, the title names the current position too.
+  local title="morvilka - $docs/pattern-1.dat (a new pattern: Esc saves it as $docs/pattern-1.dat; Ctrl+Q twice \
+leaves no file) - record 0: 15 degrees at 0 degrees, type 0"
+  xdotool windowfocus --sync "$window" key Return || fail "launcher: xdotool failed"
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowname "$window")" = "$title" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowname "$window")" = "$title" ] ||
+    fail "launcher: the title is [$(xdotool getwindowname "$window")], expected [$title]"
+  xdotool key 4 Escape || fail "launcher: xdotool failed"
+  expect_launch_exit launcher 0
+  [ "$(ls -A "$docs")" = pattern-1.dat ] || fail "launcher: the documents folder holds [$(ls -A "$docs")]"
+  [ "$(cat "$docs/pattern-1.dat")" = "4$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+    fail "launcher: pattern-1.dat holds [$(cat "$docs/pattern-1.dat")]"
+
+  launch_from_menu launcher-no-home "$scratch/no-such-home"
+  wait_for_box launcher-no-home "morvilka did not start"
+  # The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
+  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+  [ "${box_width:-9999}" -le 640 ] || fail "launcher-no-home: the box is ${box_width:-no} pixels wide, more than 640"
+  [ ! -e "$case_dir/exit" ] || fail "launcher-no-home: the program did not wait for the box to be closed"
+  [ "$(cat "$case_dir/stderr")" = "morvilka: cannot start a new pattern: neither a documents folder nor the home \
+folder (HOME) was found" ] || fail "launcher-no-home: standard error holds [$(cat "$case_dir/stderr")]"
+  xdotool windowfocus --sync "$box" key Return || fail "launcher-no-home: cannot close the box"
+  expect_launch_exit launcher-no-home 1
 }
 
 # Case sizes: without --scale the window takes the largest whole zoom that
@@ -666,6 +710,71 @@ case_fullscreen() {
     expect_exit_0 "$name"
     expect_saved "$name" 302
   done
+}
+
+# Case screen-box: full screen on a 1280x1024 screen shows the chart at zoom 2,
+# 32 pixels down. The question after Ctrl+Q lies in a box over screen pixels
+# (63, 175) to (576, 304); its button "Go on editing" over (360, 276) to
+# (567, 295). What the window shows before the box is kept in before.ppm.
+# Waits until every key is taken, captures the window and checks where it
+# differs from before.ppm: "none", or the box's rectangle in window pixels.
+expect_changed_area() {
+  local name=$1 expected=$2 area=""
+  capture_window "$name"
+  area=$(python3 "$changed_area" "$case_dir/before.ppm" "$case_dir/capture.ppm") ||
+    fail "$name: cannot compare the captures"
+  [ "$area" = "$expected" ] || fail "$name: the window changed over [$area], expected [$expected]"
+}
+
+case_screen_box() {
+  local box_area="126 382 1153 641"
+  start_xvfb 1280x1024
+  export DISPLAY="$started_display"
+  start_openbox screen-box
+  start_program screen-box OUT.DAT
+  xdotool key 3 F11 || fail "screen-box: xdotool failed"
+  wait_for_geometry screen-box "0,0,1280,1024"
+  capture_window screen-box
+  mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
+  # The key 5 closes the box and sets nothing.
+  xdotool key ctrl+q || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-asked "$box_area"
+  xdotool key 5 || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-key none
+  xdotool key ctrl+q || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-asked-again "$box_area"
+  xdotool mousemove --window "$window" $((2 * 464 + 1)) $((2 * 285 + 1 + 32)) click 1 ||
+    fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-button none
+  xdotool key ctrl+q ctrl+q || fail "screen-box: xdotool failed"
+  expect_exit_0 screen-box 4
+  [ -z "$(ls -A "$case_dir/work")" ] || fail "screen-box: the run left files: $(ls -A "$case_dir/work")"
+
+  start_program screen-box-esc OUT.DAT
+  xdotool key 2 F11 || fail "screen-box-esc: xdotool failed"
+  wait_for_geometry screen-box-esc "0,0,1280,1024"
+  xdotool key ctrl+q || fail "screen-box-esc: xdotool failed"
+  wait_until_waiting_for_key screen-box-esc
+  xdotool key Escape || fail "screen-box-esc: xdotool failed"
+  expect_exit_0 screen-box-esc
+  expect_saved screen-box-esc 2
+
+  # One name on a file that holds codes: the title's note comes in a box
+  # with full screen; Enter closes it, and the window shows the screen.
+  mkdir -p "$scratch/screen-box-note/work"
+  printf 1111 >"$scratch/screen-box-note/work/OUT.DAT"
+  start_program screen-box-note OUT.DAT
+  xdotool key F11 || fail "screen-box-note: xdotool failed"
+  wait_for_geometry screen-box-note "0,0,1280,1024"
+  capture_window screen-box-note
+  mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
+  expect_shown_after screen-box-note Return "" 2 1280x960+0+32
+  area=$(python3 "$changed_area" "$case_dir/before.ppm" "$case_dir/capture.ppm") ||
+    fail "screen-box-note: cannot compare the captures"
+  [ "$area" != none ] || fail "screen-box-note: no box showed the note"
+  xdotool key ctrl+q ctrl+q || fail "screen-box-note: xdotool failed"
+  expect_exit_0 screen-box-note 4
+  [ "$(cat "$case_dir/work/OUT.DAT")" = 1111 ] || fail "screen-box-note: OUT.DAT was changed"
 }
 
 # Case fit: --scale=fit on a 1366x768 screen takes the largest window with the
