@@ -4,8 +4,10 @@
 // exact inverse, so any file it saves reads back into the same codes, and it
 // replaces the output only once every byte is safely on disk, never when the
 // output's own codes were not read or were changed by someone else meanwhile.
-// A file edited in place with no code changed is not written at all, so that
-// what it holds beyond the codes stays.
+// A file edited in place with no code changed is not written at all. A save
+// never loses what it did not write: what follows the 190 codes of a position
+// file stays as it is, and a file that is no position file (a picture or a
+// table opened by mistake) is first copied beside itself.
 // Each message of a failed open, read or save is followed by a line on
 // standard error that says why.
 #include "model/position_file.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -99,19 +102,58 @@ std::int16_t rescue_without_memory(std::string_view bytes) {
   return -1;
 }
 
-// Whether the input, `size_bytes` long, holds more than a save of its codes
-// as read would write back: anything but one line break at the end.
-bool holds_more_than_its_codes(std::int64_t size_bytes) {
-  const CodeBytes encoded = encode_codes();
-  const std::string codes(encoded.view());
-  constexpr std::size_t line_break_bytes = 2;  // CR LF
-  const std::size_t most_bytes = codes.size() + line_break_bytes;
-  if (size_bytes > static_cast<std::int64_t>(most_bytes)) return true;
-  std::string bytes;
+// What an existing output holds, as the save must know it before replacing it.
+struct OldOutput {
+  std::optional<os::FileIdentity> identity;  // none: no file of bytes to keep
+  std::int64_t size_bytes = 0;
+  // Its first 190 bytes are digits: a save rewrites them and keeps the rest.
+  // Otherwise it is not a position file, and its whole content is copied
+  // beside it before it is replaced.
+  bool is_pattern = false;
+  std::string_view looks_like;  // what it seems to be when it is not, if that shows
+  // " (it looks like a PNG picture)", or nothing.
+  [[nodiscard]] std::string looks_like_in_brackets() const {
+    return looks_like.empty() ? std::string() : " (it looks like " + std::string(looks_like) + ")";
+  }
+};
+
+// How a file that is not a position file begins, and what that says it is.
+struct Signature {
+  std::string_view first_bytes;
+  std::string_view looks_like;
+};
+constexpr std::array<Signature, 7> signatures = {{
+    {"\x89PNG", "a PNG picture"},
+    {"%PDF", "a PDF document"},
+    {"GIF8", "a GIF picture"},
+    {"\xff\xd8\xff", "a JPEG picture"},
+    {"<?xml", "an XML file"},
+    {"<svg", "an SVG picture"},
+    {"PK\x03\x04", "a ZIP archive"},
+}};
+
+std::string_view what_it_looks_like(std::string_view head) {
+  for (const Signature& signature : signatures) {
+    if (head.starts_with(signature.first_bytes)) return signature.looks_like;
+  }
+  const std::string_view first_line = head.substr(0, head.find('\n'));
+  if (first_line.find_first_of(",;\t") != std::string_view::npos) return "a table";
+  return {};
+}
+
+OldOutput examine_output() {
+  OldOutput old;
+  if (!os::holds_bytes_a_save_replaces(ofile)) return old;
+  old.identity = os::identify_file(ofile);
+  if (!old.identity) return old;
+  old.size_bytes = old.identity->size_bytes;
+  std::string head;
   std::string error;
-  // One byte more tells a file that grew meanwhile.
-  if (!os::read_whole_file(ifile, bytes, error, most_bytes + 1)) return false;
-  return bytes != codes && bytes != codes + "\n" && bytes != codes + "\r\n";
+  if (!os::read_whole_file(ofile, head, error, position_count)) head.clear();
+  old.is_pattern = head.size() == position_count &&
+                   std::all_of(head.begin(), head.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
+  if (!old.is_pattern) old.looks_like = what_it_looks_like(head);
+  return old;
 }
 
 // What the user must know before editing, said now and kept for the window's title.
@@ -162,9 +204,10 @@ std::int16_t read_position_file() {
   if (input_state.output_as_read) {
     input_state.codes_as_read.emplace();
     std::copy_n(rec.get(), position_count, input_state.codes_as_read->begin());
-    if (holds_more_than_its_codes(input->size_bytes)) {
-      give_notice(ifile + " holds more than its codes; if a code is changed, the save keeps the codes only and the " +
-                  "rest of the file is lost");
+    const OldOutput old = examine_output();
+    if (old.identity && !old.is_pattern) {
+      give_notice(ifile + " does not look like a position file" + old.looks_like_in_brackets() +
+                  "; a save first keeps its whole content in a copy beside it");
     }
   }
   return 0;
@@ -189,10 +232,20 @@ std::int16_t write_position_file() {
   os::SaveRules rules;
   rules.keep_a_file_that_is_not_empty =
       !input_state.read_completely || input_state.output_not_read || input_state.output_was_new;
-  rules.must_still_be = input_state.output_as_read;
   std::string error;
   try {
+    // Nothing the program did not write is lost: what follows the codes of a
+    // position file stays, and a file that is none is copied first.
+    const OldOutput old = examine_output();
+    rules.must_still_be = input_state.output_as_read ? input_state.output_as_read : old.identity;
+    std::string copy_path;
+    if (old.identity && !old.is_pattern) rules.copy_old_to = &copy_path;
+    if (old.is_pattern && old.size_bytes > position_count) rules.keep_old_bytes_from = position_count;
     const os::SaveResult result = os::save_file(ofile, encoded.view(), rules, error);
+    if (!copy_path.empty()) {
+      os::explain("the old content of " + ofile + ", which does not look like a position file" +
+                  old.looks_like_in_brackets() + ", is kept in " + copy_path);
+    }
     if (result == os::SaveResult::saved) {
       // A file of the save's own that could not be removed again.
       if (!error.empty()) os::explain(error);

@@ -373,6 +373,23 @@ UniqueFd make_filled_temp_file(std::span<const char* const> places, std::string_
   return UniqueFd();
 }
 
+// Appends the bytes of `fd` from `offset` to its end to `bytes`.
+bool append_from(int fd, std::int64_t offset, std::string& bytes) {
+  std::array<char, 65536> chunk = {};
+  for (;;) {
+    const ssize_t count = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(offset));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    bytes.append(chunk.data(), static_cast<std::size_t>(count));
+    offset += count;
+  }
+}
+
+// Where rescue files go, in order: a place that is full, or fails midway,
+// passes the rescue on to the next.
+std::array<const char*, 2> rescue_places() { return {std::getenv("TMPDIR"), "/tmp"}; }
+
 // Whether `dir` lets files be added but never removed or renamed (chattr +a):
 // a temporary file made there could neither replace the old file nor go away.
 bool folder_only_grows(const std::string& dir) {
@@ -458,6 +475,42 @@ bool takes_the_place_of(int old_fd, const struct stat& old, int temp) {
          (made.st_mode & 07777U) == mode;
 }
 
+// A copy of the whole old file (`old_fd`, `old` its status) in a new file
+// beside it, named as it with ".morvilka-old" (numbered when that is taken),
+// or in the rescue folder when its folder takes none. Its path goes to `copy_path`.
+bool copy_old_beside(int old_fd, const struct stat& old, const std::string& path, std::string& copy_path,
+                     std::string& error) {
+  const auto mode = static_cast<mode_t>(old.st_mode & 0666U);
+  constexpr int most_numbers = 99;
+  for (int number = 1; number <= most_numbers; ++number) {
+    const std::string name = path + ".morvilka-old" + (number == 1 ? std::string() : "-" + std::to_string(number));
+    UniqueFd copy(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+    if (!copy.valid() && errno == EEXIST) continue;
+    if (!copy.valid()) break;
+    RemovedUnlessKept made(name.c_str());
+    if (fault(Seam::on, "copy-old", ENOSPC) || !copy_contents(old_fd, copy.get(), Seam::off) ||
+        !sync_file(copy.get(), Seam::off) || !copy.close_checked(Seam::off)) {
+      break;
+    }
+    made.keep();
+    std::error_code failed;
+    copy_path = std::filesystem::absolute(name, failed).string();
+    if (failed) copy_path = name;
+    return true;
+  }
+  std::array<char, 4096> name = {};
+  UniqueFd copy = make_filled_temp_file(rescue_places(), "morvilka-old-", name, [&](int fd) {
+    return !fault(Seam::on, "copy-old", ENOSPC) && copy_contents(old_fd, fd, Seam::off) && sync_file(fd, Seam::off);
+  });
+  RemovedUnlessKept made(name.data());
+  if (!copy.valid() || !copy.close_checked(Seam::off)) {
+    return fail(error, "cannot keep a copy of ", path, " before replacing it");
+  }
+  made.keep();
+  copy_path = name.data();
+  return true;
+}
+
 // The old file rewritten through its own descriptor: taken when a rename could
 // not keep all that the file has, or is refused. A copy of the old bytes is
 // kept in the temporary directory until the new ones are on disk; after a
@@ -524,6 +577,9 @@ bool may_rewrite_after_refused_rename(int reason) {
 
 os::SaveResult result_of(bool saved) { return saved ? os::SaveResult::saved : os::SaveResult::failed; }
 
+os::SaveResult replace_regular_file(UniqueFd old_file, const struct stat& existing, bool readable,
+                                    const std::string& target, std::string_view bytes, std::string& error);
+
 // A regular file, existing or not, at the end of its links: the temporary
 // file and rename where they keep everything, else the in-place rewrite.
 os::SaveResult save_regular_file(const std::string& path, std::string_view bytes, const os::SaveRules& rules,
@@ -552,6 +608,35 @@ os::SaveResult save_regular_file(const std::string& path, std::string_view bytes
     if (!old_file.valid()) return result_of(fail(error, "cannot write ", target));
   }
 
+  std::string with_old_end;
+  if (old_file.valid() && readable && rules.keep_old_bytes_from) {
+    with_old_end.assign(bytes);
+    if (!append_from(old_file.get(), *rules.keep_old_bytes_from, with_old_end)) {
+      return result_of(fail(error, "cannot read the end of ", target, ", which the save keeps"));
+    }
+    bytes = with_old_end;
+  }
+  if (old_file.valid() && readable && rules.copy_old_to != nullptr) {
+    std::string& copy_path = *rules.copy_old_to;
+    if (!copy_old_beside(old_file.get(), existing, target, copy_path, error)) return os::SaveResult::failed;
+    // Only a save that replaced the old file needs the copy.
+    RemovedUnlessKept copy(copy_path.c_str());
+    const os::SaveResult result = replace_regular_file(std::move(old_file), existing, readable, target, bytes, error);
+    if (result == os::SaveResult::saved) {
+      copy.keep();
+    } else {
+      copy_path.clear();
+    }
+    return result;
+  }
+  return replace_regular_file(std::move(old_file), existing, readable, target, bytes, error);
+}
+
+// The replacing itself, once the rules let it: `old_file` is the old file
+// opened for writing (not valid when there is none), `existing` its status.
+os::SaveResult replace_regular_file(UniqueFd old_file, const struct stat& existing, bool readable,
+                                    const std::string& target, std::string_view bytes, std::string& error) {
+  const bool exists = old_file.valid();
   const std::string dir = directory_of(target);
   // Where no rename can work, no temporary file is made that could not go away again.
   if (folder_only_grows(dir)) {
@@ -646,9 +731,7 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string& 
 
 bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<char> path) {
   if (fault(Seam::on, "rescue", ENOSPC)) return false;
-  // A place that is full, or fails midway, passes the rescue on to the next.
-  const std::array<const char*, 2> places = {std::getenv("TMPDIR"), "/tmp"};
-  UniqueFd out = make_filled_temp_file(places, stem, path, [&](int fd) {
+  UniqueFd out = make_filled_temp_file(rescue_places(), stem, path, [&](int fd) {
     return write_all(fd, bytes, Seam::off) && sync_file(fd, Seam::off);
   });
   if (!out.valid()) return false;

@@ -40,6 +40,13 @@ struct SaveRules {
   bool keep_a_file_that_is_not_empty = false;
   // An existing file must still be this one (it was read; nobody may have changed it since).
   std::optional<FileIdentity> must_still_be;
+  // The old file's bytes from this offset on follow the new bytes: what
+  // another tool wrote after the part the save replaces.
+  std::optional<std::int64_t> keep_old_bytes_from;
+  // When set, the old file's whole content is first copied to a new file
+  // beside it (NAME.morvilka-old, or a numbered one), or where the rescue
+  // files go if its folder takes none; the copy's path goes here.
+  std::string* copy_old_to = nullptr;
 };
 
 enum class SaveResult {

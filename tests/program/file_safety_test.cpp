@@ -78,10 +78,6 @@ std::vector<std::string> in_place(const fs::path& dir, const std::string& bytes)
   return {"OUT.DAT", "OUT.DAT"};
 }
 
-const std::string kNotesNotice =
-    "morvilka: OUT.DAT holds more than its codes; if a code is changed, the save keeps the codes only and the rest "
-    "of the file is lost\n";
-
 std::vector<std::string> with_old_output(const fs::path& dir, const std::string& input) {
   write_whole_file((dir / "OUT.DAT").string(), kOldCodes);
   return {input, "OUT.DAT"};
@@ -142,15 +138,15 @@ const std::vector<InputCase> kInputCases = {
        return std::vector<std::string>{"OUT.DAT"};
      },
      false, 0, "", "", kEditedNew},
-    // In place with nothing changed: what follows the codes stays, and so does the file.
+    // In place: what follows the codes stays, changed or not; nothing to say.
     {"UnchangedInPlaceLeavesTheFile", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); }, false, 0,
-     "", "", kOldCodes + kNotes, "", kNotesNotice},
+     "", "", kOldCodes + kNotes, ""},
     {"UnchangedCodesSetAgainLeaveTheFile", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); }, false,
-     0, "", "", kOldCodes + kNotes, "11", kNotesNotice},
-    {"ChangedInPlaceSavesTheCodesAfterSayingSo", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); },
-     false, 0, "", "", kEditedOld, "35", kNotesNotice},
-    {"ALineBreakAfterTheCodesIsNoNotice", [](const fs::path& d) { return in_place(d, kOldCodes + "\r\n"); }, false,
-     0, "", "", kEditedOld},
+     0, "", "", kOldCodes + kNotes, "11"},
+    {"ChangedInPlaceKeepsWhatFollowsTheCodes", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); },
+     false, 0, "", "", kEditedOld + kNotes, "35"},
+    {"ALineBreakAfterTheCodesStays", [](const fs::path& d) { return in_place(d, kOldCodes + "\r\n"); }, false, 0, "",
+     "", kEditedOld + "\r\n"},
 };
 
 void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
@@ -209,6 +205,78 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputCases, ::testing::ValuesIn(kInputCases),
                          [](const ::testing::TestParamInfo<InputCase>& param_info) { return std::string(param_info.param.name); });
+
+// A file that is more than codes, through every run that saves over it: the
+// editor in place, --mirror in place and --import. A position file keeps what
+// follows its codes; a file that is none (a table, a picture, a short file)
+// is copied whole beside itself before it is replaced, and the copy is named.
+TEST(OutputFile, NothingTheProgramDidNotWriteIsLost) {
+  struct Kind {
+    const char* name;
+    std::function<std::string(const fs::path& dir)> make;  // the old content of F.DAT
+    bool is_pattern;
+    bool mirrors;  // the mirror refuses a file of fewer than 190 codes (a Ctrl-Z ends a PNG's early)
+  };
+  const std::string note = "\nNotes: right eye, study 4\n";
+  const std::vector<Kind> kinds = {
+      {"a table", [](const fs::path&) { return "record,type\n" + cycled("0,1\n1,2\n", 400); }, false, true},
+      {"a picture",
+       [](const fs::path& d) {
+         write_whole_file((d / "P.DAT").string(), kOldCodes);
+         run_program(MORVILKA_BINARY, {"--render=P.png", "P.DAT"}, {.working_dir = d});
+         return read_whole_file((d / "P.png").string());
+       },
+       false, false},
+      {"a short file", [](const fs::path&) { return std::string("12345"); }, false, false},
+      {"codes and a note", [&](const fs::path&) { return kOldCodes + note; }, true, true},
+  };
+  struct Run {
+    const char* name;
+    std::vector<std::string> args;
+    std::string keys;
+  };
+  const std::vector<Run> runs = {
+      {"editor", {"--keys=-", "F.DAT", "F.DAT"}, "35"},
+      {"--mirror", {"--mirror", "F.DAT", "F.DAT"}, ""},
+      {"--import", {"--import=T.csv", "F.DAT"}, ""},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Run& each : runs) {
+      SCOPED_TRACE(std::string(kind.name) + " through " + each.name);
+      ScratchDir dir;
+      ScratchDir tmp;
+      const std::string old = kind.make(dir.path());
+      ASSERT_FALSE(old.empty());
+      write_whole_file(dir.file("T.DAT"), cycled("0123456", 190));
+      ASSERT_EQ(run_program(MORVILKA_BINARY, {"--export=T.csv", "T.DAT"}, {.working_dir = dir.path()}).exit_code, 0);
+      write_whole_file(dir.file("F.DAT"), old);
+      const RunResult run = run_program(
+          MORVILKA_BINARY, each.args,
+          {.stdin_bytes = each.keys, .env = {{"TMPDIR", tmp.path().string()}}, .working_dir = dir.path()});
+      const std::string saved = read_whole_file(dir.file("F.DAT"));
+      const std::string copy = dir.file("F.DAT.morvilka-old");
+      if (each.args[0] == "--mirror" && !kind.mirrors) {
+        EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+        EXPECT_EQ(saved, old);
+        EXPECT_FALSE(fs::exists(copy));
+        continue;
+      }
+      EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+      EXPECT_NE(saved.substr(0, 190), old.substr(0, 190));
+      if (kind.is_pattern) {
+        EXPECT_EQ(saved.substr(190), note);
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_EQ(run.err.find("old content"), std::string::npos) << run.err;
+      } else {
+        EXPECT_EQ(read_whole_file(copy), old);
+        EXPECT_NE(run.err.find("the old content of F.DAT, which does not look like a position file"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(", is kept in " + copy + "\n"), std::string::npos) << run.err;
+      }
+    }
+  }
+}
 
 TEST(InputFile, UnreadableToItsUserSaysPermissionDenied) {
   const TestUser user = test_user("morvilka-reader");
@@ -628,11 +696,11 @@ const std::vector<ShellCase> kShellCases = {
     // file rewritten in place (it has a second link) fails there, is removed,
     // and is made in the file's own folder instead.
     {"BackupInAFullTmpdirMovesToTheFilesFolder",
-     "printf 1111 > OUT.DAT; ln OUT.DAT LINK.DAT; unshare -m sh -c '"
+     "printf %0190d 0 > OUT.DAT; ln OUT.DAT LINK.DAT; unshare -m sh -c '"
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | \"$M\" --keys=- OUT.DAT OUT.DAT; echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; "
      "ls -A >> report.txt; }'",
-     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", "3511", ""},
+     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", kEditedNew, ""},
     // The rescue file after a failed save: TMPDIR is full, so it goes to /tmp.
     // The program is run from a copy in the scratch folder, the working
     // folder, which stays reachable when /tmp is mounted over: the build may
@@ -646,11 +714,11 @@ const std::vector<ShellCase> kShellCases = {
     // A folder that only lets files be added (chattr +a): no temporary file
     // is made there, since it could neither replace the file nor go away.
     {"AppendOnlyFolderGetsNoTemporaryFile",
-     "mkdir ao && printf 1111 > ao/OUT.DAT && chattr +a ao && { "
+     "mkdir ao && printf %0190d 0 > ao/OUT.DAT && chattr +a ao && { "
      "printf 35 | \"$M\" --keys=- ao/OUT.DAT ao/OUT.DAT; echo $? > report.txt; "
      "printf 35 | \"$M\" --keys=- ao/NEW.DAT; echo $? >> report.txt; ls -A ao >> report.txt; "
      "cat ao/OUT.DAT ao/NEW.DAT >> report.txt; chattr -a ao; }",
-     0, "0\n0\nNEW.DAT\nOUT.DAT\n3511" + kEditedNew, "", "", true},
+     0, "0\n0\nNEW.DAT\nOUT.DAT\n" + kEditedNew + kEditedNew, "", "", true},
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.name; }

@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string old_contents = "the old file, which must survive\n";
+// A position file, which must survive (a file that is none is copied first:
+// file_safety_test.cpp).
+const std::string old_contents = std::string(95, '1') + std::string(95, '4');
 const std::string edited_codes = "35" + std::string(188, '0');
 // Keys "35" on old_contents read as codes: its first two characters replaced.
 const std::string edited_old_contents = "35" + old_contents.substr(2);

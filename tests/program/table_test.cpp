@@ -147,6 +147,10 @@ TEST_F(Table, ExportThenImportGivesBackEveryFileTheWriterMakes) {
   };
   for (const WrittenCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each case makes its files anew: a save over a file that is no position
+    // file would first copy it and say so.
+    std::filesystem::remove(dir.file("SAVED.DAT"));
+    std::filesystem::remove(dir.file("BACK.DAT"));
     write_whole_file(dir.file("IN.DAT"), c.input);
     const RunResult edit =
         run_program(MORVILKA_BINARY, {"--keys=-", "IN.DAT", "SAVED.DAT"},

@@ -18,8 +18,8 @@
 #   title    an input that could not be read is named in the title
 #   title-kept  one name on a file that holds codes: the title says that it
 #            will not be replaced, and it is not
-#   title-notes a file edited in place with notes after its codes: the title
-#            says what a change would lose; unchanged, the file stays
+#   title-notes a table edited in place: the title says that a save copies
+#            it first; unchanged, the file stays
 #   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
 #            unsaved (exit code 4) when pressed again; undo, redo and an
 #            arrow, with the title naming the current position
@@ -414,15 +414,15 @@ case_title_kept() {
     fail "title-kept: the rescue file does not hold the codes typed"
 }
 
-# Case title-notes: a file edited in place with notes after its codes: the
-# title says what a change would lose; with none, the file stays byte for byte.
+# Case title-notes: a table edited in place: the title says that a save
+# first keeps a copy of it; with no change, the file stays byte for byte.
 case_title_notes() {
   mkdir -p "$scratch/title-notes/work"
-  { printf '%*s' 190 '' | tr ' ' 1; printf '\r\nnotes\r\n'; } >"$scratch/title-notes/work/POS.DAT"
+  { printf 'record,type\r\n'; printf '%*s' 190 '' | tr ' ' 1; } >"$scratch/title-notes/work/POS.DAT"
   cp "$scratch/title-notes/work/POS.DAT" "$scratch/title-notes-before"
   start_program title-notes POS.DAT POS.DAT
-  expect_title title-notes "morvilka - POS.DAT (POS.DAT holds more than its codes; if a code is changed, the save \
-keeps the codes only and the rest of the file is lost) - record 0: 15 degrees at 0 degrees, type 1"
+  expect_title title-notes "morvilka - POS.DAT (POS.DAT does not look like a position file (it looks like a table); \
+a save first keeps its whole content in a copy beside it) - record 0: 15 degrees at 0 degrees, type 66"
   xdotool key Escape || fail "title-notes: xdotool failed"
   expect_exit_0 title-notes
   cmp -s "$scratch/title-notes-before" "$case_dir/work/POS.DAT" || fail "title-notes: POS.DAT was changed"
