@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,31 @@ bool are_one_file(std::string_view option, const std::string& path, const std::s
   return true;
 }
 
+// One name on a file that holds something, whose codes would never be read:
+// decided before any editing. In a window a box asks: Enter edits the file as
+// the two names do (nullopt), Esc leaves it untouched. Without a window, or
+// with no box, the run is refused with the two-name form to use.
+std::optional<int> one_name_on_an_existing_file() {
+  const std::string two_names = "morvilka " + ofile + " " + ofile;
+  if (screen.settings.display == DisplayKind::window) {
+    const DesktopQuestion question = {
+        os::as_shown("morvilka: " + ofile + " exists"),
+        wrapped_for_box(os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " +
+                                     ofile + " as " + two_names + " does; Esc leaves it untouched.")),
+        "Edit it", "Leave it"};
+    bool edit = false;
+    std::string reason;
+    if (ask_on_desktop(question, edit, reason)) {
+      if (edit) return std::nullopt;
+      os::explain(ofile + " was left untouched; to edit it, run " + two_names);
+      return exit_save_failed;
+    }
+    os::explain("cannot ask on the desktop: " + reason);
+  }
+  os::explain(ofile + " exists, and one name starts a new file; to edit it, run " + two_names);
+  return exit_save_failed;
+}
+
 }  // namespace
 
 bool writes_over_its_own_files(const Options& options) {
@@ -152,9 +178,14 @@ int run_sequence(const std::vector<std::string>& words) {
     }
     return exit_refused;
   }
-  const bool has_input = words.size() == 2;
+  bool has_input = words.size() == 2;
   ifile = has_input ? words[0] : "new";
   ofile = words.back();
+  if (!has_input && os::holds_bytes_a_save_replaces(ofile)) {
+    if (const std::optional<int> refused = one_name_on_an_existing_file()) return *refused;
+    has_input = true;
+    ifile = ofile;
+  }
   if (!allocate_shared_state()) return exit_refused;
 
   fill_position_layout();

@@ -124,14 +124,6 @@ const std::vector<InputCase> kInputCases = {
        return with_old_output(d, "IN.DAT");
      },
      false, 0, "", "", kEditedOld},
-    // One name only: the file's codes were never read.
-    {"OneNameOnAFileWithCodesKeepsIt",
-     [](const fs::path& d) {
-       write_whole_file((d / "OUT.DAT").string(), kOldCodes);
-       return std::vector<std::string>{"OUT.DAT"};
-     },
-     false, 2, "", kOldCodes, "", "35",
-     "morvilka: OUT.DAT exists and will not be replaced; to edit it, run morvilka OUT.DAT OUT.DAT\n"},
     {"OneNameOnAnEmptyFileSaves",
      [](const fs::path& d) {
        write_whole_file((d / "OUT.DAT").string(), "");
@@ -275,6 +267,28 @@ TEST(OutputFile, NothingTheProgramDidNotWriteIsLost) {
         EXPECT_NE(run.err.find(", is kept in " + copy + "\n"), std::string::npos) << run.err;
       }
     }
+  }
+}
+
+// One name on a file that holds something: refused before a key is read (the
+// keys stay in the pipe for the next reader), the file untouched, the
+// two-name form named; nothing to rescue, as nothing was edited.
+TEST(InputFile, OneNameOnAnExistingFileIsRefusedBeforeAnyKey) {
+  const std::vector<std::string> olds = {kOldCodes, "1", "record,type\n0,1\n"};
+  for (const std::string& old : olds) {
+    SCOPED_TRACE(old);
+    ScratchDir dir;
+    ScratchDir tmp;
+    write_whole_file(dir.file("old.dat"), old);
+    const RunResult run = run_program(
+        "/bin/sh", {"-c", "printf 35 | { \"$M\" --keys=- old.dat; echo \" $?\"; cat; }"},
+        {.env = {{"M", MORVILKA_BINARY}, {"TMPDIR", tmp.path().string()}}, .working_dir = dir.path()});
+    EXPECT_EQ(run.out, " 2\n35");
+    EXPECT_EQ(run.err, "morvilka: old.dat exists, and one name starts a new file; to edit it, run morvilka old.dat "
+                       "old.dat\n");
+    EXPECT_EQ(read_whole_file(dir.file("old.dat")), old);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"old.dat"});
+    EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
   }
 }
 
@@ -791,7 +805,6 @@ TEST(Process, OutOfMemory) {
   EXPECT_EQ(start.out, "FATAL ERROR: Error in memory allocation!\n");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
 
-  write_whole_file(dir.file("OUT.DAT"), kOldCodes);
   const RunResult save = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT"},
                                      {.stdin_bytes = "35",
                                       .env = {{"MORVILKA_FAULT", "memory"}, {"TMPDIR", tmp.path().string()}},
@@ -800,7 +813,9 @@ TEST(Process, OutOfMemory) {
   EXPECT_TRUE(save.out.starts_with("Error in output file OUT.DAT!\n")) << save.out;
   EXPECT_NE(save.err.find("(out of memory)"), std::string::npos) << save.err;
   EXPECT_EQ(read_whole_file(rescue_path_from(save.err)), kEditedNew);
-  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
+
+  write_whole_file(dir.file("OUT.DAT"), kOldCodes);
 
   // Out of memory while editing, and still while saving: the rescue file, status 2 as documented.
   const RunResult editing = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},

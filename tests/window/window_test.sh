@@ -16,8 +16,8 @@
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
 #   title    an input that could not be read is named in the title
-#   title-kept  one name on a file that holds codes: the title says that it
-#            will not be replaced, and it is not
+#   title-kept  one name on a file that holds codes: a box asks before any
+#            window; Esc leaves the file untouched, Enter edits it in place
 #   title-notes a table edited in place: the title says that a save copies
 #            it first; unchanged, the file stays
 #   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
@@ -396,22 +396,33 @@ expect_title() {
     fail "$name: the title is [$(xdotool getwindowname "$window")], expected [$expected]"
 }
 
-# Case title-kept: one name on a file that holds codes: the title says that it
-# stays and how to edit it, for the whole session; it is left as it was, and
-# the failed save shows in a message box (exit code 2).
+# Case title-kept: one name on a file that holds codes. A box asks before the
+# window opens: Esc leaves the file untouched (exit code 2), Enter edits it as
+# the two names do.
+answer_one_name_box() {
+  local answer=$1
+  case_dir="$scratch/title-kept-$answer"
+  mkdir -p "$case_dir/work"
+  printf '%0190d' 0 >"$case_dir/work/OLD.DAT"
+  (cd "$case_dir/work" && exec "$program" --scale=1 OLD.DAT >"$case_dir/stdout" 2>"$case_dir/stderr") &
+  program_pid=$!
+  wait_for_box title-kept 'morvilka: OLD.DAT exists'
+  [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+    fail "title-kept: the window opened before the answer"
+  xdotool windowfocus --sync "$box" key "$answer" || fail "title-kept: cannot answer the box with $answer"
+}
 case_title_kept() {
-  mkdir -p "$scratch/title-kept/work" "$scratch/title-kept-tmp"
-  printf 1111 >"$scratch/title-kept/work/OLD.DAT"
-  TMPDIR="$scratch/title-kept-tmp" start_program title-kept OLD.DAT
-  expect_title title-kept \
-    "morvilka - OLD.DAT (OLD.DAT exists and will not be replaced; to edit it, run morvilka OLD.DAT OLD.DAT) - record \
-0: 15 degrees at 0 degrees, type 0"
-  xdotool key 3 Escape || fail "title-kept: xdotool failed"
-  close_box title-kept "morvilka: the codes were not saved to OLD.DAT"
+  answer_one_name_box Escape
   expect_exit_0 title-kept 2
-  [ "$(cat "$case_dir/work/OLD.DAT")" = 1111 ] || fail "title-kept: OLD.DAT was changed"
-  [ "$(cat "$scratch"/title-kept-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
-    fail "title-kept: the rescue file does not hold the codes typed"
+  [ "$(cat "$case_dir/work/OLD.DAT")" = "$(printf '%0190d' 0)" ] || fail "title-kept: Esc changed OLD.DAT"
+  grep -q "OLD.DAT was left untouched; to edit it, run morvilka OLD.DAT OLD.DAT" "$case_dir/stderr" ||
+    fail "title-kept: standard error says: $(cat "$case_dir/stderr")"
+  answer_one_name_box Return
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^morvilka - OLD.DAT' | head -n 1)
+  [ -n "$window" ] || fail "title-kept: no window after Enter: $(cat "$case_dir/stderr")"
+  xdotool windowfocus --sync "$window" key 3 Escape || fail "title-kept: xdotool failed"
+  expect_exit_0 title-kept
+  [ "$(cat "$case_dir/work/OLD.DAT")" = "3$(printf '%0189d' 0)" ] || fail "title-kept: Enter did not edit OLD.DAT"
 }
 
 # Case title-notes: a table edited in place: the title says that a save
