@@ -38,13 +38,25 @@ std::string window_title(bool has_input, bool input_read) {
 }
 
 // A message box shows each line as one line, however long: the lines are
-// broken between words so that the box fits a small screen.
+// broken between words so that the box fits a small screen, and a word longer
+// than a line (a path) after one of its slashes.
 std::string wrapped_for_box(std::string_view text) {
   constexpr std::size_t box_columns = 60;
   std::string wrapped;
   std::size_t line_length = 0;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
+    if (end > box_columns) {
+      const std::size_t slash = text.substr(0, box_columns).find_last_of('/');
+      if (slash != std::string_view::npos && slash > 0) {
+        if (line_length > 0) wrapped += '\n';
+        wrapped += text.substr(0, slash + 1);
+        wrapped += '\n';
+        line_length = 0;
+        text.remove_prefix(slash + 1);
+        continue;
+      }
+    }
     const std::string_view word = text.substr(0, end);
     if (line_length > 0 && line_length + 1 + word.size() > box_columns) {
       wrapped += '\n';

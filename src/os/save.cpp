@@ -386,9 +386,52 @@ bool append_from(int fd, std::int64_t offset, std::string& bytes) {
   }
 }
 
-// Where rescue files go, in order: a place that is full, or fails midway,
-// passes the rescue on to the next.
-std::array<const char*, 2> rescue_places() { return {std::getenv("TMPDIR"), "/tmp"}; }
+// Where rescue files go, in order: the user's state folder, which a reboot
+// keeps ($XDG_STATE_HOME/morvilka, by default ~/.local/state/morvilka, made
+// when missing), then the temporary directory, then /tmp. A place that cannot
+// be written, is full or fails midway passes the rescue on to the next.
+// Allocates nothing, so that it also serves a save that ran out of memory.
+class RescuePlaces {
+ public:
+  RescuePlaces() {
+    if (make_state_folder()) places_[0] = state_folder_.data();
+    places_[1] = std::getenv("TMPDIR");
+  }
+  RescuePlaces(const RescuePlaces&) = delete;
+  RescuePlaces& operator=(const RescuePlaces&) = delete;
+  RescuePlaces(RescuePlaces&&) = delete;
+  RescuePlaces& operator=(RescuePlaces&&) = delete;
+  ~RescuePlaces() = default;
+  [[nodiscard]] std::span<const char* const> all() const { return places_; }
+
+ private:
+  // The folder's name in state_folder_, and the folders on its way made
+  // (only the user may enter them); false when there is no home to put it in.
+  bool make_state_folder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    int length = -1;
+    // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
+    if (state != nullptr && state[0] == '/') {
+      length = std::snprintf(state_folder_.data(), state_folder_.size(), "%s/morvilka", state);
+    } else if (home != nullptr && home[0] == '/') {
+      length = std::snprintf(state_folder_.data(), state_folder_.size(), "%s/.local/state/morvilka", home);
+    }
+    if (length <= 0 || static_cast<std::size_t>(length) >= state_folder_.size()) return false;
+    constexpr mode_t private_folder = 0700;
+    for (int at = 1; at < length; ++at) {
+      if (state_folder_.at(static_cast<std::size_t>(at)) != '/') continue;
+      state_folder_.at(static_cast<std::size_t>(at)) = '\0';
+      ::mkdir(state_folder_.data(), private_folder);
+      state_folder_.at(static_cast<std::size_t>(at)) = '/';
+    }
+    ::mkdir(state_folder_.data(), private_folder);
+    return true;
+  }
+
+  std::array<char, 4096> state_folder_ = {};
+  std::array<const char*, 3> places_ = {nullptr, nullptr, "/tmp"};
+};
 
 // Whether `dir` lets files be added but never removed or renamed (chattr +a):
 // a temporary file made there could neither replace the old file nor go away.
@@ -499,7 +542,7 @@ bool copy_old_beside(int old_fd, const struct stat& old, const std::string& path
     return true;
   }
   std::array<char, 4096> name = {};
-  UniqueFd copy = make_filled_temp_file(rescue_places(), "morvilka-old-", name, [&](int fd) {
+  UniqueFd copy = make_filled_temp_file(RescuePlaces().all(), "morvilka-old-", name, [&](int fd) {
     return !fault(Seam::on, "copy-old", ENOSPC) && copy_contents(old_fd, fd, Seam::off) && sync_file(fd, Seam::off);
   });
   RemovedUnlessKept made(name.data());
@@ -731,7 +774,7 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string& 
 
 bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<char> path) {
   if (fault(Seam::on, "rescue", ENOSPC)) return false;
-  UniqueFd out = make_filled_temp_file(rescue_places(), stem, path, [&](int fd) {
+  UniqueFd out = make_filled_temp_file(RescuePlaces().all(), stem, path, [&](int fd) {
     return write_all(fd, bytes, Seam::off) && sync_file(fd, Seam::off);
   });
   if (!out.valid()) return false;

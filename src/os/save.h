@@ -72,8 +72,10 @@ SaveResult save_file(const std::string& path, std::string_view bytes, const Save
 // save_file without rules; false on any failure, with a reason in `error`.
 bool replace_file(const std::string& path, std::string_view bytes, std::string& error);
 
-// Writes `bytes` to a new file in the system's temporary directory whose name
-// begins with `stem`; returns its path, or an empty string if that failed.
+// Writes `bytes` to a new file whose name begins with `stem`, in the user's
+// state folder ($XDG_STATE_HOME/morvilka, by default ~/.local/state/morvilka),
+// which a reboot keeps, or in TMPDIR or /tmp when that cannot be written;
+// returns its path, or an empty string if that failed.
 std::string write_rescue_file(std::string_view stem, std::string_view bytes);
 // The same without allocating memory, for a save that ran out of it: the path
 // goes to `path`, NUL-terminated; false if no rescue file could be made.

@@ -155,7 +155,8 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   std::vector<std::string> args = {"--keys=-"};
   args.insert(args.end(), names.begin(), names.end());
   std::string binary = MORVILKA_BINARY;
-  std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()}};
+  std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()},
+                                                          {"XDG_STATE_HOME", tmp_.path().string()}};
   if (c.read_error) {
     // Only the reads of the input file fail.
     args.insert(args.begin(), {"-o", "/dev/null", "-P", (dir_.path() / names[0]).string(), "-e", "trace=read", "-e",
@@ -190,7 +191,7 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
                                             : names[0] + " could not be read";
   EXPECT_NE(run.err.find("OUT.DAT was not replaced, because " + why), std::string::npos) << run.err;
   const std::string rescue = rescue_path_from(run.err);
-  ASSERT_EQ(fs::path(rescue).parent_path(), tmp_.path()) << run.err;
+  ASSERT_EQ(fs::path(rescue).parent_path(), tmp_.path() / "morvilka") << run.err;
   // The codes read before the error are kept, then the edits.
   EXPECT_TRUE(read_whole_file(rescue).starts_with(c.keys)) << read_whole_file(rescue);
 }
@@ -715,12 +716,24 @@ const std::vector<ShellCase> kShellCases = {
      "printf 35 | \"$M\" --keys=- OUT.DAT OUT.DAT; echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; "
      "ls -A >> report.txt; }'",
      0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", kEditedNew, ""},
-    // The rescue file after a failed save: TMPDIR is full, so it goes to /tmp.
-    // The program is run from a copy in the scratch folder, the working
-    // folder, which stays reachable when /tmp is mounted over: the build may
-    // itself lie under /tmp.
+    // The rescue file after a failed save goes to the state folder, which a
+    // reboot keeps; read-only, to TMPDIR; that full too (and the state folder
+    // one that cannot be made, under /dev/null), to /tmp. The
+    // program is run from a copy in the scratch folder, the working folder,
+    // which stays reachable when /tmp is mounted over: the build may itself
+    // lie under /tmp.
+    {"RescueInTheStateFolder",
+     "export XDG_STATE_HOME=\"$PWD/state\"; printf 35 | \"$M\" --keys=- no/such/OUT.DAT > /dev/null; "
+     "echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; cat state/morvilka/morvilka-rescue-*.dat >> report.txt",
+     0, "2\n" + kEditedNew, "", "The codes were saved to /"},
+    {"RescueInAReadOnlyStateFolderMovesToTmpdir",
+     "mkdir state && unshare -m sh -c 'mount -t tmpfs -o ro none state && export XDG_STATE_HOME=\"$PWD/state\" && "
+     "{ printf 35 | \"$M\" --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
+     "ls -A state >> report.txt; cat \"$TMPDIR\"/morvilka-rescue-*.dat >> report.txt; }'",
+     0, "2\n" + kEditedNew, "", "The codes were saved to /"},
     {"RescueInAFullTmpdirMovesToTmp",
-     "cp \"$M\" ./morvilka && unshare -m sh -c 'mount -t tmpfs none /tmp && mkdir -p \"$TMPDIR\" && "
+     "cp \"$M\" ./morvilka && export XDG_STATE_HOME=/dev/null && unshare -m sh -c 'mount -t tmpfs none /tmp && "
+     "mkdir -p \"$TMPDIR\" && "
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | ./morvilka --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
      "ls -A \"$TMPDIR\" >> report.txt; cat /tmp/morvilka-rescue-*.dat >> report.txt; }'",

@@ -79,6 +79,8 @@ same_icon="$here/same_icon.py"
 x_client="$here/x_client.py"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-$case_name.XXXXXX") || fail "cannot make a scratch folder"
+# Rescue files go to a state folder of the run, never to the home of whoever runs the tests.
+export XDG_STATE_HOME="$scratch/state"
 xvfb_pids=()
 program_pid=""
 # Whether the background job $1 of this script still runs. Once bash has
@@ -488,7 +490,7 @@ close_box() {
 # The name holds an escape sequence, which the title shows as \x1B.
 case_box() {
   mkdir -p "$scratch/box-tmp"
-  TMPDIR="$scratch/box-tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
+  XDG_STATE_HOME="$scratch/box-tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
   xdotool key 3 Escape || fail "box: xdotool failed"
   local title='morvilka: the codes were not saved to no-such-folder/OUT\x1B[7m.DAT'
   wait_for_box box "$title"
@@ -496,10 +498,10 @@ case_box() {
   box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
   [ "${box_width:-9999}" -le 640 ] || fail "box: the box is ${box_width:-no} pixels wide, more than 640"
   close_box box "$title"
-  grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
+  grep -q "^The codes were saved to $scratch/box-tmp/morvilka/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
     fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
   expect_exit_0 box 2
-  [ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+  [ "$(cat "$scratch"/box-tmp/morvilka/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
     fail "box: the rescue file does not hold the codes typed"
 }
 
