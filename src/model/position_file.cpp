@@ -185,11 +185,12 @@ std::string reason_for(os::SaveResult result, const std::string& error) {
 }  // namespace
 
 std::int16_t read_position_file() {
-  os::ByteReader bytes(ifile);
-  if (!bytes.is_open()) return input_failed("cannot open ", bytes.error_number());
-  // Taken before reading, so that a change made while the editor runs shows at the save.
+  // Taken before opening, so that a change made while the file is read, or
+  // while the editor runs, shows at the save.
   const std::optional<os::FileIdentity> input = os::identify_file(ifile);
   const std::optional<os::FileIdentity> output = os::identify_file(ofile);
+  os::ByteReader bytes(ifile);
+  if (!bytes.is_open()) return input_failed("cannot open ", bytes.error_number());
   // What this read finds is all that the save may go by.
   input_state.output_as_read.reset();
   input_state.codes_as_read.reset();

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -623,12 +624,69 @@ os::SaveResult result_of(bool saved) { return saved ? os::SaveResult::saved : os
 os::SaveResult replace_regular_file(UniqueFd old_file, const struct stat& existing, bool readable,
                                     const std::string& target, std::string_view bytes, std::string& error);
 
+// The name of the lock file that saves in one folder share while they check
+// and replace; hidden, and saying what it is.
+constexpr std::string_view lock_name = ".morvilka-save-lock";
+
+// Held while a save checks that the old file is unchanged and replaces it, so
+// that of any number of saves of one file at once each sees the ones before
+// it. An exclusive flock on a lock file in the file's folder, made for the
+// save and removed after it; a lock file that the save before removed while
+// this one waited is no lock any more, and is made anew. Where the folder
+// takes no new file, or keeps every name (chattr +a), the file itself is
+// locked instead, when it exists.
+class SaveLock {
+ public:
+  SaveLock(const std::string& dir, const std::string& target) {
+    if (!folder_only_grows(dir)) {
+      const std::string path = dir + "/" + std::string(lock_name);
+      for (;;) {
+        UniqueFd lock(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
+        if (!lock.valid()) break;
+        if (!lock_exclusively(lock.get())) return;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(lock.get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 && same_file(held, named)) {
+          fd_ = std::move(lock);
+          path_ = path;
+          return;
+        }
+      }
+    }
+    UniqueFd file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) file = UniqueFd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (file.valid() && lock_exclusively(file.get())) fd_ = std::move(file);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+  SaveLock(SaveLock&&) = delete;
+  SaveLock& operator=(SaveLock&&) = delete;
+  // Removed while still held, so that no save can take a lock file that is
+  // going away; closing then lets the next one go.
+  ~SaveLock() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+ private:
+  static bool lock_exclusively(int fd) {
+    int result = -1;
+    do {
+      result = ::flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+
+  UniqueFd fd_;
+  std::string path_;
+};
+
 // A regular file, existing or not, at the end of its links: the temporary
 // file and rename where they keep everything, else the in-place rewrite.
 os::SaveResult save_regular_file(const std::string& path, std::string_view bytes, const os::SaveRules& rules,
                                  std::string& error) {
   std::string target;
   if (!resolve_links(path, target, error)) return os::SaveResult::failed;
+  const SaveLock lock(directory_of(target), target);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) return result_of(fail(error, "cannot look up ", target));

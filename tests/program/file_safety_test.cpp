@@ -385,6 +385,43 @@ TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
   EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), kEditedOld);
 }
 
+// Forty runs edit one file in place at the same moment, each setting its own
+// record to 6. Each either saves with its change in the file (exit 0) or
+// saves nothing over it and names a rescue file that holds its change.
+TEST(InputFile, ManyRunsAtOnceEachSaveOrRescueTheirChange) {
+  constexpr int run_count = 40;
+  ScratchDir dir;
+  write_whole_file(dir.file("POS.DAT"), std::string(190, '0'));
+  const std::string script =
+      "i=0; while [ $i -lt " + std::to_string(run_count) + " ]; do "
+      "{ printf '%*s6' $i '' | tr ' ' + | \"$M\" --keys=- POS.DAT POS.DAT > out.$i 2>&1; echo $? > rc.$i; } & "
+      "i=$((i + 1)); done; wait";
+  const RunResult all = run_program("/bin/sh", {"-c", script},
+                                    {.env = {{"M", MORVILKA_BINARY}, {"XDG_STATE_HOME", dir.file("state")}},
+                                     .working_dir = dir.path()});
+  ASSERT_EQ(all.exit_code, 0) << all.err;
+  const std::string saved = read_whole_file(dir.file("POS.DAT"));
+  ASSERT_EQ(saved.size(), 190U);
+  int saved_count = 0;
+  for (int run = 0; run < run_count; ++run) {
+    SCOPED_TRACE(run);
+    const std::string number = std::to_string(run);
+    const std::string said = read_whole_file(dir.file("out." + number));
+    const std::string exit_code = read_whole_file(dir.file("rc." + number));
+    if (exit_code == "0\n") {
+      ++saved_count;
+      EXPECT_EQ(saved[static_cast<std::size_t>(run)], '6') << said;
+      continue;
+    }
+    EXPECT_EQ(exit_code, "2\n") << said;
+    const std::string rescue = rescue_path_from(said);
+    ASSERT_FALSE(rescue.empty()) << said;
+    EXPECT_EQ(read_whole_file(rescue).at(static_cast<std::size_t>(run)), '6') << said;
+  }
+  EXPECT_GE(saved_count, 1);
+  EXPECT_FALSE(fs::exists(dir.file(".morvilka-save-lock")));
+}
+
 // One name alone, on a file that held nothing at start: what another program
 // writes there while the editor runs is not replaced either, and the codes
 // go to a rescue file; a file that stays empty is saved over.
