@@ -208,15 +208,18 @@ int run_sequence(const std::vector<std::string>& words) {
     release_shared_state();
     return exit_failed;
   }
-  // Out of memory once the editing has begun still saves the codes set so far.
+  // Out of memory once the editing has begun cut it short, with keys
+  // dropped: the codes set so far go to a rescue file, and the file is left.
   bool leave_unsaved = false;
+  bool out_of_memory = false;
   try {
     compute_screen_offsets();
     draw_chart();
     leave_unsaved = editing_loop() == editing_leaves_unsaved;
     if (fault_injected("editing")) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
-    os::explain("out of memory while editing; saving the codes set so far");
+    out_of_memory = true;
+    os::note("morvilka: out of memory while editing; the codes set so far go to a rescue file\n");
   }
   // From here on, running out of memory must not cost the codes: the
   // screenshot and the message box give way to the save.
@@ -226,6 +229,11 @@ int run_sequence(const std::vector<std::string>& words) {
   } catch (const std::bad_alloc&) {
     closegraph();
     os::explain("out of memory at the end of the editing; no screenshot taken");
+  }
+  if (out_of_memory) {
+    rescue_position_file_without_memory();
+    release_shared_state();
+    return exit_save_failed;
   }
   if (leave_unsaved) {
     os::explain("left without saving; " + ofile + " was not written");

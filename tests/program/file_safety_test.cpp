@@ -867,16 +867,22 @@ TEST(Process, OutOfMemory) {
 
   write_whole_file(dir.file("OUT.DAT"), kOldCodes);
 
-  // Out of memory while editing, and still while saving: the rescue file, status 2 as documented.
-  const RunResult editing = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
-                                        {.stdin_bytes = "35",
-                                         .env = {{"MORVILKA_FAULT", "editing,memory"}, {"TMPDIR", tmp.path().string()}},
-                                         .working_dir = dir.path()});
-  EXPECT_EQ(editing.exit_code, 2);
-  EXPECT_TRUE(editing.err.starts_with("morvilka: out of memory while editing; saving the codes set so far\n"))
-      << editing.err;
-  EXPECT_EQ(read_whole_file(rescue_path_from(editing.err)), kEditedOld);
-  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+  // Out of memory while editing (keys dropped), and also while saving: the
+  // codes set so far go to a rescue file, the file is left, status 2 as documented.
+  for (const std::string faults : {"editing", "editing,memory"}) {
+    SCOPED_TRACE(faults);
+    const RunResult editing = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
+                                          {.stdin_bytes = "35",
+                                           .env = {{"MORVILKA_FAULT", faults}, {"TMPDIR", tmp.path().string()}},
+                                           .working_dir = dir.path()});
+    EXPECT_EQ(editing.exit_code, 2);
+    EXPECT_TRUE(editing.err.starts_with(
+        "morvilka: out of memory while editing; the codes set so far go to a rescue file\n"))
+        << editing.err;
+    EXPECT_EQ(editing.out, "Error in output file OUT.DAT!\n");
+    EXPECT_EQ(read_whole_file(rescue_path_from(editing.err)), kEditedOld);
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+  }
 }
 
 // The program under every address-space limit from the one where the system
