@@ -202,6 +202,11 @@ std::int16_t read_position_file() {
     rec[static_cast<std::size_t>(record)] = static_cast<std::int16_t>(text.next_character() - digit_zero);
   }
   if (bytes.error_number() != 0) return input_failed("cannot read ", bytes.error_number());
+  for (const std::string& copy : os::copies_of_interrupted_rewrites(ifile)) {
+    give_notice(ifile + " may hold new codes with its old end: a save that rewrote it in place was cut short. Its " +
+                "old content is in " + copy + "; to take it back, run cp " + copy + " " + ifile +
+                ", then remove that copy");
+  }
   if (input_state.output_as_read) {
     input_state.codes_as_read.emplace();
     std::copy_n(rec.get(), position_count, input_state.codes_as_read->begin());

@@ -18,6 +18,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -387,6 +388,22 @@ bool append_from(int fd, std::int64_t offset, std::string& bytes) {
   }
 }
 
+// The user's state folder for the program ($XDG_STATE_HOME/morvilka, by
+// default ~/.local/state/morvilka) in `name`, NUL-terminated; its length, or
+// 0 when there is no home to put it in. Allocates nothing.
+int state_folder_name(std::span<char> name) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  int length = -1;
+  // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
+  if (state != nullptr && state[0] == '/') {
+    length = std::snprintf(name.data(), name.size(), "%s/morvilka", state);
+  } else if (home != nullptr && home[0] == '/') {
+    length = std::snprintf(name.data(), name.size(), "%s/.local/state/morvilka", home);
+  }
+  return length > 0 && static_cast<std::size_t>(length) < name.size() ? length : 0;
+}
+
 // Where rescue files go, in order: the user's state folder, which a reboot
 // keeps ($XDG_STATE_HOME/morvilka, by default ~/.local/state/morvilka, made
 // when missing), then the temporary directory, then /tmp. A place that cannot
@@ -404,21 +421,14 @@ class RescuePlaces {
   RescuePlaces& operator=(RescuePlaces&&) = delete;
   ~RescuePlaces() = default;
   [[nodiscard]] std::span<const char* const> all() const { return places_; }
+  [[nodiscard]] const char* state_folder() const { return places_[0]; }
 
  private:
   // The folder's name in state_folder_, and the folders on its way made
   // (only the user may enter them); false when there is no home to put it in.
   bool make_state_folder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    int length = -1;
-    // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
-    if (state != nullptr && state[0] == '/') {
-      length = std::snprintf(state_folder_.data(), state_folder_.size(), "%s/morvilka", state);
-    } else if (home != nullptr && home[0] == '/') {
-      length = std::snprintf(state_folder_.data(), state_folder_.size(), "%s/.local/state/morvilka", home);
-    }
-    if (length <= 0 || static_cast<std::size_t>(length) >= state_folder_.size()) return false;
+    const int length = state_folder_name(state_folder_);
+    if (length <= 0) return false;
     constexpr mode_t private_folder = 0700;
     for (int at = 1; at < length; ++at) {
       if (state_folder_.at(static_cast<std::size_t>(at)) != '/') continue;
@@ -555,6 +565,32 @@ bool copy_old_beside(int old_fd, const struct stat& old, const std::string& path
   return true;
 }
 
+// The copy of a file that is rewritten in place: first made as
+// morvilka-copying-XXXXXX.dat, then, complete and on disk, renamed to
+// morvilka-backup-DEVICE-INODE-XXXXXX.dat after the file it keeps, so that a
+// run after a rewrite that was cut short finds it (copies_of_interrupted_rewrites).
+constexpr std::string_view copying_stem = "morvilka-copying-";
+constexpr std::string_view backup_stem = "morvilka-backup-";
+
+// "morvilka-backup-DEVICE-INODE-" for the file of `status`.
+std::string backup_prefix_for(const struct stat& status) {
+  return std::string(backup_stem) + std::to_string(status.st_dev) + "-" + std::to_string(status.st_ino) + "-";
+}
+
+// Renames the complete copy `name` (of the file open on `fd`) after that
+// file; `name` then holds the new name. Left as it is when that fails.
+void name_for_the_file(int fd, std::span<char> name) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return;
+  const std::string copying(name.data());
+  const std::size_t stem_at = copying.rfind(copying_stem);
+  if (stem_at == std::string::npos) return;
+  const std::string named = copying.substr(0, stem_at) + backup_prefix_for(status) +
+                            copying.substr(stem_at + copying_stem.size());
+  if (named.size() >= name.size() || ::rename(copying.c_str(), named.c_str()) != 0) return;
+  std::memcpy(name.data(), named.c_str(), named.size() + 1);
+}
+
 // The old file rewritten through its own descriptor: taken when a rename could
 // not keep all that the file has, or is refused. A copy of the old bytes is
 // kept in the temporary directory until the new ones are on disk; after a
@@ -567,19 +603,23 @@ bool rewrite_in_place(UniqueFd old, bool readable, const std::string& path, std:
   std::array<char, 4096> backup_name = {};
   UniqueFd backup;
   if (readable) {
-    // In the temporary directory, then in the file's own folder (where there
-    // is room for the file already), then in /tmp.
+    // In the state folder, which a reboot keeps, then the temporary
+    // directory, then the file's own folder (where there is room for the file
+    // already), then /tmp.
     const std::string own_folder = directory_of(path);
     const char* tmpdir = std::getenv("TMPDIR");
-    const std::array<const char*, 3> places = {tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp",
+    const RescuePlaces rescue_places;
+    const std::array<const char*, 4> places = {rescue_places.state_folder(),
+                                               tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp",
                                                folder_only_grows(own_folder) ? nullptr : own_folder.c_str(), "/tmp"};
     // The copy is on disk before the first new byte reaches the old file; its
     // sync is a step of its own, so that the in-place steps' faults leave it alone.
-    backup = make_filled_temp_file(places, "morvilka-backup-", backup_name, [&](int fd) {
+    backup = make_filled_temp_file(places, copying_stem, backup_name, [&](int fd) {
       return !fault(Seam::on, "backup", ENOSPC) && copy_contents(old.get(), fd, Seam::off) &&
              sync_file(fd, Seam::on, "backup-fsync");
     });
     if (!backup.valid()) return fail(error, "cannot keep a copy of ", path, " before rewriting it in place");
+    name_for_the_file(old.get(), backup_name);
   }
   RemovedUnlessKept backup_file(backup_name.data(), &error);
   const bool rewritten = [&] {
@@ -845,6 +885,27 @@ bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<
 std::string write_rescue_file(std::string_view stem, std::string_view bytes) {
   std::array<char, 4096> path = {};
   return write_rescue_file(stem, bytes, path) ? std::string(path.data()) : std::string();
+}
+
+std::vector<std::string> copies_of_interrupted_rewrites(const std::string& path) {
+  std::vector<std::string> copies;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return copies;
+  const std::string prefix = backup_prefix_for(status);
+  std::array<char, 4096> state_folder = {};
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::array<std::string, 4> places = {state_folder_name(state_folder) > 0 ? state_folder.data() : "",
+                                             tmpdir != nullptr ? tmpdir : "", directory_of(path), "/tmp"};
+  for (const std::string& place : places) {
+    if (place.empty()) continue;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(place, failed)) {
+      if (!entry.path().filename().string().starts_with(prefix)) continue;
+      std::string copy = std::filesystem::absolute(entry.path(), failed).string();
+      if (std::find(copies.begin(), copies.end(), copy) == copies.end()) copies.push_back(std::move(copy));
+    }
+  }
+  return copies;
 }
 
 void use_usual_file_mask() { ::umask(S_IWGRP | S_IWOTH); }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -80,6 +81,12 @@ std::string write_rescue_file(std::string_view stem, std::string_view bytes);
 // The same without allocating memory, for a save that ran out of it: the path
 // goes to `path`, NUL-terminated; false if no rescue file could be made.
 bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<char> path);
+
+// The copies of `path`'s old content that rewrites in place kept and that
+// were never removed, because the rewrite was cut short (the program was
+// killed, the power went): the file may hold new codes with its old end.
+// Full paths; none when there are none.
+std::vector<std::string> copies_of_interrupted_rewrites(const std::string& path);
 
 // Sets the permissions that new files do not get (the umask) to the usual
 // 022. For a runtime that starts with another mask, such as WebAssembly's,

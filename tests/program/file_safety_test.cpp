@@ -422,6 +422,40 @@ TEST(InputFile, ManyRunsAtOnceEachSaveOrRescueTheirChange) {
   EXPECT_FALSE(fs::exists(dir.file(".morvilka-save-lock")));
 }
 
+// A rewrite in place (the file has a second link) killed once its copy of
+// the old bytes is on disk, at its first write to the file (strace): the copy
+// stays in the state folder, named after the file, and the next run on the
+// file, by either name, says where it is and how to take it back.
+TEST(InputFile, ARewriteCutShortIsNamedByTheNextRun) {
+  ScratchDir dir;
+  write_whole_file(dir.file("POS.DAT"), kOldCodes);
+  fs::create_hard_link(dir.path() / "POS.DAT", dir.path() / "LINK.DAT");
+  const std::vector<std::pair<std::string, std::string>> env = {{"XDG_STATE_HOME", dir.file("state")},
+                                                                {"ASAN_OPTIONS", "detect_leaks=0"}};
+  const RunResult killed =
+      run_program("/usr/bin/strace", {"-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                                      "inject=pwrite64:signal=SIGKILL:when=2", "--", MORVILKA_BINARY, "--keys=-",
+                                      "POS.DAT", "POS.DAT"},
+                  {.stdin_bytes = "35", .env = env, .working_dir = dir.path()});
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+  const std::vector<std::string> kept = list_dir(dir.path() / "state" / "morvilka");
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_TRUE(kept[0].starts_with("morvilka-backup-")) << kept[0];
+  const std::string copy = (dir.path() / "state" / "morvilka" / kept[0]).string();
+  EXPECT_EQ(read_whole_file(copy), kOldCodes);
+  for (const std::string name : {"POS.DAT", "LINK.DAT"}) {
+    SCOPED_TRACE(name);
+    const RunResult next =
+        run_program(MORVILKA_BINARY, {"--keys=-", name, name}, {.env = env, .working_dir = dir.path()});
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_NE(next.err.find("morvilka: " + name + " may hold new codes with its old end: a save that rewrote it in "
+                            "place was cut short. Its old content is in " + copy + "; to take it back, run cp " +
+                            copy + " " + name + ", then remove that copy\n"),
+              std::string::npos)
+        << next.err;
+  }
+}
+
 // One name alone, on a file that held nothing at start: what another program
 // writes there while the editor runs is not replaced either, and the codes
 // go to a rescue file; a file that stays empty is saved over.
@@ -744,11 +778,12 @@ const std::vector<ShellCase> kShellCases = {
     {"AFifoNobodyReads",
      "mkfifo OUT.DAT; printf 35 | \"$M\" --keys=- OUT.DAT > report.txt; echo $?", 0,
      "Error in output file OUT.DAT!\n", "", "cannot write OUT.DAT, a pipe that no program reads", false, true},
-    // In a private mount namespace: TMPDIR a full file system. The copy of a
-    // file rewritten in place (it has a second link) fails there, is removed,
-    // and is made in the file's own folder instead.
+    // In a private mount namespace: TMPDIR a full file system, and the state
+    // folder one that cannot be made (under /dev/null). The copy of a file
+    // rewritten in place (it has a second link) fails there, is removed, and
+    // is made in the file's own folder instead.
     {"BackupInAFullTmpdirMovesToTheFilesFolder",
-     "printf %0190d 0 > OUT.DAT; ln OUT.DAT LINK.DAT; unshare -m sh -c '"
+     "printf %0190d 0 > OUT.DAT; ln OUT.DAT LINK.DAT; export XDG_STATE_HOME=/dev/null; unshare -m sh -c '"
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | \"$M\" --keys=- OUT.DAT OUT.DAT; echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; "
      "ls -A >> report.txt; }'",
