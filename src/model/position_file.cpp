@@ -89,12 +89,12 @@ std::int16_t input_failed(std::string_view what, int error_number) {
 // The save's way out when memory ran out: every step here works without allocating.
 std::int16_t rescue_without_memory(std::string_view bytes) {
   os::say("Error in output file ");
-  os::say(ofile);
+  os::say_inside_line(ofile);
   os::say("!\n");
   std::array<char, 4096> rescue_path = {};
   if (os::write_rescue_file("morvilka-rescue-", bytes, rescue_path)) {
     os::note("The codes were saved to ");
-    os::note(rescue_path.data());
+    os::note_inside_line(rescue_path.data());
     os::note(" instead (out of memory).\n");
   } else {
     os::note("The codes could not be saved anywhere (out of memory); they are lost.\n");

@@ -456,6 +456,47 @@ TEST(InputFile, ARewriteCutShortIsNamedByTheNextRun) {
   }
 }
 
+// A newline in a file's name, or in the rescue folder's, is shown as \x0A in
+// every message, while each message still ends its own line.
+TEST(OutputFile, ANewlineInANameIsShownAsAnEscape) {
+  struct Case {
+    const char* name;
+    const char* binary;
+    std::vector<std::string> args;
+    const char* fault;
+    std::string out;                     // all of standard output
+    std::size_t err_lines;               // standard error's lines
+    std::vector<std::string> err_parts;  // parts of them
+  };
+  ScratchDir dir;
+  const std::string state = dir.file("st\nate");
+  const std::string shown_state = dir.file("st\\x0Aate");
+  write_whole_file(dir.file("old\n.dat"), kOldCodes);
+  const std::vector<Case> cases = {
+      {"a failed save", MORVILKA_BINARY, {"--keys=-", "no\nfolder/OUT.DAT"}, "",
+       "Error in output file no\\x0Afolder/OUT.DAT!\n", 1,
+       {"The codes were saved to " + shown_state + "/morvilka/morvilka-rescue-",
+        " instead (the folder no\\x0Afolder does not exist).\n"}},
+      {"out of memory in the save", MORVILKA_FAULTS_BINARY, {"--keys=-", "new\n.dat"}, "memory",
+       "Error in output file new\\x0A.dat!\n", 1,
+       {"The codes were saved to " + shown_state + "/morvilka/morvilka-rescue-", " instead (out of memory).\n"}},
+      {"one name on a file", MORVILKA_BINARY, {"--keys=-", "old\n.dat"}, "", "", 1,
+       {"morvilka: old\\x0A.dat exists, and one name starts a new file; to edit it, run morvilka old\\x0A.dat "
+        "old\\x0A.dat\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run =
+        run_program(c.binary, c.args,
+                    {.stdin_bytes = "35", .env = {{"XDG_STATE_HOME", state}, {"MORVILKA_FAULT", c.fault}},
+                     .working_dir = dir.path()});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(split(run.err, '\n').size(), c.err_lines) << run.err;
+    for (const std::string& part : c.err_parts) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+  }
+}
+
 // One name alone, on a file that held nothing at start: what another program
 // writes there while the editor runs is not replaced either, and the codes
 // go to a rescue file; a file that stays empty is saved over.
