@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "display/chart_figure.h"
-#include "help_text.h"   // generated from docs/manual.txt, as the manual page is
+#include "help_text.h"   // rendered from the manual page, docs/morvilka.1
 #include "os/report.h"
 
 namespace {
