@@ -138,6 +138,31 @@ std::optional<int> one_name_on_an_existing_file() {
   return exit_save_failed;
 }
 
+// In a window session, before the first save over a file that does not look
+// like a position file (a table or a picture opened by mistake): a box asks.
+// True to save (Enter, or no box to ask in: the save keeps a copy anyway);
+// false when the user keeps the file as it is (Esc).
+bool may_save_over_a_file_that_is_none() try {
+  if (screen.settings.display != DisplayKind::window) return true;
+  const std::string copied = output_copied_before_save();
+  if (copied.empty()) return true;
+  const DesktopQuestion question = {
+      os::as_shown("morvilka: save over " + ofile + "?"),
+      wrapped_for_box(os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
+                                   "copy beside it; Esc leaves it untouched and puts the codes in a rescue file.")),
+      "Save over it", "Leave it"};
+  bool save = true;
+  std::string reason;
+  if (!ask_on_desktop(question, save, reason)) {
+    os::explain("cannot ask on the desktop: " + reason);
+    return true;
+  }
+  return save;
+} catch (const std::bad_alloc&) {
+  // No memory to ask: the save goes on, and keeps its copy.
+  return true;
+}
+
 }  // namespace
 
 bool writes_over_its_own_files(const Options& options) {
@@ -244,7 +269,9 @@ int run_sequence(const std::vector<std::string>& words) {
   // What the save says is shown again on the desktop, for a session that
   // may have no terminal.
   const os::KeptMessages save_messages;
-  const bool saved = write_position_file() == 0;
+  const bool saved = may_save_over_a_file_that_is_none()
+                         ? write_position_file() == 0
+                         : rescue_position_file(ofile + " was left as it was, as asked") == 0;
   if (!saved) {
     try {
       std::string reason;

@@ -182,6 +182,24 @@ std::string reason_for(os::SaveResult result, const std::string& error) {
   return error;
 }
 
+// Whether the save has something to write: not a file read in place whose
+// codes are all as they were.
+bool save_writes() {
+  const std::optional<std::array<std::int16_t, position_count>>& as_read = input_state.codes_as_read;
+  return !as_read || !std::equal(as_read->begin(), as_read->end(), rec.get());
+}
+
+// The message of a save that did not happen, and the codes in a rescue file.
+void rescue_codes(std::string_view bytes, const std::string& reason) {
+  os::say("Error in output file " + ofile + "!\n");
+  const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", bytes);
+  if (rescue_path.empty()) {
+    os::note("The codes could not be saved anywhere (" + reason + "); they are lost.\n");
+  } else {
+    os::note("The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
+  }
+}
+
 }  // namespace
 
 std::int16_t read_position_file() {
@@ -231,9 +249,21 @@ std::int16_t check_new_position_file() {
 
 std::string position_file_bytes() { return std::string(encode_codes().view()); }
 
+std::string output_copied_before_save() {
+  if (!save_writes()) return {};
+  const OldOutput old = examine_output();
+  if (!old.identity || old.is_pattern) return {};
+  return ofile + " does not look like a position file" + old.looks_like_in_brackets();
+}
+
+std::int16_t rescue_position_file(const std::string& reason) {
+  const CodeBytes encoded = encode_codes();
+  rescue_codes(encoded.view(), reason);
+  return -1;
+}
+
 std::int16_t write_position_file() {
-  const std::optional<std::array<std::int16_t, position_count>>& as_read = input_state.codes_as_read;
-  if (as_read && std::equal(as_read->begin(), as_read->end(), rec.get())) return 0;
+  if (!save_writes()) return 0;
   const CodeBytes encoded = encode_codes();
   os::SaveRules rules;
   rules.keep_a_file_that_is_not_empty =
@@ -258,14 +288,7 @@ std::int16_t write_position_file() {
       return 0;
     }
     // The line after the message names the reason, on standard error.
-    const std::string reason = reason_for(result, error);
-    os::say("Error in output file " + ofile + "!\n");
-    const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", encoded.view());
-    if (rescue_path.empty()) {
-      os::note("The codes could not be saved anywhere (" + reason + "); they are lost.\n");
-    } else {
-      os::note("The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
-    }
+    rescue_codes(encoded.view(), reason_for(result, error));
   } catch (const std::bad_alloc&) {
     return rescue_without_memory(encoded.view());
   }

@@ -20,6 +20,8 @@
 #            window; Esc leaves the file untouched, Enter edits it in place
 #   title-notes a table edited in place: the title says that a save copies
 #            it first; unchanged, the file stays
+#   save-over   a changed table: a box asks before the save over it; Enter
+#            saves and keeps a copy beside it, Esc leaves it and rescues
 #   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
 #            unsaved (exit code 4) when pressed again; undo, redo and an
 #            arrow, with the title naming the current position
@@ -43,7 +45,7 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title title-kept title-notes leave box launcher sizes frame fullscreen
+cases=(keys pointer capture close signals icon title title-kept title-notes save-over leave box launcher sizes frame fullscreen
   fit shrunk screen destroyed lost display)
 
 fail() {
@@ -439,6 +441,38 @@ a save first keeps its whole content in a copy beside it) - record 0: 15 degrees
   xdotool key Escape || fail "title-notes: xdotool failed"
   expect_exit_0 title-notes
   cmp -s "$scratch/title-notes-before" "$case_dir/work/POS.DAT" || fail "title-notes: POS.DAT was changed"
+}
+
+# Case save-over: a table opened by mistake and changed. After the window
+# closes a box asks before the save over it: Enter saves and keeps the old
+# content in POS.DAT.morvilka-old; in a second session Esc leaves the file as
+# it is and puts the codes in a rescue file (exit code 2).
+case_save_over() {
+  local answer before
+  for answer in Return Escape; do
+    case_dir="$scratch/save-over-$answer"
+    mkdir -p "$case_dir/work"
+    printf 'record,type\n0,1\n%0200d' 0 >"$case_dir/work/POS.DAT"
+    before=$(cat "$case_dir/work/POS.DAT")
+    start_program_with "save-over-$answer" --scale=1 POS.DAT POS.DAT
+    xdotool key 3 Escape || fail "save-over: xdotool failed"
+    wait_for_box save-over 'morvilka: save over POS.DAT?'
+    [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+      fail "save-over: the box came before the window closed"
+    xdotool windowfocus --sync "$box" key "$answer" || fail "save-over: cannot answer the box with $answer"
+    if [ "$answer" = Return ]; then
+      expect_exit_0 save-over
+      [ "$(cat "$case_dir/work/POS.DAT.morvilka-old")" = "$before" ] || fail "save-over: no copy of the old content"
+      [ "$(head -c 1 "$case_dir/work/POS.DAT")" = 3 ] || fail "save-over: Enter did not save"
+    else
+      close_box save-over "morvilka: the codes were not saved to POS.DAT"
+      expect_exit_0 save-over 2
+      [ "$(cat "$case_dir/work/POS.DAT")" = "$before" ] || fail "save-over: Esc changed POS.DAT"
+      [ ! -e "$case_dir/work/POS.DAT.morvilka-old" ] || fail "save-over: Esc made a copy"
+      [ "$(head -c 1 "$XDG_STATE_HOME"/morvilka/morvilka-rescue-*.dat)" = 3 ] ||
+        fail "save-over: the rescue file does not hold the codes typed"
+    fi
+  done
 }
 
 # Case leave: Ctrl+Q asks in the title and any other key goes on editing
