@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/shared_state.h"
 #include "os/readers.h"
@@ -221,9 +222,16 @@ std::int16_t read_position_file() {
   }
   if (bytes.error_number() != 0) return input_failed("cannot read ", bytes.error_number());
   for (const std::string& copy : os::copies_of_interrupted_rewrites(ifile)) {
-    give_notice(ifile + " may hold new codes with its old end: a save that rewrote it in place was cut short. Its " +
-                "old content is in " + copy + "; to take it back, run cp " + copy + " " + ifile +
-                ", then remove that copy");
+    std::string notice = ifile;
+    notice += " may hold new codes with its old end: a save that rewrote it in place was cut short. Its old "
+              "content is in ";
+    notice += copy;
+    notice += "; to take it back, run cp ";
+    notice += copy;
+    notice += " ";
+    notice += ifile;
+    notice += ", then remove that copy";
+    give_notice(std::move(notice));
   }
   if (input_state.output_as_read) {
     input_state.codes_as_read.emplace();
