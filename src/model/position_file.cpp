@@ -206,16 +206,19 @@ void rescue_codes(std::string_view bytes, const std::string& reason) {
 std::int16_t read_position_file() {
   // Taken before opening, so that a change made while the file is read, or
   // while the editor runs, shows at the save.
-  const std::optional<os::FileIdentity> input = os::identify_file(ifile);
+  input_state.input_held = os::HeldFile(ifile);
+  const std::optional<os::FileIdentity>& input = input_state.input_held.identity();
   const std::optional<os::FileIdentity> output = os::identify_file(ofile);
   os::ByteReader bytes(ifile);
   if (!bytes.is_open()) return input_failed("cannot open ", bytes.error_number());
   // What this read finds is all that the save may go by.
   input_state.output_as_read.reset();
   input_state.codes_as_read.reset();
-  if (input && output && input->device == output->device && input->inode == output->inode) {
-    input_state.output_as_read = output;
-  }
+  // One name twice is one file even when a save elsewhere replaced it between
+  // the two looks; the older look is the one the save must find again.
+  const bool one_file =
+      ifile == ofile || (input && output && input->device == output->device && input->inode == output->inode);
+  if (one_file && input) input_state.output_as_read = input;
   TextModeReader text(bytes);
   for (int record = 0; record < position_count; ++record) {
     rec[static_cast<std::size_t>(record)] = static_cast<std::int16_t>(text.next_character() - digit_zero);

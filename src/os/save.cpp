@@ -830,6 +830,27 @@ std::optional<FileIdentity> identify_file(const std::string& path) {
   return identity_of(status);
 }
 
+HeldFile::HeldFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+  struct stat status {};
+  if (fd_ >= 0 && ::fstat(fd_, &status) == 0) identity_ = identity_of(status);
+  // Only a regular file is held: a pipe or a device held open by a reader
+  // that never reads would change what its other ends see.
+  if (fd_ >= 0 && !S_ISREG(status.st_mode)) ::close(std::exchange(fd_, -1));
+}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), identity_(std::exchange(other.identity_, std::nullopt)) {}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  std::swap(fd_, other.fd_);
+  std::swap(identity_, other.identity_);
+  return *this;
+}
+
+HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool holds_bytes_a_save_replaces(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&

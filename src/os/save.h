@@ -27,6 +27,27 @@ struct FileIdentity {
 // The identity of the file `path` names (links followed), if it exists.
 std::optional<FileIdentity> identify_file(const std::string& path);
 
+// A file held open from its reading to its save, so that its inode cannot be
+// freed and given to a file made meanwhile (a file system reuses inode
+// numbers, and its times have a few milliseconds' grain): its identity then
+// tells that file alone, however many saves replace it meanwhile.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  explicit HeldFile(const std::string& path);
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  HeldFile(HeldFile&& other) noexcept;
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  ~HeldFile();
+  // Its identity when it was opened; none when it could not be.
+  [[nodiscard]] const std::optional<FileIdentity>& identity() const { return identity_; }
+
+ private:
+  int fd_ = -1;
+  std::optional<FileIdentity> identity_;
+};
+
 // Whether `path` names a file with something in it that a save would replace:
 // a regular, non-empty file that is not the program's own standard output or error.
 bool holds_bytes_a_save_replaces(const std::string& path);
