@@ -16,7 +16,6 @@
 #include "interchange/position_table_stages.h"
 #include "model/patterns.h"
 #include "model/position_file.h"
-#include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "os/report.h"
@@ -82,18 +81,13 @@ constexpr std::array<OneFileRun, 3> one_file_runs = {{
 
 bool asked_for(const Options& options, const OneFileRun& run) { return !(options.*run.option_path).empty(); }
 
-// The start and the end that every one of them shares: the names, the shared
-// state and the position table, then the run's stages, then the release.
+// The run's stages between its input and its output: the name and the option's file.
 int run_one(const OneFileRun& run, const Options& options) {
   const std::string& named = options.words[0];
   const std::string& option_path = options.*run.option_path;
-  ifile = run.option_names_the_input ? option_path : named;
-  ofile = run.option_names_the_input ? named : option_path;
-  if (!allocate_shared_state()) return exit_refused;
-  fill_position_layout();
-  const int exit_code = run.stages(options);
-  release_shared_state();
-  return exit_code;
+  return run_on_shared_state(run.option_names_the_input ? option_path : named,
+                             run.option_names_the_input ? named : option_path,
+                             [&] { return run.stages(options); });
 }
 
 }  // namespace
@@ -112,6 +106,9 @@ std::optional<int> one_file_run(const Options& options) {
     const bool shaped = options.patterns.mirror || options.patterns.shapes_import();
     return refuse_number_of_arguments(shaped && run.shaped_synopsis != nullptr ? run.shaped_synopsis : run.synopsis);
   }
-  if (writes_over_its_own_files(options)) return exit_failed;
+  // --import saves the codes to the one name; the others save no position file.
+  if (writes_over_its_own_files(options, run.option_names_the_input ? options.words[0] : std::string_view{})) {
+    return exit_failed;
+  }
   return run_one(run, options);
 }

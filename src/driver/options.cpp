@@ -19,16 +19,6 @@ namespace {
 constexpr int smallest_scale = 1;
 constexpr int largest_scale = 64;
 
-// Applies an option's value (empty for an option without one); returns the
-// complaint when the value is bad, else an empty string.
-using ApplyOption = std::string (*)(std::string_view value, Options& options);
-
-struct OptionRow {
-  std::string_view name;         // "--scale"; "-h" for the short form
-  bool takes_value = false;      // written as NAME=VALUE
-  ApplyOption apply = nullptr;
-};
-
 std::string needs_a_file(std::string_view name) {
   return std::string(name) + "= needs a file name, as in " + std::string(name) + "=FILE";
 }
@@ -168,6 +158,8 @@ std::string set_summary_file(std::string_view value, Options& options) {
   return set_file("--summary", value, options.patterns.summary_path);
 }
 
+// The role of an option's file is written out in its row: what a new option
+// declares there is all the clash checks need.
 constexpr OptionRow option_table[] = {
     {"--help", false, set_help},
     {"-h", false, set_help},
@@ -177,39 +169,54 @@ constexpr OptionRow option_table[] = {
     {"--display", true, set_display},
     {"--scale", true, set_scale},
     {"--palette", true, set_palette},
-    {"--keys", true, set_keys},
+    {"--keys", true, set_keys, {FileRole::reads, "the keys", true}},
     {"--screenshot", true,
-     [](std::string_view v, Options& o) { return set_file("--screenshot", v, o.screen.screenshot_path); }},
-    {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
-    {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
-    {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
-    {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
+     [](std::string_view v, Options& o) { return set_file("--screenshot", v, o.screen.screenshot_path); },
+     {FileRole::writes, "the picture"}},
+    {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); },
+     {FileRole::writes, "the picture"}},
+    {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); },
+     {FileRole::writes, "the table", true}},
+    {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); },
+     {FileRole::reads, "the table"}},
+    {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); },
+     {FileRole::reads, "the type names"}},
     {"--title", true, set_title},
     {"--paper", true, set_paper},
     {"--snap", true, set_snap},
     {"--fill", true, set_fill},
     {"--report", true,
-     [](std::string_view v, Options& o) { return set_file("--report", v, o.patterns.report_path); }},
+     [](std::string_view v, Options& o) { return set_file("--report", v, o.patterns.report_path); },
+     {FileRole::writes, "the report", true}},
     {"--mirror", false, set_mirror},
     {"--diff", false, set_diff},
     // --summary alone prints a table for people; --summary=FILE.csv writes the CSV.
     {"--summary", false, set_summary},
-    {"--summary", true, set_summary_file},
+    {"--summary", true, set_summary_file, {FileRole::writes, "the summary", true}},
 };
 
-// The row whose option `word` is, with its value; nullptr for an unknown word.
-// An option with a row for each form takes the one that fits the word.
-const OptionRow* find_option(std::string_view word, std::string_view& value) {
+// The row of `table` whose option `word` is, with its value; nullptr for an
+// unknown word. An option with a row for each form takes the one that fits the word.
+const OptionRow* find_option(std::span<const OptionRow> table, std::string_view word, std::string_view& value) {
   const std::string_view name = word.substr(0, word.find('='));
   const bool has_value = name.size() < word.size();
   const auto named = [&](const OptionRow& candidate) { return candidate.name == name; };
-  const auto* row = std::find_if(std::begin(option_table), std::end(option_table), [&](const OptionRow& candidate) {
+  auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& candidate) {
     return named(candidate) && candidate.takes_value == has_value;
   });
-  if (row == std::end(option_table)) row = std::find_if(std::begin(option_table), std::end(option_table), named);
-  if (row == std::end(option_table)) return nullptr;
+  if (row == table.end()) row = std::find_if(table.begin(), table.end(), named);
+  if (row == table.end()) return nullptr;
   value = name.size() < word.size() ? word.substr(name.size() + 1) : std::string_view{};
-  return row;
+  return &*row;
+}
+
+// Lists the file that `row`'s option names with `value`, in place of what the
+// same option named before (the last one given is the one the run uses).
+void list_file(const OptionRow& row, std::string_view value, Options& options) {
+  if (row.file.role == FileRole::none) return;
+  std::erase_if(options.files, [&](const OptionFile& file) { return file.option == row.name; });
+  if (value.empty() || (row.file.dash_is_a_stream && value == "-")) return;
+  options.files.push_back({row.name, row.file, std::string(value)});
 }
 
 void refuse(Options& options, std::string complaint, bool shows_usage) {
@@ -309,7 +316,11 @@ void check_editing_options(Options& options, bool display_given) {
 
 }  // namespace
 
-Options parse_options(int argc, const char* const* argv) {
+std::span<const OptionRow> known_options() { return option_table; }
+
+Options parse_options(int argc, const char* const* argv) { return parse_options(argc, argv, option_table); }
+
+Options parse_options(int argc, const char* const* argv, std::span<const OptionRow> table) {
   Options options;
   bool display_given = false;
   bool paper_given = false;
@@ -325,7 +336,7 @@ Options parse_options(int argc, const char* const* argv) {
       continue;
     }
     std::string_view value;
-    const OptionRow* row = find_option(word, value);
+    const OptionRow* row = find_option(table, word, value);
     if (row == nullptr) {
       refuse(options,
              "unknown option " + std::string(word) + " (morvilka --help lists the options; a file named " +
@@ -340,6 +351,7 @@ Options parse_options(int argc, const char* const* argv) {
                                                              : " takes no value");
     } else {
       complaint = row->apply(value, options);
+      if (complaint.empty()) list_file(*row, value, options);
     }
     if (!complaint.empty()) refuse(options, std::move(complaint), false);
     if (row->name == "--display") display_given = true;

@@ -1,7 +1,9 @@
 // The command line: the options (words that begin with "-") and the one or
-// two file names that remain. The options are one table in options.cpp.
+// two file names that remain. The options are one table in options.cpp, whose
+// rows (OptionRow) also say what each option's file is to the run.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,29 @@ struct PatternOptions {
   [[nodiscard]] bool shapes_import() const { return !snap_text.empty() || fill_type >= 0 || !report_path.empty(); }
 };
 
+// What the file that an option names is to the run. The checks that keep a
+// run from writing over its own files (writes_over_its_own_files) go by it.
+enum class FileRole {
+  none,       // the option names no file
+  reads,      // the run reads it: nothing of the run may write over it
+  writes,     // the run writes it: it must be none of the files the run reads
+  replaces,   // the run reads it and writes it back in place: both of the above
+};
+
+// An option's file as its row in the table describes it.
+struct FileUse {
+  FileRole role = FileRole::none;
+  std::string_view is;              // what the file is, for messages: "the picture"
+  bool dash_is_a_stream = false;    // "-" names standard input or output, no file
+};
+
+// A file that the command line named with an option.
+struct OptionFile {
+  std::string_view option;          // "--render"
+  FileUse use;
+  std::string path;
+};
+
 struct Options {
   ScreenSettings screen;
   std::string render_path;           // --render: draw the input's chart to this picture and stop
@@ -33,13 +58,34 @@ struct Options {
   bool show_help = false;
   bool show_version = false;
   std::vector<std::string> words;    // the file names, in order
+  std::vector<OptionFile> files;     // the files the options name, once each; no standard streams
   // Set when the command line is refused: the complaint, without the program's
   // name, and whether the usage line follows it.
   std::string error;
   bool error_shows_usage = false;
 };
 
+// Applies an option's value (empty for an option without one); returns the
+// complaint when the value is bad, else an empty string.
+using ApplyOption = std::string (*)(std::string_view value, Options& options);
+
+// One option of the command line. A row whose value names a file says what
+// the file is to the run (`file`); the parser lists such files in
+// Options::files, and the checks that keep a run from writing over its own
+// files need nothing more.
+struct OptionRow {
+  std::string_view name;         // "--scale"; "-h" for the short form
+  bool takes_value = false;      // written as NAME=VALUE
+  ApplyOption apply = nullptr;
+  FileUse file{};                // by default the option names no file
+};
+
+// The options the program knows.
+std::span<const OptionRow> known_options();
+
 Options parse_options(int argc, const char* const* argv);
+// The same with `table` for the options the program knows.
+Options parse_options(int argc, const char* const* argv, std::span<const OptionRow> table);
 
 // The usage line that ends every command-line complaint.
 inline constexpr const char* command_line_synopsis = "Command: morvilka [FINP] [FOUT]\n";

@@ -19,42 +19,29 @@
 #include "interchange/position_table_stages.h"
 #include "model/patterns.h"
 #include "model/position_file.h"
-#include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "os/report.h"
 
 namespace {
 
-// The shared state for a run that reads one position file; false after the
-// reading stage has said why it failed.
-bool read_pattern(const std::string& input, const std::string& output) {
-  ifile = input;
-  ofile = output;
-  if (!allocate_shared_state()) return false;
-  fill_position_layout();
-  return read_position_file() == 0;
-}
+// Each sequence reads its input first; the reading stage says why it failed.
 
 int mirror_sequence(const std::string& input, const std::string& output) {
-  int exit_code = exit_failed;
-  if (read_pattern(input, output) && mirror_shared_codes() == 0) {
-    exit_code = write_position_file() == 0 ? exit_ok : exit_save_failed;
-  }
-  release_shared_state();
-  return exit_code;
+  return run_on_shared_state(input, output, [] {
+    if (read_position_file() != 0 || mirror_shared_codes() != 0) return exit_failed;
+    return write_position_file() == 0 ? exit_ok : exit_save_failed;
+  });
 }
 
 int summary_sequence(const std::string& input, const std::string& table) {
-  int exit_code = exit_failed;
-  if (read_pattern(input, table.empty() ? "-" : table)) {
+  return run_on_shared_state(input, table.empty() ? "-" : table, [&] {
+    if (read_position_file() != 0) return exit_failed;
     const std::vector<TypeCounts> rows = summarise({rec.get(), position_count});
     const bool saved = table.empty() ? save_text("-", interchange::format_summary_text(rows), "summary")
                                      : save_text(table, interchange::format_summary_csv(rows), "summary");
-    exit_code = saved ? exit_ok : exit_save_failed;
-  }
-  release_shared_state();
-  return exit_code;
+    return saved ? exit_ok : exit_save_failed;
+  });
 }
 
 // B's chart with each changed position framed.
@@ -70,22 +57,20 @@ bool render_changes(std::span<const std::int16_t> changed, const std::string& pi
 }
 
 int diff_sequence(const std::string& a, const std::string& b, const std::string& picture) {
-  int exit_code = exit_trouble;
-  std::array<std::int16_t, position_count> a_codes = {};
-  if (read_pattern(a, picture)) {
+  return run_on_shared_state(a, picture, [&] {
+    if (read_position_file() != 0) return exit_trouble;
+    std::array<std::int16_t, position_count> a_codes = {};
     std::copy_n(rec.get(), position_count, a_codes.begin());
     ifile = b;
-    if (read_position_file() == 0) {
-      const std::span<const std::int16_t> b_codes(rec.get(), position_count);
-      const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
-      const bool written =
-          save_text("-", interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), "comparison") &&
-          (picture.empty() || render_changes(changed, picture));
-      if (written) exit_code = changed.empty() ? exit_same : exit_different;
-    }
-  }
-  release_shared_state();
-  return exit_code;
+    if (read_position_file() != 0) return exit_trouble;
+    const std::span<const std::int16_t> b_codes(rec.get(), position_count);
+    const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
+    const bool written =
+        save_text("-", interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), "comparison") &&
+        (picture.empty() || render_changes(changed, picture));
+    if (!written) return exit_trouble;
+    return changed.empty() ? exit_same : exit_different;
+  });
 }
 
 // The number of names a run takes, with the usage line shown when they are not that many.

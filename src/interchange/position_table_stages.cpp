@@ -78,11 +78,6 @@ std::int16_t write_position_table() {
   return save_text(ofile, text, "table") ? 0 : -1;
 }
 
-std::int16_t read_position_table() {
-  TableImport import;
-  return read_position_table(import);
-}
-
 std::int16_t read_position_table(TableImport& import) {
   std::string bytes;
   std::string reason;
