@@ -421,7 +421,7 @@ class RescuePlaces {
   RescuePlaces& operator=(RescuePlaces&&) = delete;
   ~RescuePlaces() = default;
   [[nodiscard]] std::span<const char* const> all() const { return places_; }
-  [[nodiscard]] const char* state_folder() const { return places_[0]; }
+  [[nodiscard]] const char* state_folder() const { return places_.front(); }
 
  private:
   // The folder's name in state_folder_, and the folders on its way made
