@@ -293,6 +293,25 @@ TEST(InputFile, OneNameOnAnExistingFileIsRefusedBeforeAnyKey) {
   }
 }
 
+// A file that is no position file whose copy cannot be made anywhere (the
+// fault seam fails it) is not replaced: the save fails, its codes go to a
+// rescue file, and no partial copy stays.
+TEST(OutputFile, NoCopyOfAFileThatIsNoneMeansNoSave) {
+  ScratchDir dir;
+  const std::string table = "record,type\n0,1\n";
+  write_whole_file(dir.file("F.DAT"), table);
+  const RunResult run = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "F.DAT", "F.DAT"},
+                                    {.stdin_bytes = "35",
+                                     .env = {{"MORVILKA_FAULT", "copy-old"}, {"XDG_STATE_HOME", dir.file("state")}},
+                                     .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_EQ(read_whole_file(dir.file("F.DAT")), table);
+  EXPECT_NE(run.err.find("cannot keep a copy of F.DAT before replacing it"), std::string::npos) << run.err;
+  EXPECT_EQ(read_whole_file(rescue_path_from(run.err)).substr(0, 2), "35");
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"F.DAT", "state"}));
+  EXPECT_EQ(list_dir(dir.path() / "state" / "morvilka").size(), 1U);
+}
+
 TEST(InputFile, UnreadableToItsUserSaysPermissionDenied) {
   const TestUser user = test_user("morvilka-reader");
   ScratchDir dir;
