@@ -119,3 +119,15 @@ std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings, st
 // window session must not keep to a terminal nobody may be reading. False,
 // with the reason, when no box could be shown.
 bool show_desktop_message(const std::string& title, const std::string& text, std::string& reason);
+
+// A question on the desktop, before or after a window session: `text` in a
+// message box titled `title` with two buttons, `enter_label` (Enter) and
+// `esc_label` (Esc). Waits for the answer: `enter` is true for Enter. False,
+// with the reason, when no box could be shown.
+struct DesktopQuestion {
+  std::string title;
+  std::string text;
+  std::string enter_label;
+  std::string esc_label;
+};
+bool ask_on_desktop(const DesktopQuestion& question, bool& enter, std::string& reason);

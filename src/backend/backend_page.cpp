@@ -118,6 +118,12 @@ bool show_desktop_message(const std::string& title, const std::string& /*text*/,
   return true;
 }
 
+// The page opens its files by name twice, so it has no question to ask.
+bool ask_on_desktop(const DesktopQuestion& /*question*/, bool& /*enter*/, std::string& reason) {
+  reason = "the page shows no question box";
+  return false;
+}
+
 // The codes of a key press on the page, from the browser's KeyboardEvent:
 // its code (the key's place), its key (what it types) and the modifiers
 // held, packed as above. Writes the codes to `codes_out` (room for two) and

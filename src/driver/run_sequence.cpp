@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,6 +91,56 @@ bool are_one_file(std::string_view option, const std::string& path, const std::s
   return true;
 }
 
+// One name on a file that holds something, whose codes would never be read:
+// decided before any editing. In a window a box asks: Enter edits the file as
+// the two names do (nullopt), Esc leaves it untouched. Without a window, or
+// with no box, the run is refused with the two-name form to use.
+std::optional<int> one_name_on_an_existing_file() {
+  const std::string two_names = "morvilka " + ofile + " " + ofile;
+  if (screen.settings.display == DisplayKind::window) {
+    const DesktopQuestion question = {
+        os::as_shown("morvilka: " + ofile + " exists"),
+        wrapped_for_box(os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " +
+                                     ofile + " as " + two_names + " does; Esc leaves it untouched.")),
+        "Edit it", "Leave it"};
+    bool edit = false;
+    std::string reason;
+    if (ask_on_desktop(question, edit, reason)) {
+      if (edit) return std::nullopt;
+      os::explain(ofile + " was left untouched; to edit it, run " + two_names);
+      return exit_save_failed;
+    }
+    os::explain("cannot ask on the desktop: " + reason);
+  }
+  os::explain(ofile + " exists, and one name starts a new file; to edit it, run " + two_names);
+  return exit_save_failed;
+}
+
+// In a window session, before the first save over a file that does not look
+// like a position file (a table or a picture opened by mistake): a box asks.
+// True to save (Enter, or no box to ask in: the save keeps a copy anyway);
+// false when the user keeps the file as it is (Esc).
+bool may_save_over_a_file_that_is_none() try {
+  if (screen.settings.display != DisplayKind::window) return true;
+  const std::string copied = output_copied_before_save();
+  if (copied.empty()) return true;
+  const DesktopQuestion question = {
+      os::as_shown("morvilka: save over " + ofile + "?"),
+      wrapped_for_box(os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
+                                   "copy beside it; Esc leaves it untouched and puts the codes in a rescue file.")),
+      "Save over it", "Leave it"};
+  bool save = true;
+  std::string reason;
+  if (!ask_on_desktop(question, save, reason)) {
+    os::explain("cannot ask on the desktop: " + reason);
+    return true;
+  }
+  return save;
+} catch (const std::bad_alloc&) {
+  // No memory to ask: the save goes on, and keeps its copy.
+  return true;
+}
+
 }  // namespace
 
 bool writes_over_its_own_files(const Options& options, std::string_view saved_position_file) {
@@ -151,9 +202,14 @@ int run_sequence(const std::vector<std::string>& words) {
     }
     return exit_refused;
   }
-  const bool has_input = words.size() == 2;
+  bool has_input = words.size() == 2;
   ifile = has_input ? words[0] : "new";
   ofile = words.back();
+  if (!has_input && os::holds_bytes_a_save_replaces(ofile)) {
+    if (const std::optional<int> refused = one_name_on_an_existing_file()) return *refused;
+    has_input = true;
+    ifile = ofile;
+  }
   if (!allocate_shared_state()) return exit_refused;
 
   fill_position_layout();
@@ -168,15 +224,18 @@ int run_sequence(const std::vector<std::string>& words) {
     release_shared_state();
     return exit_failed;
   }
-  // Out of memory once the editing has begun still saves the codes set so far.
+  // Out of memory once the editing has begun cut it short, with keys
+  // dropped: the codes set so far go to a rescue file, and the file is left.
   bool leave_unsaved = false;
+  bool out_of_memory = false;
   try {
     compute_screen_offsets();
     draw_chart();
     leave_unsaved = editing_loop() == editing_leaves_unsaved;
     if (fault_injected("editing")) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
-    os::explain("out of memory while editing; saving the codes set so far");
+    out_of_memory = true;
+    os::note("morvilka: out of memory while editing; the codes set so far go to a rescue file\n");
   }
   // From here on, running out of memory must not cost the codes: the
   // screenshot and the message box give way to the save.
@@ -187,6 +246,11 @@ int run_sequence(const std::vector<std::string>& words) {
     closegraph();
     os::explain("out of memory at the end of the editing; no screenshot taken");
   }
+  if (out_of_memory) {
+    rescue_position_file_without_memory();
+    release_shared_state();
+    return exit_save_failed;
+  }
   if (leave_unsaved) {
     os::explain("left without saving; " + ofile + " was not written");
     release_shared_state();
@@ -196,7 +260,9 @@ int run_sequence(const std::vector<std::string>& words) {
   // What the save says is shown again on the desktop, for a session that
   // may have no terminal.
   const os::KeptMessages save_messages;
-  const bool saved = write_position_file() == 0;
+  const bool saved = may_save_over_a_file_that_is_none()
+                         ? write_position_file() == 0
+                         : rescue_position_file(ofile + " was left as it was, as asked") == 0;
   if (!saved) {
     try {
       std::string reason;

@@ -753,6 +753,48 @@ export function pageTests(engine) {
     for (const tab of tabs) await tab.close();
   });
 
+  // Esc saves once: again with nothing changed it downloads nothing, and
+  // each note shows once however often Esc is pressed.
+  test('Esc twice and more: one download, each note once', async () => {
+    const dir = scratchDir('esc-again');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await typeKeys(page, [['3', [digit(3)]]]);
+    await page.keyboard.press('Escape');
+    assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `3${'0'.repeat(189)}`);
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    for (let again = 0; again < 3; ++again) {
+      await waitForKeyWait(page);
+      await page.keyboard.press('Escape');
+    }
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('nothing was downloaded'));
+    await waitForKeyWait(page);
+    assert.equal(fs.existsSync(path.join(dir, 'new.dat')), false);
+    const shown = await page.$eval('#messages', (messages) => messages.textContent);
+    assert.equal(shown.split('nothing was downloaded').length, 2, shown);
+    assert.equal(shown.split('went to the browser\'s downloads').length, 2, shown);
+    await page.close();
+  });
+
+  // A tab opened before another hears of the codes the later one keeps, and
+  // offers them once that tab is closed.
+  test('a tab opened earlier offers the codes a later tab left', async () => {
+    const dir = scratchDir('earlier-tab');
+    const earlier = await openPage(session.browser, session.site.origin, dir);
+    const later = await openPage(session.browser, session.site.origin, dir, { context: earlier.browserContext() });
+    later.on('dialog', (dialog) => dialog.accept());
+    await typeKeys(later, [['5', [digit(5)]]]);
+    await later.waitForFunction(() => Object.keys(localStorage).some((key) => key.startsWith('morvilka.unsaved.')));
+    assert.deepEqual(await offersShown(earlier), [], 'not while the later tab is open');
+    await later.close({ runBeforeUnload: true });
+    await earlier.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 1);
+    assert.deepEqual(await offersShown(earlier), [['new.dat', notSavedWhy]]);
+    const native = scratchDir('earlier-tab-native');
+    nativeRun(native, ['new.dat'], [digit(5)]);
+    await answerOffer(earlier, 0, 'restore');
+    await assertCanvasIs(earlier, nativeRun(native, ['new.dat', 'new.dat'], []), 'the later tab\'s codes');
+    await earlier.close();
+  });
+
   test('the same codes downloaded on two visits are offered back once', async () => {
     const dir = scratchDir('twice');
     const page = await openPage(session.browser, session.site.origin, dir);
@@ -995,9 +1037,12 @@ export function pageTests(engine) {
     await leaveWithoutSaving(page);
     // The file as the download left it, not as the cancelled save wrote it in the page's memory.
     await assertCanvasIs(page, nativeStartOn(saved, 'leave-cancelled-native'), 'after leaving');
+    // Back at the last save, Esc has nothing new to hand the browser.
     fs.unlinkSync(path.join(dir, 'new.dat'));
     await page.keyboard.press('Escape');
-    assert.deepEqual(await downloaded(dir, 'new.dat'), saved);
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('nothing was downloaded'));
+    await waitForKeyWait(page);
+    assert.equal(fs.existsSync(path.join(dir, 'new.dat')), false);
     await page.close();
   });
 }

@@ -189,6 +189,27 @@ export function reachTests(engine) {
     (controls) => controls.filter((control) => control.id !== 'size' && !control.disabled)
       .map((control) => control.id || control.textContent));
 
+  // Under its Content-Security-Policy the page loads, edits, saves and makes
+  // its Picture and Table with no violation: each would be one it needs.
+  test('the page runs under its Content-Security-Policy with no violation', async () => {
+    const dir = scratchDir('policy');
+    const policed = await openPage(session.browser, session.site.origin, dir, {
+      beforeLoad: () => {
+        window.policyViolations = [];
+        document.addEventListener('securitypolicyviolation',
+          (event) => window.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`));
+      },
+    });
+    await waitForKeyWait(policed);
+    await policed.keyboard.press('3');
+    await waitForKeyWait(policed);
+    await policed.keyboard.press('Escape');
+    await downloaded(dir, 'new.dat');
+    await waitForKeyWait(policed);
+    assert.deepEqual(await policed.evaluate(() => window.policyViolations), []);
+    await policed.close();
+  });
+
   test('opened as a file: the page says how to serve it', async () => {
     const page = await openPage(session.browser, session.site.origin, scratchDir('file'), {
       url: pathToFileURL(path.join(siteDir, 'index.html')).href,
@@ -498,6 +519,18 @@ export function reachTests(engine) {
     await page.close();
   });
 
+  // Waits until the worker of a new build on the server is active, or was
+  // not installed.
+  const workerSettled = (tab) => tab.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    const worker = registration.installing ?? registration.waiting;
+    const settled = () => worker.state === 'activated' || worker.state === 'redundant';
+    if (worker && !settled()) {
+      await new Promise((resolve) => worker.addEventListener('statechange', () => settled() && resolve()));
+    }
+  });
+
   test('offline: after one visit the page loads, edits and saves with no server; a new build replaces it', async () => {
     const copy = scratchCopy(siteDir, 'offline-site');
     const server = await serveSite(copy);
@@ -521,6 +554,8 @@ export function reachTests(engine) {
     await page.reload();
     await waitForKeyWait(page);
     assert.ok(await newScript(), 'the new page.js after a visit with the server there');
+    // Its worker keeps the new build once it has all of it.
+    await workerSettled(page);
     await server.stop();
     await page.reload();
     await waitForKeyWait(page);
@@ -535,6 +570,54 @@ export function reachTests(engine) {
     assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
     await page.close();
   });
+
+  // A new build while a tab of the old one is open: another tab loads it and
+  // its worker takes over, yet the old tab's files still come from its
+  // build's copy, never the new build's under the old name. A server that
+  // answers the next build's name with a file of another build gives that
+  // build no copy: its worker is not installed.
+  test('a build change while a tab is open: each tab keeps its build\'s files, and a mixed server installs nothing',
+    async () => {
+      const copy = scratchCopy(siteDir, 'builds-site');
+      const server = await serveSite(copy);
+      const dir = scratchDir('builds');
+      const stamp = () => execFileSync('cmake', [`-DPAGE_DIR=${path.join(repoDir, 'web')}`, `-DSITE_DIR=${copy}`,
+        '-P', path.join(repoDir, 'web/stamp_site.cmake')]);
+      const buildOf = () => fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').match(/^const build = '(\w+)';$/m)[1];
+      // The page.js a tab gets for `build`, and the copies the workers keep.
+      const pageScript = (tab, build) => tab.evaluate((name) => fetch(`page.js?v=${name}`).then((r) => r.text()), build);
+      const copies = (tab) => tab.evaluate(() => caches.keys().then((names) => names.filter((n) => /-[0-9a-f]+$/.test(n))));
+      const oldTab = await openPage(session.browser, server.origin, dir, { url: `${server.origin}/` });
+      await waitForKeyWait(oldTab);
+      await oldTab.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      const oldBuild = buildOf();
+      const oldScript = fs.readFileSync(path.join(copy, 'page.js'), 'utf8');
+      assert.equal(await pageScript(oldTab, oldBuild), oldScript);
+
+      fs.appendFileSync(path.join(copy, 'page.js'), '\nwindow.secondBuild = true;\n');
+      stamp();
+      const newBuild = buildOf();
+      const newTab = await openPage(session.browser, server.origin, dir,
+        { url: `${server.origin}/`, context: oldTab.browserContext() });
+      await waitForKeyWait(newTab);
+      await workerSettled(newTab);
+      assert.ok(await newTab.evaluate(() => window.secondBuild === true), 'the new tab runs the new build');
+      assert.deepEqual((await copies(newTab)).toSorted(), [`morvilka-page-${newBuild}`, `morvilka-page-${oldBuild}`]
+        .toSorted());
+      assert.equal(await pageScript(oldTab, oldBuild), oldScript, 'the old tab\'s page.js is its build\'s');
+
+      // The server's page.js is the second build's, but the site names a third.
+      const secondScript = fs.readFileSync(path.join(copy, 'page.js'), 'utf8');
+      fs.appendFileSync(path.join(copy, 'page.js'), '\nwindow.thirdBuild = true;\n');
+      stamp();
+      const thirdBuild = buildOf();
+      fs.writeFileSync(path.join(copy, 'page.js'), secondScript);
+      await workerSettled(newTab);
+      assert.ok(!(await copies(newTab)).includes(`morvilka-page-${thirdBuild}`), 'no copy of a mixed build');
+      await oldTab.close();
+      await newTab.close();
+      await server.stop();
+    });
 
   test('the icon and the manifest are there, the chooser names the open file, a drop target shows', async () => {
     const page = await openPage(session.browser, session.site.origin, scratchDir('small'));

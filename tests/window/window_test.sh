@@ -16,10 +16,12 @@
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
 #   title    an input that could not be read is named in the title
-#   title-kept  one name on a file that holds codes: the title says that it
-#            will not be replaced, and it is not
-#   title-notes a file edited in place with notes after its codes: the title
-#            says what a change would lose; unchanged, the file stays
+#   title-kept  one name on a file that holds codes: a box asks before any
+#            window; Esc leaves the file untouched, Enter edits it in place
+#   title-notes a table edited in place: the title says that a save copies
+#            it first; unchanged, the file stays
+#   save-over   a changed table: a box asks before the save over it; Enter
+#            saves and keeps a copy beside it, Esc leaves it and rescues
 #   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
 #            unsaved (exit code 4) when pressed again; undo, redo and an
 #            arrow, with the title naming the current position
@@ -49,8 +51,8 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title title-kept title-notes leave box launcher sizes frame fullscreen
-  screen-box fit shrunk screen destroyed lost display)
+cases=(keys pointer capture close signals icon title title-kept title-notes save-over leave box launcher sizes frame
+  fullscreen screen-box fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -86,6 +88,8 @@ x_client="$here/x_client.py"
 changed_area="$here/changed_area.py"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-$case_name.XXXXXX") || fail "cannot make a scratch folder"
+# Rescue files go to a state folder of the run, never to the home of whoever runs the tests.
+export XDG_STATE_HOME="$scratch/state"
 xvfb_pids=()
 program_pid=""
 # Whether the background job $1 of this script still runs. Once bash has
@@ -403,36 +407,79 @@ expect_title() {
     fail "$name: the title is [$(xdotool getwindowname "$window")], expected [$expected]"
 }
 
-# Case title-kept: one name on a file that holds codes: the title says that it
-# stays and how to edit it, for the whole session; it is left as it was, and
-# the failed save shows in a message box (exit code 2).
+# Case title-kept: one name on a file that holds codes. A box asks before the
+# window opens: Esc leaves the file untouched (exit code 2), Enter edits it as
+# the two names do.
+answer_one_name_box() {
+  local answer=$1
+  case_dir="$scratch/title-kept-$answer"
+  mkdir -p "$case_dir/work"
+  printf '%0190d' 0 >"$case_dir/work/OLD.DAT"
+  (cd "$case_dir/work" && exec "$program" --scale=1 OLD.DAT >"$case_dir/stdout" 2>"$case_dir/stderr") &
+  program_pid=$!
+  wait_for_box title-kept 'morvilka: OLD.DAT exists'
+  [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+    fail "title-kept: the window opened before the answer"
+  xdotool windowfocus --sync "$box" key "$answer" || fail "title-kept: cannot answer the box with $answer"
+}
 case_title_kept() {
-  mkdir -p "$scratch/title-kept/work" "$scratch/title-kept-tmp"
-  printf 1111 >"$scratch/title-kept/work/OLD.DAT"
-  TMPDIR="$scratch/title-kept-tmp" start_program title-kept OLD.DAT
-  expect_title title-kept \
-    "morvilka - OLD.DAT (OLD.DAT exists and will not be replaced; to edit it, run morvilka OLD.DAT OLD.DAT) - record \
-0: 15 degrees at 0 degrees, type 0"
-  xdotool key 3 Escape || fail "title-kept: xdotool failed"
-  close_box title-kept "morvilka: the codes were not saved to OLD.DAT"
+  answer_one_name_box Escape
   expect_exit_0 title-kept 2
-  [ "$(cat "$case_dir/work/OLD.DAT")" = 1111 ] || fail "title-kept: OLD.DAT was changed"
-  [ "$(cat "$scratch"/title-kept-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
-    fail "title-kept: the rescue file does not hold the codes typed"
+  [ "$(cat "$case_dir/work/OLD.DAT")" = "$(printf '%0190d' 0)" ] || fail "title-kept: Esc changed OLD.DAT"
+  grep -q "OLD.DAT was left untouched; to edit it, run morvilka OLD.DAT OLD.DAT" "$case_dir/stderr" ||
+    fail "title-kept: standard error says: $(cat "$case_dir/stderr")"
+  answer_one_name_box Return
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^morvilka - OLD.DAT' | head -n 1)
+  [ -n "$window" ] || fail "title-kept: no window after Enter: $(cat "$case_dir/stderr")"
+  xdotool windowfocus --sync "$window" key 3 Escape || fail "title-kept: xdotool failed"
+  expect_exit_0 title-kept
+  [ "$(cat "$case_dir/work/OLD.DAT")" = "3$(printf '%0189d' 0)" ] || fail "title-kept: Enter did not edit OLD.DAT"
 }
 
-# Case title-notes: a file edited in place with notes after its codes: the
-# title says what a change would lose; with none, the file stays byte for byte.
+# Case title-notes: a table edited in place: the title says that a save
+# first keeps a copy of it; with no change, the file stays byte for byte.
 case_title_notes() {
   mkdir -p "$scratch/title-notes/work"
-  { printf '%*s' 190 '' | tr ' ' 1; printf '\r\nnotes\r\n'; } >"$scratch/title-notes/work/POS.DAT"
+  { printf 'record,type\r\n'; printf '%*s' 190 '' | tr ' ' 1; } >"$scratch/title-notes/work/POS.DAT"
   cp "$scratch/title-notes/work/POS.DAT" "$scratch/title-notes-before"
   start_program title-notes POS.DAT POS.DAT
-  expect_title title-notes "morvilka - POS.DAT (POS.DAT holds more than its codes; if a code is changed, the save \
-keeps the codes only and the rest of the file is lost) - record 0: 15 degrees at 0 degrees, type 1"
+  expect_title title-notes "morvilka - POS.DAT (POS.DAT does not look like a position file (it looks like a table); \
+a save first keeps its whole content in a copy beside it) - record 0: 15 degrees at 0 degrees, type 66"
   xdotool key Escape || fail "title-notes: xdotool failed"
   expect_exit_0 title-notes
   cmp -s "$scratch/title-notes-before" "$case_dir/work/POS.DAT" || fail "title-notes: POS.DAT was changed"
+}
+
+# Case save-over: a table opened by mistake and changed. After the window
+# closes a box asks before the save over it: Enter saves and keeps the old
+# content in POS.DAT.morvilka-old; in a second session Esc leaves the file as
+# it is and puts the codes in a rescue file (exit code 2).
+case_save_over() {
+  local answer before
+  for answer in Return Escape; do
+    case_dir="$scratch/save-over-$answer"
+    mkdir -p "$case_dir/work"
+    printf 'record,type\n0,1\n%0200d' 0 >"$case_dir/work/POS.DAT"
+    before=$(cat "$case_dir/work/POS.DAT")
+    start_program_with "save-over-$answer" --scale=1 POS.DAT POS.DAT
+    xdotool key 3 Escape || fail "save-over: xdotool failed"
+    wait_for_box save-over 'morvilka: save over POS.DAT?'
+    [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+      fail "save-over: the box came before the window closed"
+    xdotool windowfocus --sync "$box" key "$answer" || fail "save-over: cannot answer the box with $answer"
+    if [ "$answer" = Return ]; then
+      expect_exit_0 save-over
+      [ "$(cat "$case_dir/work/POS.DAT.morvilka-old")" = "$before" ] || fail "save-over: no copy of the old content"
+      [ "$(head -c 1 "$case_dir/work/POS.DAT")" = 3 ] || fail "save-over: Enter did not save"
+    else
+      close_box save-over "morvilka: the codes were not saved to POS.DAT"
+      expect_exit_0 save-over 2
+      [ "$(cat "$case_dir/work/POS.DAT")" = "$before" ] || fail "save-over: Esc changed POS.DAT"
+      [ ! -e "$case_dir/work/POS.DAT.morvilka-old" ] || fail "save-over: Esc made a copy"
+      [ "$(head -c 1 "$XDG_STATE_HOME"/morvilka/morvilka-rescue-*.dat)" = 3 ] ||
+        fail "save-over: the rescue file does not hold the codes typed"
+    fi
+  done
 }
 
 # Case leave: Ctrl+Q asks in the title and any other key goes on editing
@@ -485,9 +532,10 @@ close_box() {
 # rescue file's path is longer than a line of the box, so the box breaks it.
 case_box() {
   local tmp
-  tmp="$scratch/box-tmp/$(printf 'm%.0s' $(seq 20))/$(printf 'w%.0s' $(seq 20))"
+  # The state folder's own "morvilka/" makes the path one folder longer.
+  tmp="$scratch/box-tmp/$(printf 'm%.0s' $(seq 20))/$(printf 'w%.0s' $(seq 12))"
   mkdir -p "$tmp"
-  TMPDIR="$tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
+  XDG_STATE_HOME="$tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
   xdotool key 3 Escape || fail "box: xdotool failed"
   local title='morvilka: the codes were not saved to no-such-folder/OUT\x1B[7m.DAT'
   wait_for_box box "$title"
@@ -495,10 +543,10 @@ case_box() {
   box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
   [ "${box_width:-9999}" -le 640 ] || fail "box: the box is ${box_width:-no} pixels wide, more than 640"
   close_box box "$title"
-  grep -q "^The codes were saved to $tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
+  grep -q "^The codes were saved to $tmp/morvilka/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
     fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
   expect_exit_0 box 2
-  [ "$(cat "$tmp"/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+  [ "$(cat "$tmp"/morvilka/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
     fail "box: the rescue file does not hold the codes typed"
 }
 
