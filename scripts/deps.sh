@@ -8,7 +8,8 @@
 #
 # Purposes:
 #   build  compile the program (the tests' CMake files need GoogleTest too;
-#          librsvg and cairo for the PDF module)
+#          librsvg and cairo for the PDF module; groff renders --help's text
+#          from the manual page)
 #   test   run the test suite: a virtual X server, real key and pointer
 #          events, the window properties (xprop, xwininfo), a window manager
 #          and a window capture (ImageMagick's import) for the window test;
@@ -18,7 +19,8 @@
 #          tests' ACLs and extended attributes, strace for their injected
 #          read errors; rsvg-convert, xmllint and poppler's pdfinfo,
 #          pdffonts, pdftoppm and pdftotext for the figure tests, and the
-#          DejaVu fonts the figures name
+#          DejaVu fonts the figures name; xdg-user-dir for the launch from
+#          the menus, which makes its new pattern in the documents folder
 #   gates  clang for the sanitizer and fuzz builds, clang-tidy, cppcheck
 #   bench  the benchmarks in bench/
 #   font   regenerate the committed console font table (tools/); not a build need
@@ -26,7 +28,7 @@
 #          dependencies) and check it against Debian's policy with lintian
 #   web    build and serve the web page (scripts/web.sh): Emscripten, Node.js
 #          for its optimizer and npm, python3 for the local web server, esbuild
-#          to put the page's modules into one file
+#          to minify the runtime's glue
 #   webtest  the page's tests in real browsers: Chromium and Firefox, driven headless
 
 # Prints the packages for each purpose, one a line.
@@ -34,8 +36,8 @@ deps_packages() {
   local purpose=""
   for purpose in "$@"; do
     case "$purpose" in
-      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev librsvg2-dev libcairo2-dev libgtest-dev ;;
-      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils librsvg2-bin libxml2-utils poppler-utils fonts-dejavu-core ;;
+      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev librsvg2-dev libcairo2-dev libgtest-dev groff-base ;;
+      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils xdg-user-dirs librsvg2-bin libxml2-utils poppler-utils fonts-dejavu-core ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;

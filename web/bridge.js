@@ -11,6 +11,15 @@ import { bytesToText } from './bytes.js';
 const pointerFlag = 1 << 30;
 export const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 export const packPointer = (kind, x, y) => pointerFlag + kind * (1 << 20) + y * (1 << 10) + x;
+// Full screen begun or ended: the status line hidden or shown again.
+export const statusSightInput = 1 << 29;
+
+// The screen pixel of the marker nearest to (x, y) within `radiusPx`
+// screen pixels, as { x, y }; null when there is none.
+export function nearestMarker(x, y, radiusPx) {
+  const packed = Module._morvilka_page_nearest_marker(x, y, radiusPx);
+  return packed < 0 ? null : { x: packed % (1 << 10), y: Math.floor(packed / (1 << 10)) };
+}
 
 // The modifiers held at a key press, packed into one number (see
 // morvilka_page_key in backend_page.cpp).
@@ -91,6 +100,27 @@ export function pictureBytes(name, svgName, paletteIndex) {
 
 // What --export=NAME.csv writes for the codes being edited; null between runs.
 export const tableBytes = () => programBytes((buffer, capacity) => Module._morvilka_page_table(buffer, capacity));
+
+// The standard grids as `morvilka --preset=list` prints them: [{ name, points }].
+export function programGrids() {
+  const text = bytesToText(programBytes((buffer, capacity) => Module._morvilka_page_grids(buffer, capacity)));
+  return text.split('\n').filter((line) => line !== '').map((line) => {
+    const [name, points] = line.split(/ +/);
+    return { name, points: Number(points) };
+  });
+}
+
+// The position file of the standard grid `name` as `morvilka --preset=NAME`
+// saves it (with leftEye, with --mirror), and the line that run says of its
+// points: { bytes, said }; null between runs.
+export function presetPattern(name, leftEye) {
+  return withStrings([name], (nameAt) => {
+    const bytes = programBytes((buffer, capacity) =>
+      Module._morvilka_page_preset(nameAt, leftEye ? 1 : 0, buffer, capacity));
+    const said = programBytes((buffer, capacity) => Module._morvilka_page_preset_said(nameAt, buffer, capacity));
+    return bytes && said ? { bytes, said: bytesToText(said) } : null;
+  });
+}
 
 // The bytes Esc would save now, as a view of the program's memory; null
 // between runs.

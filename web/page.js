@@ -6,12 +6,14 @@
 //   bridge.js    the page's calls into the program, its memory
 //   view.js      the screen on the canvas: palette, size, full screen
 //   input.js     keys, pointer, touch and the pad, queued for the program
+//   zoom.js      zoom and pan of the chart on touch screens
 //   status.js    the status line: what the last step did, where the editor is
 //   messages.js  the program's lines and the page's
 //   files.js     the runs: opening, saving, the file in the program's memory
 //   recovery.js  codes not saved kept in local storage and offered back
 //   storage.js   local storage, where the browser allows it
 //   figures.js   the palette menu, the Picture and Table buttons
+//   grids.js     the standard grids a new file may start from
 //   offline.js   the service worker (sw.js): offline use, updates
 // Everything is private to the modules but the object Module, where the
 // program's runtime looks.
@@ -22,8 +24,9 @@ import {
 import {
   listenForFiles, nextRun, openNext, showFileName,
 } from './files.js';
+import { listenForGrids, offerGrids } from './grids.js';
 import { listenForInput, nextInput, queue } from './input.js';
-import { showMessage } from './messages.js';
+import { listenForNotice, showMessage } from './messages.js';
 import { keepForOffline } from './offline.js';
 import {
   codesState, listenForLeaving, noteCodes, offerLeftCodes,
@@ -67,6 +70,8 @@ const page = {
     queue.keyPressedAt = 0;
   },
 
+  // Full screen hides the status line with the bar.
+  statusHidden() { return document.fullscreenElement !== null; },
   nextInput,
   nextRun,
   runName() { return session.run.name; },
@@ -87,10 +92,11 @@ const page = {
 
 // What the page does once the first chart is on the screen, so that it
 // does not hold the chart back: the controls that need the program, the
-// palette menu, the focus for keys, the codes of gone tabs offered back, the
+// palette and grid menus, the focus for keys, the codes of gone tabs offered back, the
 // offline copy and updates.
 function settle() {
   offerPaletteMenu();
+  offerGrids();
   for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
   if (document.activeElement === document.body) canvas.focus();
   offerLeftCodes(openNext);
@@ -99,8 +105,10 @@ function settle() {
 }
 
 listenForInput();
+listenForNotice();
 listenForFiles();
 listenForFigures();
+listenForGrids();
 listenForLeaving();
 window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram(window.Module);

@@ -1,57 +1,139 @@
-// The page's service worker: keeps a copy of every file of one build of the
-// page, so that after one visit the page opens at once from the copy, and
-// works with the server gone. Every file of the build comes from the copy
-// (the page itself too), the server only for what the copy lacks. A new
-// build on the server brings a new worker (this file names its build), which
-// the browser fetches on a visit and installs beside this one with a copy of
-// its own; it waits until the page, told that it is ready (offline.js), asks
-// it to take over and reloads, so that a page of one build never gets a file
-// of another. Each build's worker drops the older copies once it takes over.
+// The page's service worker: keeps a copy of every file of the page, so that
+// after one visit the page opens at once from the copy and works with the
+// server gone. The page itself (index.html) comes from this build's copy; a
+// new build on the server brings a new worker, which takes over once its
+// copy is whole, and the page then offers to reload into it. The
+// built files it loads carry their build's name in their address (?v=NAME,
+// see web/stamp_site.cmake), never change under it, and so come from the
+// copy once there. Each build's worker keeps its copy under a name of its
+// own, filled whole before it is used and of the very bytes the build made
+// (their SHA-256 is written in here), so that a server that answers a new
+// name with an old file cannot mix the builds. It keeps the copy of the
+// build before it too, for the tabs that still run that build, and drops
+// the older ones.
 'use strict';
 
 const build = '@MORVILKA_BUILD@';
 const cachePrefix = 'morvilka-page';
-const cacheName = `${cachePrefix}-${build}`;
-const builtFiles = ['page.js', 'morvilka.js', 'morvilka.wasm'].map((file) => `${file}?v=${build}`);
-const pageFiles = ['./', ...builtFiles, 'manifest.webmanifest', 'morvilka-64.png', 'morvilka-128.png',
-  'morvilka-192.png'];
-const takeOver = 'take over';
+const cacheOf = (name) => `${cachePrefix}-${name}`;
+const cacheName = cacheOf(build);
+// Where each worker notes its build once active, for the next to keep.
+const activeNote = `${cachePrefix}-active`;
+const activeNoteRequest = new Request('active-build');
+// The SHA-256 of each built file, written in by the build: the page's
+// modules (page.js and what it imports), morvilka.js and morvilka.wasm.
+const builtFileHashes = new Map(Object.entries({ @MORVILKA_FILE_HASHES@ }));
+const otherFiles = ['./', 'manifest.webmanifest', 'morvilka-64.png', 'morvilka-128.png', 'morvilka-192.png'];
 
-// The copy is of this build only: a page that names another (the server
-// changed while the copy was made) fails the install, to be tried again.
-async function keepCopy() {
+async function sha256Hex(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+// This build's `file` from the server, once its bytes are the build's own.
+async function builtFileFromServer(file) {
+  const response = await fetch(new Request(`${file}?v=${build}`, { cache: 'no-cache' }));
+  if (!response.ok) throw new Error(`${file}: the server answered ${response.status}`);
+  if (await sha256Hex(await response.clone().arrayBuffer()) !== builtFileHashes.get(file)) {
+    throw new Error(`${file}: the server has another build's file`);
+  }
+  return response;
+}
+
+// Every file is fetched, and the built ones checked, before any is kept: a
+// copy is whole or not there, and a failed install leaves the worker before.
+async function keepThisBuild() {
+  const built = await Promise.all([...builtFileHashes.keys()].map(async (file) => [`${file}?v=${build}`,
+    await builtFileFromServer(file)]));
+  const others = await Promise.all(otherFiles.map(async (file) => {
+    const response = await fetch(new Request(file, { cache: 'no-cache' }));
+    if (!response.ok) throw new Error(`${file}: the server answered ${response.status}`);
+    return [file, response];
+  }));
   const cache = await caches.open(cacheName);
-  await cache.addAll(pageFiles.map((file) => new Request(file, { cache: 'no-cache' })));
-  const page = await (await cache.match('./')).text();
-  if (!page.includes(`?v=${build}"`)) {
+  try {
+    await Promise.all([...built, ...others].map(([file, response]) => cache.put(file, response)));
+  } catch (error) {
     await caches.delete(cacheName);
-    throw new Error(`the server's page is not of build ${build}`);
+    throw error;
   }
 }
 
-self.addEventListener('install', (event) => event.waitUntil(keepCopy()));
+self.addEventListener('install', (event) => event.waitUntil(keepThisBuild().then(() => self.skipWaiting())));
 
-self.addEventListener('message', (event) => {
-  if (event.data === takeOver) self.skipWaiting();
-});
-
+// Drops the copies but this build's and the one active before it.
 async function dropOlderCopies() {
+  const notes = await caches.open(activeNote);
+  const before = await (await notes.match(activeNoteRequest))?.text();
+  const kept = new Set([cacheName, activeNote, before === undefined ? cacheName : cacheOf(before)]);
   const names = await caches.keys();
-  await Promise.all(names.filter((name) => name.startsWith(cachePrefix) && name !== cacheName)
+  await Promise.all(names.filter((name) => name.startsWith(cachePrefix) && !kept.has(name))
     .map((name) => caches.delete(name)));
+  if (before !== build) await notes.put(activeNoteRequest, new Response(build));
 }
 
 self.addEventListener('activate', (event) => event.waitUntil(Promise.all([dropOlderCopies(), self.clients.claim()])));
 
-// The copy of this build, of the page itself under any query; the server
-// for anything else.
-async function fromCopyOrServer(request) {
-  const kept = await caches.match(request, { cacheName, ignoreSearch: request.mode === 'navigate' });
-  return kept ?? fetch(request);
+// Whether a response may join this build's copy: the page itself only when
+// it is this build's (it names its files under the build's name), so that
+// the copy never holds a page whose files it does not hold.
+async function belongsHere(request, response) {
+  if (request.mode !== 'navigate') return true;
+  return (await response.clone().text()).includes(`page.js?v=${build}`);
+}
+
+// The server's answer, kept for later; the copy when the server does not
+// answer: of the page itself under any query, of other files as asked.
+async function fromServerOrCopy(event) {
+  const { request } = event;
+  try {
+    const response = await fetch(request, { cache: 'no-cache' });
+    if (response.ok && await belongsHere(request, response)) {
+      const copy = response.clone();
+      event.waitUntil(caches.open(cacheName).then((cache) => cache.put(request, copy)));
+    }
+    return response;
+  } catch (error) {
+    const kept = await caches.match(request, { cacheName, ignoreSearch: request.mode === 'navigate' });
+    if (kept) return kept;
+    throw error;
+  }
+}
+
+// A built file, from the copy of the build it names: this build's, or the
+// one of the build before, for a tab that still runs it. A build with no
+// copy here (a page newer than this worker) comes from the server, and is
+// not kept: only its own worker keeps its files, once it has checked them.
+async function builtFile(event, buildAsked) {
+  const kept = await caches.match(event.request, { cacheName: cacheOf(buildAsked) });
+  if (kept) return kept;
+  const file = new URL(event.request.url).pathname.split('/').pop();
+  if (buildAsked === build && builtFileHashes.has(file)) {
+    const response = await builtFileFromServer(file);
+    const copy = response.clone();
+    event.waitUntil(caches.open(cacheName).then((cache) => cache.put(event.request, copy)));
+    return response;
+  }
+  return fetch(event.request);
+}
+
+// The page itself on a visit: this build's copy at once, so that a visit
+// never waits for the server (the browser looks for a new build meanwhile,
+// and the page offers it once its worker has its copy: offline.js); the
+// server when the copy holds no page of this build.
+async function pageFromCopy(event) {
+  const kept = await caches.match(event.request, { cacheName, ignoreSearch: true });
+  if (kept && await belongsHere(event.request, kept)) return kept;
+  return fromServerOrCopy(event);
 }
 
 self.addEventListener('fetch', (event) => {
   const url = new URL(event.request.url);
   if (event.request.method !== 'GET' || url.origin !== self.location.origin) return;
-  event.respondWith(fromCopyOrServer(event.request));
+  const buildAsked = url.searchParams.get('v');
+  if (buildAsked !== null) {
+    event.respondWith(builtFile(event, buildAsked));
+  } else {
+    event.respondWith(event.request.mode === 'navigate' ? pageFromCopy(event) : fromServerOrCopy(event));
+  }
 });

@@ -8,9 +8,11 @@
 #include "display/chart_figure.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "display/labels_legend.h"
@@ -182,10 +184,37 @@ std::optional<std::size_t> utf8_chars(std::string_view text) {
   return chars;
 }
 
+// Whether `code_point` is one of Unicode's 66 non-characters: U+FDD0 to
+// U+FDEF and the last two of every plane. XML refuses U+FFFE and U+FFFF, so
+// that an SVG holding one is no XML at all, and the others are not meant for
+// text that is passed on; none has a glyph to draw.
+bool is_non_character(char32_t code_point) {
+  constexpr char32_t plane_end_mask = 0xFFFEU;
+  return (code_point >= 0xFDD0U && code_point <= 0xFDEFU) || (code_point & plane_end_mask) == plane_end_mask;
+}
+
+// " holds U+FFFE, ..." for the first non-character in `text`, or nothing.
+std::string non_character_problem(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Character character = utf8_character_at(text);
+    if (character.length == 0) return {};
+    if (is_non_character(character.code_point)) {
+      std::array<char, 16> name = {};
+      std::snprintf(name.data(), name.size(), "U+%04X", static_cast<unsigned>(character.code_point));
+      return std::string(" holds ") + name.data() +
+             ", a non-character that a figure cannot carry (an SVG with it is no XML); leave it out";
+    }
+    text.remove_prefix(character.length);
+  }
+  return {};
+}
+
 // Why `text` cannot stand in a figure as `what`, at most `max_chars` long.
 std::string figure_text_problem(std::string_view what, std::string_view text, std::size_t max_chars) {
   const std::optional<std::size_t> chars = utf8_chars(text);
   if (!chars) return std::string(what) + " is not UTF-8 text without control characters";
+  const std::string non_character = non_character_problem(text);
+  if (!non_character.empty()) return std::string(what) + non_character;
   if (*chars > max_chars) {
     return std::string(what) + " has " + std::to_string(*chars) + " characters; the figure has room for " +
            std::to_string(max_chars);

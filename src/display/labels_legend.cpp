@@ -61,6 +61,8 @@ constexpr std::size_t cut_name_chars = 14;
 
 constexpr char unshown_character = '?';
 
+}  // namespace
+
 // Names come as UTF-8; the console shows code page 437. Each character of
 // the name becomes the console code that shows it, or '?' when the font has
 // no such character (control characters too); so does every byte that is not
@@ -77,6 +79,8 @@ std::string console_text(std::string_view name) {
   }
   return shown;
 }
+
+namespace {
 
 std::string caption_name(const std::string& name) {
   std::string shown = console_text(name);
@@ -126,7 +130,7 @@ std::optional<int> legend_type_at(int x_px, int y_px) {
   return type_code;
 }
 
-std::int16_t draw_labels_and_legend() {
+StageStatus draw_labels_and_legend() {
   for (const TextAt& line : credit_lines) {
     gotoxy(line.column, line.row);
     gprintf("%s", line.text);
@@ -162,5 +166,5 @@ std::int16_t draw_labels_and_legend() {
     setcolor(colour::black);
     rectangle(sample_left_px, top_px, sample_right_px, top_px + 6);
   }
-  return 0;
+  return stage_ok;
 }

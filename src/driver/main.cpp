@@ -8,6 +8,7 @@
 
 #include "driver/exit_codes.h"
 #include "driver/figure_types.h"
+#include "driver/new_pattern.h"
 #include "driver/one_file_runs.h"
 #include "driver/options.h"
 #include "driver/pattern_sequences.h"
@@ -65,9 +66,13 @@ int run(int argc, char** argv) {
   if (!options.types_path.empty() && !read_figure_types(options.types_path, screen.settings.figure)) return exit_failed;
   if (const std::optional<int> exit_code = pattern_run(options)) return *exit_code;
   if (const std::optional<int> exit_code = one_file_run(options)) return *exit_code;
-  if (writes_over_its_own_files(options)) return exit_failed;
+  // The editing saves the codes to the last name.
+  if (writes_over_its_own_files(options, options.words.empty() ? std::string_view{} : options.words.back())) {
+    return exit_failed;
+  }
   os::install_quit_signals();
   editing_run = true;
+  if (is_menu_launch(options)) return run_new_pattern();
   return run_sequence(options.words);
 }
 

@@ -2,15 +2,17 @@
 // again, as `morvilka NAME` or `morvilka NAME NAME` on the file it was given,
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
-// into the program: the bytes a save would write now, the palettes, and the
-// picture and the table of the codes being edited, what the editor's last
-// step did, and which keys the editor has a use for.
+// into the program: the bytes a save would write now, the palettes, the
+// picture and the table of the codes being edited, the standard grids'
+// patterns, what the editor's last step did, and which keys the editor has
+// a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,10 +23,16 @@
 #include "driver/exit_codes.h"
 #include "driver/run_sequence.h"
 #include "editor/editing_loop.h"
+#include "graphics/graphics.h"
 #include "image/palette.h"
+#include "interchange/grid_placing.h"
+#include "interchange/pattern_tables.h"
 #include "interchange/position_csv.h"
 #include "interchange/position_table_stages.h"
+#include "interchange/standard_grids.h"
+#include "model/patterns.h"
 #include "model/position_file.h"
+#include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "os/save.h"
 
@@ -40,6 +48,30 @@ int copy_out(std::string_view bytes, char* out, int capacity) {
 }
 
 }  // namespace
+
+// The point of the marker nearest to the screen pixel (x_px, y_px), if it
+// lies within `radius_px` of it (the lower record number on a tie), packed
+// as y * 1024 + x; -1 when none does, between runs, or on a box over the
+// chart, whose buttons a tap presses where it is. A tap on a touch screen
+// selects that marker, since a finger covers several of them.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_nearest_marker(int x_px, int y_px, int radius_px) {
+  const PixelRect& box = screen.box;
+  const bool on_box = x_px >= box.left_px && x_px <= box.right_px && y_px >= box.top_px && y_px <= box.bottom_px;
+  if (!rec || on_box) return -1;
+  constexpr int row_unit = 1024;
+  int nearest = -1;
+  long nearest_distance_sq = static_cast<long>(radius_px) * radius_px;
+  for (std::int16_t record = 0; record < position_count; ++record) {
+    const projection::Pixel point = projection::point_of(record);
+    const long offset_x = point.x - x_px;
+    const long offset_y = point.y - y_px;
+    const long distance_sq = offset_x * offset_x + offset_y * offset_y;
+    if (distance_sq > nearest_distance_sq || (nearest >= 0 && distance_sq == nearest_distance_sq)) continue;
+    nearest = point.y * row_unit + point.x;
+    nearest_distance_sq = distance_sq;
+  }
+  return nearest;
+}
 
 // The bytes that Esc would save, copied into `out` as copy_out does; -1
 // between runs, when there are no codes.
@@ -76,6 +108,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_table(char* out, int capacity)
         : position_file::past_end_code;
   }
   return copy_out(interchange::format_table(places_of_positions(), codes), out, capacity);
+}
+
+// The standard grids, a line each ("24-2     54 points"), as
+// `morvilka --preset=list` prints them; copied into `out` as copy_out does.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_grids(char* out, int capacity) {
+  return copy_out(standard_grid_list(), out, capacity);
+}
+
+namespace {
+
+// The pattern of a standard grid as --preset places it without other options.
+std::optional<GridPattern> preset_pattern(const char* name) {
+  interchange::TableRules rules;
+  rules.snap_deg = interchange::largest_snap_deg;
+  return standard_grid_pattern(name, places_of_positions(), rules);
+}
+
+}  // namespace
+
+// The position file that `morvilka --preset=NAME FILE` saves, or with
+// `left_eye` `morvilka --preset=NAME --mirror FILE`, copied into `out` as
+// copy_out does; -1 between runs or for a name that is no grid's.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_preset(const char* name, int left_eye, char* out, int capacity) {
+  if (!rec) return -1;
+  std::optional<GridPattern> pattern = preset_pattern(name);
+  if (!pattern || !pattern->problems.empty()) return -1;
+  if (left_eye != 0) mirror_codes(pattern->codes, mirror_twins());
+  std::string bytes;
+  for (const std::int16_t code : pattern->codes) bytes += static_cast<char>(position_file::digit_zero + code);
+  return copy_out(bytes, out, capacity);
+}
+
+// The line that run says of its points ("24-2: 54 rows placed, ..."),
+// copied as copy_out does; -1 between runs or for a name that is no grid's.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_preset_said(const char* name, char* out, int capacity) {
+  if (!rec) return -1;
+  const std::optional<GridPattern> pattern = preset_pattern(name);
+  if (!pattern || !pattern->problems.empty()) return -1;
+  return copy_out(std::string(name) + ": " + interchange::placement_summary(pattern->placements, pattern->one_to_one),
+                  out, capacity);
 }
 
 // Copies the name of palette `index` (at most `name_capacity` bytes) and its

@@ -4,10 +4,11 @@
 #include "driver/run_sequence.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -25,35 +26,54 @@
 
 namespace {
 
-// The window's title: the whole names, which the captions may shorten, and,
-// for the whole session, an input that could not be read, or what the save
-// will not do.
-std::string window_title(bool has_input, bool input_read) {
+// What the title says for the whole session: an input that could not be
+// read, or what the save will not do; empty for neither.
+std::string session_note(bool has_input, bool input_read) {
+  if (!input_state.notice.empty()) return input_state.notice;
+  if (has_input && !input_read) return "could not read " + ifile;
+  return {};
+}
+
+// The window's title: the whole names, which the captions may shorten, and
+// the session's note.
+std::string window_title(bool has_input, const std::string& note) {
   std::string title = "morvilka - " + ofile;
-  if (!input_state.notice.empty()) return title + " (" + input_state.notice + ")";
-  if (!has_input) return title;
-  if (!input_read) return title + " (could not read " + ifile + ")";
-  return ifile == ofile ? title : title + " (from " + ifile + ")";
+  if (!note.empty()) return title + " (" + note + ")";
+  return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
 // A message box shows each line as one line, however long: the lines are
-// broken between words so that the box fits a small screen.
+// broken between words so that the box fits a small screen, and a word
+// longer than a line, such as a long path, after a "/".
 std::string wrapped_for_box(std::string_view text) {
-  constexpr std::size_t box_columns = 60;
+  constexpr std::size_t box_columns = 52;
   std::string wrapped;
   std::size_t line_length = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
-    const std::string_view word = text.substr(0, end);
-    if (line_length > 0 && line_length + 1 + word.size() > box_columns) {
+  // Puts `piece` on the line, after a space if `spaced`, or on a new line where it would not fit.
+  const auto put = [&](std::string_view piece, bool spaced) {
+    const std::size_t space = spaced ? 1 : 0;
+    if (line_length > 0 && line_length + space + piece.size() > box_columns) {
       wrapped += '\n';
       line_length = 0;
-    } else if (line_length > 0) {
+    } else if (line_length > 0 && spaced) {
       wrapped += ' ';
       ++line_length;
     }
-    wrapped += word;
-    line_length += word.size();
+    wrapped += piece;
+    line_length += piece.size();
+  };
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
+    std::string_view word = text.substr(0, end);
+    bool spaced = true;
+    for (std::size_t slash = word.find('/');
+         word.size() > box_columns && slash != std::string_view::npos && slash + 1 < word.size();
+         slash = word.find('/')) {
+      put(word.substr(0, slash + 1), spaced);
+      word.remove_prefix(slash + 1);
+      spaced = false;
+    }
+    put(word, spaced);
     if (end < text.size() && text[end] == '\n') {
       wrapped += '\n';
       line_length = 0;
@@ -61,35 +81,6 @@ std::string wrapped_for_box(std::string_view text) {
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   return wrapped;
-}
-
-// A file that a run reads or writes besides its position files.
-struct OptionFile {
-  const char* option = nullptr;
-  const std::string& (*path)(const Options&) = nullptr;
-  const char* what = nullptr;          // for the message
-  bool dash_is_a_stream = false;       // "-" names standard input or output, no file
-};
-
-constexpr std::array<OptionFile, 5> written_files = {{
-    {"--render", [](const Options& o) -> const std::string& { return o.render_path; }, "the picture", false},
-    {"--screenshot", [](const Options& o) -> const std::string& { return o.screen.screenshot_path; }, "the picture",
-     false},
-    {"--export", [](const Options& o) -> const std::string& { return o.export_path; }, "the table", true},
-    {"--summary", [](const Options& o) -> const std::string& { return o.patterns.summary_path; }, "the summary", true},
-    {"--report", [](const Options& o) -> const std::string& { return o.patterns.report_path; }, "the report", true},
-}};
-
-constexpr std::array<OptionFile, 3> read_files = {{
-    {"--import", [](const Options& o) -> const std::string& { return o.import_path; }, "the table", false},
-    {"--types", [](const Options& o) -> const std::string& { return o.types_path; }, "the type names", false},
-    {"--keys", [](const Options& o) -> const std::string& { return o.screen.backend.keys_path; }, "the keys", true},
-}};
-
-// The file an option names; empty for none or for a standard stream.
-std::string named_file(const OptionFile& file, const Options& options) {
-  const std::string& path = file.path(options);
-  return file.dash_is_a_stream && path == "-" ? std::string() : path;
 }
 
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
@@ -100,30 +91,89 @@ bool are_one_file(std::string_view option, const std::string& path, const std::s
   return true;
 }
 
+// One name on a file that holds something, whose codes would never be read:
+// decided before any editing. In a window a box asks: Enter edits the file as
+// the two names do (nullopt), Esc leaves it untouched. Without a window, or
+// with no box, the run is refused with the two-name form to use.
+std::optional<int> one_name_on_an_existing_file() {
+  const std::string two_names = "morvilka " + ofile + " " + ofile;
+  if (screen.settings.display == DisplayKind::window) {
+    const DesktopQuestion question = {
+        os::as_shown("morvilka: " + ofile + " exists"),
+        wrapped_for_box(os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " +
+                                     ofile + " as " + two_names + " does; Esc leaves it untouched.")),
+        "Edit it", "Leave it"};
+    bool edit = false;
+    std::string reason;
+    if (ask_on_desktop(question, edit, reason)) {
+      if (edit) return std::nullopt;
+      os::explain(ofile + " was left untouched; to edit it, run " + two_names);
+      return exit_save_failed;
+    }
+    os::explain("cannot ask on the desktop: " + reason);
+  }
+  os::explain(ofile + " exists, and one name starts a new file; to edit it, run " + two_names);
+  return exit_save_failed;
+}
+
+// In a window session, before the first save over a file that does not look
+// like a position file (a table or a picture opened by mistake): a box asks.
+// True to save (Enter, or no box to ask in: the save keeps a copy anyway);
+// false when the user keeps the file as it is (Esc).
+bool may_save_over_a_file_that_is_none() try {
+  if (screen.settings.display != DisplayKind::window) return true;
+  const std::string copied = output_copied_before_save();
+  if (copied.empty()) return true;
+  const DesktopQuestion question = {
+      os::as_shown("morvilka: save over " + ofile + "?"),
+      wrapped_for_box(os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
+                                   "copy beside it; Esc leaves it untouched and puts the codes in a rescue file.")),
+      "Save over it", "Leave it"};
+  bool save = true;
+  std::string reason;
+  if (!ask_on_desktop(question, save, reason)) {
+    os::explain("cannot ask on the desktop: " + reason);
+    return true;
+  }
+  return save;
+} catch (const std::bad_alloc&) {
+  // No memory to ask: the save goes on, and keeps its copy.
+  return true;
+}
+
 }  // namespace
 
-bool writes_over_its_own_files(const Options& options) {
-  const std::vector<std::string>& names = options.words;
-  // --import saves its table's codes to the position file it names.
-  const std::string& table = options.import_path;
-  for (const std::string& name : names) {
-    if (!table.empty() && are_one_file("--import", table, name, "the codes would replace the table")) return true;
-  }
-  for (const OptionFile& written : written_files) {
-    const std::string path = named_file(written, options);
-    if (path.empty()) continue;
-    const std::string what = written.what;
-    for (const std::string& name : names) {
-      if (are_one_file(written.option, path, name, what + " would replace the position file")) return true;
+bool writes_over_its_own_files(const Options& options, std::string_view saved_position_file) {
+  const auto written = [](const OptionFile& file) { return file.use.role != FileRole::reads; };
+  const auto read = [](const OptionFile& file) { return file.use.role != FileRole::writes; };
+  for (const OptionFile& file : options.files) {
+    const std::string what(file.use.is);
+    if (read(file) && !saved_position_file.empty() &&
+        are_one_file(file.option, file.path, std::string(saved_position_file), "the codes would replace " + what)) {
+      return true;
     }
-    for (const OptionFile& read : read_files) {
-      const std::string input = named_file(read, options);
-      if (!input.empty() && are_one_file(written.option, path, input, what + " would replace " + read.what)) {
+    if (!written(file)) continue;
+    for (const std::string& name : options.words) {
+      if (are_one_file(file.option, file.path, name, what + " would replace the position file")) return true;
+    }
+    for (const OptionFile& input : options.files) {
+      if (&input == &file || !read(input)) continue;
+      if (are_one_file(file.option, file.path, input.path, what + " would replace " + std::string(input.use.is))) {
         return true;
       }
     }
   }
   return false;
+}
+
+int run_on_shared_state(const std::string& input, const std::string& output, const std::function<int()>& stages) {
+  ifile = input;
+  ofile = output;
+  if (!allocate_shared_state()) return exit_refused;
+  fill_position_layout();
+  const int exit_code = stages();
+  release_shared_state();
+  return exit_code;
 }
 
 int refuse_number_of_arguments(std::string_view synopsis) {
@@ -152,28 +202,40 @@ int run_sequence(const std::vector<std::string>& words) {
     }
     return exit_refused;
   }
-  const bool has_input = words.size() == 2;
+  bool has_input = words.size() == 2;
   ifile = has_input ? words[0] : "new";
   ofile = words.back();
+  if (!has_input && os::holds_bytes_a_save_replaces(ofile)) {
+    if (const std::optional<int> refused = one_name_on_an_existing_file()) return *refused;
+    has_input = true;
+    ifile = ofile;
+  }
   if (!allocate_shared_state()) return exit_refused;
 
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
   if (!has_input) check_new_position_file();
-  screen.settings.backend.title = window_title(has_input, input_read);
+  // A note on the files comes before what the run was started with.
+  if (std::string note = session_note(has_input, input_read); !note.empty()) {
+    screen.settings.session_note = std::move(note);
+  }
+  screen.settings.backend.title = window_title(has_input, screen.settings.session_note);
   if (start_graphics() != 0) {
     release_shared_state();
     return exit_failed;
   }
-  // Out of memory once the editing has begun still saves the codes set so far.
+  // Out of memory once the editing has begun cut it short, with keys
+  // dropped: the codes set so far go to a rescue file, and the file is left.
   bool leave_unsaved = false;
+  bool out_of_memory = false;
   try {
     compute_screen_offsets();
     draw_chart();
     leave_unsaved = editing_loop() == editing_leaves_unsaved;
     if (fault_injected("editing")) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
-    os::explain("out of memory while editing; saving the codes set so far");
+    out_of_memory = true;
+    os::note("morvilka: out of memory while editing; the codes set so far go to a rescue file\n");
   }
   // From here on, running out of memory must not cost the codes: the
   // screenshot and the message box give way to the save.
@@ -184,6 +246,11 @@ int run_sequence(const std::vector<std::string>& words) {
     closegraph();
     os::explain("out of memory at the end of the editing; no screenshot taken");
   }
+  if (out_of_memory) {
+    rescue_position_file_without_memory();
+    release_shared_state();
+    return exit_save_failed;
+  }
   if (leave_unsaved) {
     os::explain("left without saving; " + ofile + " was not written");
     release_shared_state();
@@ -193,7 +260,9 @@ int run_sequence(const std::vector<std::string>& words) {
   // What the save says is shown again on the desktop, for a session that
   // may have no terminal.
   const os::KeptMessages save_messages;
-  const bool saved = write_position_file() == 0;
+  const bool saved = may_save_over_a_file_that_is_none()
+                         ? write_position_file() == 0
+                         : rescue_position_file(ofile + " was left as it was, as asked") == 0;
   if (!saved) {
     try {
       std::string reason;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // One character of UTF-8 text: its length in bytes and its code point.
@@ -24,3 +25,6 @@ Utf8Character utf8_character_at(std::string_view text);
 // U+10FFFF); 0 for anything else: a control character, DEL, a byte that
 // begins no character, or a sequence cut short.
 std::size_t printable_char_length(std::string_view text);
+
+// Appends the UTF-8 form of a code point up to U+10FFFF (no surrogate).
+void append_utf8(std::string& text, char32_t code_point);

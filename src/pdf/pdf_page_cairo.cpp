@@ -2,6 +2,7 @@
 // for: librsvg draws the SVG onto a cairo PDF surface, which embeds (subsets
 // of) the fonts the text is set in. The page is held in memory so that the
 // program can save it safely like any other file.
+#include "image/pdf_module.h"
 #include "image/pdf_page.h"
 
 #include <cairo-pdf.h>
@@ -88,8 +89,7 @@ std::optional<std::string> draw_pdf_page(std::string_view svg, int width_px, int
 
 }  // namespace
 
-// The entry the loader looks up: the page in `page`, or false with the
-// reason in `error`.
+// The module's entry point (image/pdf_module.h).
 extern "C" bool morvilka_pdf_page_of_svg(const std::string_view* svg, int width_px, int height_px, Paper paper,
                                          std::string* page, std::string* error) {
   std::optional<std::string> drawn = draw_pdf_page(*svg, width_px, height_px, paper, *error);
