@@ -36,11 +36,13 @@ const colours = Buffer.alloc(48);
 picture.palette.copy(colours, 0, 0, 48);
 fs.writeFileSync(path.join(served, 'floor-frame.bin'), Buffer.concat([colours, picture.indices]));
 // The load floor in the page's own markup and style: its index.html with the
-// floor's script in place of its own, and nothing preloaded.
+// floor's script in place of its own, nothing preloaded, and no policy that
+// would refuse the floor's inline script.
 const floorHtml = fs.readFileSync(path.join(benchDir, 'web_floor.html'), 'utf8');
 const floorScript = floorHtml.slice(floorHtml.indexOf('<script>'), floorHtml.indexOf('</script>') + '</script>'.length);
 const pageHtml = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8')
-  .replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, '');
+  .replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, '')
+  .replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/, '');
 if (pageHtml.includes('<script') || !pageHtml.includes('</body>')) throw new Error('index.html has changed its shape');
 fs.writeFileSync(path.join(served, 'floor-in-page.html'), pageHtml.replace('</body>', `${floorScript}\n</body>`));
 const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
