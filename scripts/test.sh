@@ -171,16 +171,24 @@ tidy_web_only() {
       --extra-arg="--sysroot=$(em-config CACHE)/sysroot" --checks=-bugprone-dynamic-static-initializers
 }
 
-# The page's tests (tests/web/) drive Debian's Chromium with puppeteer-core,
-# installed from the committed lockfile; they compare with build/morvilka.
+# The page's tests (tests/web/) drive Debian's Chromium and Firefox with
+# puppeteer-core, installed from the committed lockfile; they compare with
+# build/morvilka. Each test has its own time limit (tests/web/support.mjs);
+# the whole run has web_tests_limit_s, after which it is stopped with every
+# browser it started (timeout signals the whole process group), so a browser
+# that hangs ends the stage with a failure that says so.
+web_tests_limit_s=${WEB_TESTS_LIMIT_S:-1500}
 stage_web() {
-  if ! command -v npm >/dev/null 2>&1; then
-    deps_install_missing npm
-  fi
   MORVILKA_WERROR=ON "$repo_dir/scripts/web.sh" --no-serve
   tidy_web_only
   (cd "$repo_dir/tests/web" && npm ci --ignore-scripts --no-audit --no-fund)
-  MORVILKA_BINARY="$repo_dir/build/morvilka" node --test --test-timeout=120000 "$repo_dir/tests/web/"
+  local status=0
+  MORVILKA_BINARY="$repo_dir/build/morvilka" timeout --kill-after=30 "$web_tests_limit_s" \
+    node --test "$repo_dir/tests/web/" || status=$?
+  if ((status == 124 || status == 137)); then
+    echo "web: the page's tests did not end within $web_tests_limit_s s (a browser that hangs?); stopped them"
+  fi
+  return "$status"
 }
 
 declare -a summary=()

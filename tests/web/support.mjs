@@ -94,21 +94,29 @@ export function launchBrowser(engine = 'chromium') {
 // test file), `test`, which names a test with its browser, and
 // `chromiumTest`, for a test that needs what only Chromium has (in Firefox
 // it is not defined at all; the reason stands where it is used).
+// Each test has `testTimeoutMs` (Node.js 18 has no --test-timeout); a browser
+// that does not close within `closeTimeoutMs` is killed, so that the test
+// file ends.
 let session = null;
+export const testTimeoutMs = 120000;
+const closeTimeoutMs = 10000;
 
 export function engineTests(engine) {
-  const test = (name, body) => nodeTest(`${engine}: ${name}`, body);
+  const test = (name, body) => nodeTest(`${engine}: ${name}`, { timeout: testTimeoutMs }, body);
   const chromiumTest = engine === 'chromium' ? test : () => {};
   if (session) return { test, chromiumTest, session };
   session = { browser: null, site: null };
   before(async () => {
     session.site = await serveSite();
     session.browser = await launchBrowser(engine);
-  });
+  }, { timeout: testTimeoutMs });
   after(async () => {
-    await session.browser?.close();
+    const closed = session.browser?.close();
+    const bound = new Promise((resolve) => { setTimeout(resolve, closeTimeoutMs).unref(); });
+    await Promise.race([closed?.catch(() => {}), bound]);
+    session.browser?.process()?.kill('SIGKILL');
     await session.site?.stop();
-  });
+  }, { timeout: closeTimeoutMs * 2 });
   return { test, chromiumTest, session };
 }
 
