@@ -3,7 +3,6 @@
 // turn the outcome into the exit code. Start reading here.
 #include "driver/run_sequence.h"
 
-#include <algorithm>
 #include <array>
 #include <new>
 #include <string>
@@ -34,33 +33,6 @@ std::string window_title(bool has_input, bool input_read) {
   if (!has_input) return title;
   if (!input_read) return title + " (could not read " + ifile + ")";
   return ifile == ofile ? title : title + " (from " + ifile + ")";
-}
-
-// A message box shows each line as one line, however long: the lines are
-// broken between words so that the box fits a small screen.
-std::string wrapped_for_box(std::string_view text) {
-  constexpr std::size_t box_columns = 60;
-  std::string wrapped;
-  std::size_t line_length = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
-    const std::string_view word = text.substr(0, end);
-    if (line_length > 0 && line_length + 1 + word.size() > box_columns) {
-      wrapped += '\n';
-      line_length = 0;
-    } else if (line_length > 0) {
-      wrapped += ' ';
-      ++line_length;
-    }
-    wrapped += word;
-    line_length += word.size();
-    if (end < text.size() && text[end] == '\n') {
-      wrapped += '\n';
-      line_length = 0;
-    }
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return wrapped;
 }
 
 // A file that a run reads or writes besides its position files.
@@ -133,10 +105,9 @@ int refuse_number_of_arguments(std::string_view synopsis) {
 }
 
 void show_refusal_on_desktop(const std::string& said) {
-  const std::string text = wrapped_for_box(said +
-                                           "\nmorvilka edits one position file: open the file with morvilka (in the "
-                                           "file manager: Open With), or run morvilka FILE.DAT in a terminal, where "
-                                           "morvilka --help tells more.\n");
+  const std::string text = said +
+                           "\nmorvilka edits one position file: open the file with morvilka (in the file manager: "
+                           "Open With), or run morvilka FILE.DAT in a terminal, where morvilka --help tells more.\n";
   std::string reason;
   if (!show_desktop_message("morvilka did not start", text, reason)) {
     os::explain("cannot show the message on the desktop either: " + reason);
@@ -198,7 +169,7 @@ int run_sequence(const std::vector<std::string>& words) {
     try {
       std::string reason;
       const std::string title = os::as_shown("morvilka: the codes were not saved to " + ofile);
-      if (!show_desktop_message_if_window(title, wrapped_for_box(save_messages.text()), reason)) {
+      if (!show_desktop_message_if_window(title, save_messages.text(), reason)) {
         os::explain("cannot show the message on the desktop either: " + reason);
       }
     } catch (const std::bad_alloc&) {

@@ -24,6 +24,8 @@
 #            unsaved (exit code 4) when pressed again; undo, redo and an
 #            arrow, with the title naming the current position
 #   box      a failed save is shown in a message box after the window closed
+#   box-widths failed saves whose messages have lines of many widths around
+#            where the box breaks them: every box fits a 640-pixel screen
 #   launcher the desktop entry started without a file, by GLib's launcher as a
 #            desktop starts it: the usage and what to do in a message box
 #   sizes    the default zoom and the refused ones, on screens of several sizes
@@ -43,7 +45,7 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title title-kept title-notes leave box launcher sizes frame fullscreen
+cases=(keys pointer capture close signals icon title title-kept title-notes leave box box-widths launcher sizes frame fullscreen
   fit shrunk screen destroyed lost display)
 
 fail() {
@@ -490,6 +492,29 @@ case_box() {
   expect_exit_0 box 2
   [ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
     fail "box: the rescue file does not hold the codes typed"
+}
+
+# Case box-widths: the lines of the box are as wide as their letters, so the
+# names are of the widest letters and of the narrowest, one word or many, at
+# lengths around those where a line of the message is broken.
+case_box_widths() {
+  local length="" letters="" name="" run=0 title=""
+  for letters in W i 'Wm '; do
+    for length in 20 30 33 34 35 36 37 45 60; do
+      run=$((run + 1))
+      name=$(printf "%${length}s" '' | sed "s/ /$letters/g" | cut -c "1-$length")
+      mkdir -p "$scratch/box-widths-tmp-$run"
+      TMPDIR="$scratch/box-widths-tmp-$run" start_program "box-widths-$run" "no-such-folder/$name"
+      xdotool key Escape || fail "box-widths: xdotool failed"
+      title="morvilka: the codes were not saved to no-such-folder/$name"
+      wait_for_box box-widths "$title"
+      box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+      [ "${box_width:-9999}" -le 640 ] ||
+        fail "box-widths: for a name of $length of '$letters', the box is ${box_width:-no} pixels wide, more than 640"
+      close_box box-widths "$title"
+      expect_exit_0 box-widths 2
+    done
+  done
 }
 
 # Case launcher: the desktop entry started from the menus, without a file.
