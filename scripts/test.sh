@@ -36,9 +36,31 @@ configure_once() {
   fi
 }
 
-# A run that found no test at all is a failure, not a pass.
+# Each test that a stage skipped, one line "TEST: REASON", for the summary.
+skipped_file=$(mktemp)
+trap 'rm -f "$skipped_file"' EXIT
+
+# The tests ctest skipped in build folder $1, with the reason each gave: the
+# line after GoogleTest's "Skipped", or a script's "SKIPPED: " line. Names
+# come from ctest's own list ($2, its output); reasons from its log.
+ctest_skips() {
+  sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$2" >"$1/skipped-tests"
+  awk 'NR == FNR { skipped[$0] = 1; next }
+    /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); after = 0; next }
+    !(name in skipped) { next }
+    after { print name ": " $0; after = 0; next }
+    / Skipped$/ { after = 1; next }
+    /^SKIPPED: / { reason = $0; sub(/^SKIPPED: /, "", reason); print name ": " reason }' \
+    "$1/skipped-tests" "$1/Testing/Temporary/LastTest.log"
+}
+
+# A run that found no test at all is a failure, not a pass. Skipped tests
+# are listed with their reasons and counted.
 run_ctest() {
-  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
+  local status=0
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" | tee "$1/ctest-output.log" || status=$?
+  ctest_skips "$1" "$1/ctest-output.log" | tee -a "$skipped_file" | sed 's/^/skipped: /'
+  return "$status"
 }
 
 stage_build() {
@@ -182,9 +204,11 @@ stage_web() {
   MORVILKA_WERROR=ON "$repo_dir/scripts/web.sh" --no-serve
   tidy_web_only
   (cd "$repo_dir/tests/web" && npm ci --ignore-scripts --no-audit --no-fund)
-  local status=0
+  local status=0 log="$repo_dir/build-web/node-tests.log"
   MORVILKA_BINARY="$repo_dir/build/morvilka" timeout --kill-after=30 "$web_tests_limit_s" \
-    node --test "$repo_dir/tests/web/" || status=$?
+    node --test --test-reporter=tap "$repo_dir/tests/web/" | tee "$log" || status=$?
+  # TAP marks a skipped test "ok N - NAME # SKIP REASON".
+  sed -n 's/^ *ok [0-9]* - \(.*\) # SKIP *\(.*\)$/\1: \2/p' "$log" | tee -a "$skipped_file" | sed 's/^/skipped: /'
   if ((status == 124 || status == 137)); then
     echo "web: the page's tests did not end within $web_tests_limit_s s (a browser that hangs?); stopped them"
   fi
@@ -194,15 +218,20 @@ stage_web() {
 declare -a summary=()
 failures=0
 passes=0
+skipped_total=0
 
+# record STAGE RESULT SECONDS SKIPPED
 record() {
-  summary+=("$(printf '%-9s %-8s %5ds' "$1" "$2" "$3")")
+  local skipped=""
+  (($4 == 0)) || skipped=", $4 tests skipped"
+  summary+=("$(printf '%-9s %-8s %5ds%s' "$1" "$2" "$3" "$skipped")")
 }
 
 # Runs one stage in a subshell with errexit on (not in an if or ||, which
 # would switch errexit off inside it), and records its result and time.
 run_stage() {
-  local name="$1" started=$SECONDS status=0
+  local name="$1" started=$SECONDS status=0 skips=0
+  : >"$skipped_file"
   echo "=== $name ==="
   set +e
   (
@@ -211,12 +240,14 @@ run_stage() {
   )
   status=$?
   set -e
+  skips=$(wc -l <"$skipped_file")
+  skipped_total=$((skipped_total + skips))
   if ((status == 0)); then
     passes=$((passes + 1))
-    record "$name" passed $((SECONDS - started))
+    record "$name" passed $((SECONDS - started)) "$skips"
   else
     failures=$((failures + 1))
-    record "$name" failed $((SECONDS - started))
+    record "$name" failed $((SECONDS - started)) "$skips"
   fi
 }
 
@@ -244,7 +275,7 @@ main() {
 
   echo "=== summary ==="
   printf '%s\n' "${summary[@]}"
-  echo "stages: $passes passed, $failures failed"
+  echo "stages: $passes passed, $failures failed; $skipped_total tests skipped (their reasons are above)"
   ((failures == 0))
 }
 

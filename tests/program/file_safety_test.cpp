@@ -169,6 +169,7 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   std::string binary = MORVILKA_BINARY;
   std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()}};
   if (c.read_error) {
+    if (const std::string why = missing(MachineNeed::injected_read_errors); !why.empty()) GTEST_SKIP() << why;
     // Only the reads of the input file fail.
     args.insert(args.begin(), {"-o", "/dev/null", "-P", (dir_.path() / names[0]).string(), "-e", "trace=read", "-e",
                                "inject=read:error=EIO", "--", MORVILKA_BINARY});
@@ -211,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputCases, ::testing::ValuesIn(kInputCases),
                          [](const ::testing::TestParamInfo<InputCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(InputFile, UnreadableToItsUserSaysPermissionDenied) {
+  if (const std::string why = missing(MachineNeed::second_user); !why.empty()) GTEST_SKIP() << why;
   const TestUser user = test_user("morvilka-reader");
   ScratchDir dir;
   fs::permissions(dir.path(), fs::perms::all);
@@ -373,6 +375,7 @@ std::string xattr_of(const std::string& path) {
 }
 
 TEST(SaveFile, AGroupMemberKeepsTheOwnersFileTheirs) {
+  if (const std::string why = missing(MachineNeed::second_user); !why.empty()) GTEST_SKIP() << why;
   const TestUser owner = test_user("morvilka-owner", "morvilka-team");
   const TestUser member = test_user("morvilka-member", "morvilka-team");
   const unsigned team = test_group("morvilka-team");
@@ -478,6 +481,7 @@ class ProtectedSymlinks {
 };
 
 TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
+  if (const std::string why = missing(MachineNeed::second_user); !why.empty()) GTEST_SKIP() << why;
   const TestUser planter = test_user("morvilka-planter");
   const TestUser victim = test_user("morvilka-victim");
   const ProtectedSymlinks protection;
@@ -531,6 +535,7 @@ TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
 }
 
 TEST(SaveFile, AWritableFileInSomeoneElsesStickyFolderIsRewrittenInPlace) {
+  if (const std::string why = missing(MachineNeed::second_user); !why.empty()) GTEST_SKIP() << why;
   const TestUser user = test_user("morvilka-tenant");
   ScratchDir dir;
   ScratchDir tmp;
@@ -563,6 +568,7 @@ class BindMount {
 };
 
 TEST(SaveFile, AFileTheRenameCannotReplaceIsRewrittenInPlace) {
+  if (const std::string why = missing(MachineNeed::private_mounts); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   ScratchDir tmp;
   write_whole_file(dir.file("REAL.DAT"), kOldCodes);
@@ -587,6 +593,7 @@ struct ShellCase {
   std::string err_part;      // a part of standard error, or ""
   bool err_is_all = false;   // err_part is all of standard error
   bool rescued = false;      // the report, on standard error, names a rescue file with the codes
+  MachineNeed needs = MachineNeed::nothing;   // skipped, with the reason, where the machine lacks it
 };
 
 const std::vector<ShellCase> kShellCases = {
@@ -632,7 +639,7 @@ const std::vector<ShellCase> kShellCases = {
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | \"$M\" --keys=- OUT.DAT OUT.DAT; echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; "
      "ls -A >> report.txt; }'",
-     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", "3511", ""},
+     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", "3511", "", false, false, MachineNeed::private_mounts},
     // The rescue file after a failed save: TMPDIR is full, so it goes to /tmp.
     // The program is run from a copy in the scratch folder, the working
     // folder, which stays reachable when /tmp is mounted over: the build may
@@ -642,7 +649,8 @@ const std::vector<ShellCase> kShellCases = {
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | ./morvilka --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
      "ls -A \"$TMPDIR\" >> report.txt; cat /tmp/morvilka-rescue-*.dat >> report.txt; }'",
-     0, "2\nfiller\n" + kEditedNew, "", "The codes were saved to /tmp/morvilka-rescue-"},
+     0, "2\nfiller\n" + kEditedNew, "", "The codes were saved to /tmp/morvilka-rescue-", false, false,
+     MachineNeed::private_mounts},
     // A folder that only lets files be added (chattr +a): no temporary file
     // is made there, since it could neither replace the file nor go away.
     {"AppendOnlyFolderGetsNoTemporaryFile",
@@ -650,7 +658,7 @@ const std::vector<ShellCase> kShellCases = {
      "printf 35 | \"$M\" --keys=- ao/OUT.DAT ao/OUT.DAT; echo $? > report.txt; "
      "printf 35 | \"$M\" --keys=- ao/NEW.DAT; echo $? >> report.txt; ls -A ao >> report.txt; "
      "cat ao/OUT.DAT ao/NEW.DAT >> report.txt; chattr -a ao; }",
-     0, "0\n0\nNEW.DAT\nOUT.DAT\n3511" + kEditedNew, "", "", true},
+     0, "0\n0\nNEW.DAT\nOUT.DAT\n3511" + kEditedNew, "", "", true, false, MachineNeed::append_only_folders},
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.name; }
@@ -659,6 +667,7 @@ class ProcessStreams : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(ProcessStreams, ReportsAndSaves) {
   const ShellCase& c = GetParam();
+  if (const std::string why = missing(c.needs); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   ScratchDir tmp;
   const RunResult run = run_program("/bin/sh", {"-c", c.script},

@@ -63,19 +63,27 @@ program=$(realpath -- "$1") || fail "no program at $1"
 case_name=$2
 [[ " ${cases[*]} " == *" $case_name "* ]] || fail "no case $case_name; the cases are: ${cases[*]}"
 
-command -v Xvfb >/dev/null || fail "Xvfb is missing: apt-get install xvfb"
-command -v xdotool >/dev/null || fail "xdotool is missing: apt-get install xdotool"
-command -v python3 >/dev/null || fail "python3 is missing: apt-get install python3"
-command -v xprop >/dev/null || fail "xprop is missing: apt-get install x11-utils"
-command -v xwininfo >/dev/null || fail "xwininfo is missing: apt-get install x11-utils"
-command -v openbox >/dev/null || fail "openbox is missing: apt-get install openbox"
+# A case that cannot run on this machine is skipped with the reason: exit
+# code 77, which CTest counts as skipped (SKIP_RETURN_CODE).
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+# The tools every case needs, then those of some cases, as TOOL:PACKAGE.
+tools=(Xvfb:xvfb xdotool:xdotool python3:python3 xprop:x11-utils xwininfo:x11-utils)
+declare -A case_tools=([pointer]="import:imagemagick" [capture]="import:imagemagick"
+  [fullscreen]="openbox:openbox import:imagemagick" [fit]="import:imagemagick" [shrunk]="import:imagemagick"
+  [frame]="openbox:openbox" [launcher]="gio:libglib2.0-bin")
+read -r -a more_tools <<<"${case_tools[$case_name]:-}"
+for tool in "${tools[@]}" "${more_tools[@]}"; do
+  command -v "${tool%%:*}" >/dev/null ||
+    skip "$case_name needs ${tool%%:*}, which is missing: apt-get install ${tool#*:}"
+done
 here="$(dirname "$(realpath -- "${BASH_SOURCE[0]}")")"
-command -v gio >/dev/null || fail "gio is missing: apt-get install libglib2.0-bin"
 desktop_entry="$here/../../docs/morvilka.desktop"
 [ -f "$desktop_entry" ] || fail "no desktop entry at $desktop_entry"
 icon_png="$here/../../docs/icons/morvilka-64.png"
 [ -f "$icon_png" ] || fail "no icon at $icon_png"
-command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get install imagemagick"
 same_picture="$here/same_picture.py"
 same_icon="$here/same_icon.py"
 x_client="$here/x_client.py"
