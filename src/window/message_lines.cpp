@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -49,10 +50,12 @@ std::string broken_to_fit(std::string_view text, int max_width_px, const LineWid
   while (!text.empty()) {
     const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
     const std::string_view word = text.substr(0, end);
-    const std::string joined = line.empty() ? std::string(word) : line + " " + std::string(word);
+    std::string joined = line;
+    if (!joined.empty()) joined += ' ';
+    joined += word;
     if (width_px(joined) <= max_width_px) {
-      out += line.empty() ? std::string(word) : " " + std::string(word);
-      line = joined;
+      out.append(joined, line.size());
+      line = std::move(joined);
     } else {
       if (!line.empty()) {
         out += '\n';
