@@ -4,7 +4,8 @@
 # Stages, in order (each one runs even when an earlier one failed, so a single
 # run shows everything that is wrong):
 #   build     configure build/ (RelWithDebInfo), build everything, run ctest
-#   release   build-release/ as a packager builds it (Release, GCC), with the
+#   release   build-release/ as a packager builds it (Release, GCC, Debian's
+#             hardening flags), with the
 #             benchmarks compiled too so that they keep building; run ctest
 #   asan      build-asan/ with AddressSanitizer + UBSan (Debug, clang), run ctest
 #   tidy      clang-tidy over src/ with the checks in .clang-tidy
@@ -70,10 +71,17 @@ stage_build() {
 }
 
 # Release adds -O3, whose deeper inlining lets GCC see (and warn about) code
-# that RelWithDebInfo's -O2 does not.
+# that RelWithDebInfo's -O2 does not. The flags are a Debian packager's, with
+# all of Debian's hardening (dpkg-buildflags; CMake reads no CPPFLAGS, so the
+# preprocessor's go with the compiler's), which the package stage's lintian
+# checks for.
 stage_release() {
+  local CFLAGS="" CXXFLAGS="" CPPFLAGS="" LDFLAGS=""
+  eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh | grep -E '^export (C|CXX|CPP|LD)FLAGS=')"
   configure_once "$repo_dir/build-release" -DCMAKE_BUILD_TYPE=Release -DMORVILKA_BENCH=ON \
-    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS"
   cmake --build "$repo_dir/build-release" -j "$jobs"
   run_ctest "$repo_dir/build-release"
 }
@@ -180,6 +188,7 @@ stage_package() {
     echo "package: cpack made ${#packages[@]} packages, expected one"
     return 1
   fi
+  # Information and pedantic tags are shown too; the package has none.
   lintian --fail-on error,warning --tag-display-limit 0 --display-info --pedantic \
     --suppress-tags initial-upload-closes-no-bugs "${packages[0]}"
 }
