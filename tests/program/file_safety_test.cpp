@@ -169,7 +169,7 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   std::string binary = MORVILKA_BINARY;
   std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()}};
   if (c.read_error) {
-    if (const std::string why = missing(MachineNeed::injected_read_errors); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = missing(MachineNeed::traced_system_calls); !why.empty()) GTEST_SKIP() << why;
     // Only the reads of the input file fail.
     args.insert(args.begin(), {"-o", "/dev/null", "-P", (dir_.path() / names[0]).string(), "-e", "trace=read", "-e",
                                "inject=read:error=EIO", "--", MORVILKA_BINARY});
@@ -659,6 +659,13 @@ const std::vector<ShellCase> kShellCases = {
      "printf 35 | \"$M\" --keys=- ao/NEW.DAT; echo $? >> report.txt; ls -A ao >> report.txt; "
      "cat ao/OUT.DAT ao/NEW.DAT >> report.txt; chattr -a ao; }",
      0, "0\n0\nNEW.DAT\nOUT.DAT\n3511" + kEditedNew, "", "", true, false, MachineNeed::append_only_folders},
+    // Nor its copy of the old bytes, when TMPDIR cannot take it: it could not
+    // be removed from there; it goes to /tmp.
+    {"AppendOnlyFolderGetsNoBackupEither",
+     "mkdir ao && printf 1111 > ao/OUT.DAT && ln ao/OUT.DAT ao/LINK.DAT && chattr +a ao && { "
+     "printf 35 | TMPDIR=/nonexistent \"$M\" --keys=- ao/OUT.DAT ao/OUT.DAT; echo $? > report.txt; "
+     "ls -A ao >> report.txt; cat ao/OUT.DAT >> report.txt; chattr -a ao; }",
+     0, "0\nLINK.DAT\nOUT.DAT\n3511", "", "", true, false, MachineNeed::append_only_folders},
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.name; }

@@ -223,8 +223,8 @@ std::string try_need(MachineNeed need) {
                  : "needs append-only folders (chattr +a), which the file system of " +
                        std::filesystem::temp_directory_path().string() + " or this user cannot make";
     }
-    case MachineNeed::injected_read_errors:
-      if (access("/usr/bin/strace", X_OK) != 0) return "needs strace for its injected read errors: apt-get install strace";
+    case MachineNeed::traced_system_calls:
+      if (access("/usr/bin/strace", X_OK) != 0) return "needs strace to watch or fail system calls: apt-get install strace";
       return runs("/usr/bin/strace -o /dev/null true") ? "" : "needs strace, which this machine does not let trace";
   }
   return "";

@@ -89,7 +89,7 @@ enum class MachineNeed : std::uint8_t {
   second_user,           // users made by test_user, run_as
   private_mounts,        // unshare -m with tmpfs mounts in it
   append_only_folders,   // chattr +a on the scratch folders' file system
-  injected_read_errors,  // strace, allowed to trace the program
+  traced_system_calls,   // strace, allowed to trace the program (to watch or fail its calls)
 };
 // Why this machine cannot give `need`, or "" when it can (tried once a run).
 std::string missing(MachineNeed need);
