@@ -627,14 +627,31 @@ TEST_F(Patterns, SummaryCountsEachTypeByRingSideHemifieldAndMirrorAgreement) {
     ASSERT_EQ(text.exit_code, 0) << text.err;
     const std::vector<std::string> lines = split(text.out, '\n');
     ASSERT_EQ(lines.size(), expected.size());
+    // Where each column's words start and end on the header line: the group
+    // and the value start where their names do, the counts end where theirs do.
+    std::vector<std::pair<std::size_t, std::size_t>> header_spans;
     for (std::size_t line = 0; line < lines.size(); ++line) {
+      const std::vector<std::string> fields = split(expected[line], ',');
       std::vector<std::string> words;
+      std::size_t from = 0;
+      for (std::size_t column = 0; column < fields.size(); ++column) {
+        if (fields[column].empty()) continue;
+        const std::size_t start = lines[line].find(fields[column], from);
+        ASSERT_NE(start, std::string::npos) << "no " << fields[column] << " in: " << lines[line];
+        from = start + fields[column].size();
+        words.push_back(fields[column]);
+        if (line == 0) {
+          header_spans.emplace_back(start, from);
+        } else if (column < 2) {
+          EXPECT_EQ(start, header_spans.at(column).first) << "not lined up: " << lines[line];
+        } else {
+          EXPECT_EQ(from, header_spans.at(column).second) << "not lined up: " << lines[line];
+        }
+      }
+      std::vector<std::string> found;
       std::istringstream stream(lines[line]);
-      for (std::string word; stream >> word;) words.push_back(word);
-      std::vector<std::string> fields = split(expected[line], ',');
-      std::erase(fields, "");
-      EXPECT_EQ(words, fields);
-      EXPECT_EQ(lines[line].size(), lines[0].size()) << "not lined up: " << lines[line];
+      for (std::string word; stream >> word;) found.push_back(word);
+      EXPECT_EQ(found, words);
     }
     std::filesystem::remove(dir.file("S.csv"));
   }

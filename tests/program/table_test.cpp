@@ -223,6 +223,28 @@ TEST_F(Table, ImportTakesTablesInEveryShapeASpreadsheetWrites) {
          }
          return csv_of(rows, "\r\n");
        }},
+      {"fields padded with blanks and tabs",
+       [](Rows rows) {
+         for (std::size_t row = 1; row < rows.size(); ++row) {
+           for (std::string& field : rows[row]) field = "\t " + field + " \t";
+         }
+         return csv_of(rows);
+       }},
+      {"quoted fields padded with tabs",
+       [](Rows rows) {
+         for (std::size_t row = 1; row < rows.size(); ++row) {
+           for (std::string& field : rows[row]) field = "\"\t" + field + "\t\"";
+         }
+         return csv_of(rows);
+       }},
+      // The separator is guessed from the header outside its quotes.
+      {"a quoted column name with semicolons",
+       [](Rows rows) {
+         for (std::size_t row = 0; row < rows.size(); ++row) {
+           rows[row].insert(rows[row].begin(), row == 0 ? "\"a;b;c;d;e;f;g;h;i;j;k;l\"" : "n");
+         }
+         return csv_of(rows);
+       }},
       {"an extra column with commas, quotes and line breaks",
        [](Rows rows) {
          for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -272,6 +294,12 @@ std::string place_table_with(const std::string& exported_table,
   }
   change(lines);
   return joined(lines, "\n");
+}
+
+// `table` with its commas as semicolons.
+std::string with_semicolons(std::string table) {
+  std::replace(table.begin(), table.end(), ',', ';');
+  return table;
 }
 
 struct ProblemCase {
@@ -401,6 +429,17 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
          return messages;
        }(),
        "morvilka: T.csv: 981 more problems not listed\n"},
+      // After a line "sep=X" the lines count on from it, whatever their ends.
+      {"a bad type after a sep= line", "sep=;\n" + with_semicolons(record_table_with([](auto& lines) { lines[3] = "2,x"; })),
+       "5: type \"x\" is not a whole number\n"},
+      {"a bad type after a sep= line, CRLF",
+       "sep=;\r\n" + with_semicolons(record_table_with([](auto& lines) { lines[3] = "2,x"; }, "\r\n")),
+       "5: type \"x\" is not a whole number\n"},
+      // Only "sep=" and one character name the separator; a longer line is the header.
+      {"a sep= line of two characters", "sep=;;\n" + with_semicolons(record_table_with([](auto&) {})),
+       "1: the header row names no type column; the first row must name the columns, such as " + header +
+           "\n1: the header row names neither a record column nor both x and y columns, so the rows cannot be "
+           "matched to positions\n"},
       {"a header that names one column 25 times",
        [] {
          std::string table = "record,type";
