@@ -180,6 +180,28 @@ TEST(Figure, TypeNamesAndTitleAreText) {
   for (const std::string words : {"seen", "not seen", "Rändern", "Grid <left> & right", "OFile: chart.pdf"}) {
     EXPECT_NE(text.out.find(words), std::string::npos) << words << " in\n" << text.out;
   }
+  // Each name on its legend row, beside the type's number and sample: in the
+  // SVG at the same height as the row's "N =", in the printed page on its line.
+  const RunResult laid_out = run_tool(pdftotext, {"-layout", "chart.pdf", "-"}, dir.path());
+  ASSERT_EQ(laid_out.exit_code, 0) << laid_out.err;
+  const std::vector<std::pair<std::string, std::string>> rows = {{"1 =", "seen"}, {"2 =", "not seen"}, {"3 =", "Rändern"}};
+  for (const auto& [label, name] : rows) {
+    const auto label_at = svg.find(">" + label + "</text>");
+    const auto name_at = svg.find(">" + name + "</text>");
+    ASSERT_NE(label_at, std::string::npos) << label;
+    ASSERT_NE(name_at, std::string::npos) << name;
+    const auto height_of = [&](std::size_t end) {
+      const std::size_t start = svg.rfind("<text ", end);
+      const std::size_t y = svg.find(" y=\"", start);
+      return svg.substr(y + 4, svg.find('"', y + 4) - y - 4);
+    };
+    EXPECT_EQ(height_of(name_at), height_of(label_at)) << name << " is not on the row of " << label;
+    bool on_its_line = false;
+    for (const std::string& line : split(laid_out.out, '\n')) {
+      if (line.starts_with(label)) on_its_line = line.find(name) != std::string::npos;
+    }
+    EXPECT_TRUE(on_its_line) << name << " is not on the printed line of " << label << " in\n" << laid_out.out;
+  }
 }
 
 // The captions say what the screen shows: a UTF-8 name in the characters of

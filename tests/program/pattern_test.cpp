@@ -692,6 +692,11 @@ TEST_F(Patterns, TheNewOptionsRefuseBadValuesAndRunsThatDoNotGoTogether) {
       {{"--diff", "--mirror", "A", "B"}, "", clash},
       {{"--summary", "--export=T.csv", "A"}, "", clash},
       {{"--mirror", "--render=P.png", "A", "B"}, "", clash},
+      // --diff's picture is a PNG: no PNG bytes under another name.
+      {{"--diff", "--render=P.pdf", "A", "B"}, "",
+       "morvilka: --diff frames its changes in a PNG picture only: use --render=FILE.png\n"},
+      {{"--diff", "--render=P.svg", "A", "B"}, "",
+       "morvilka: --diff frames its changes in a PNG picture only: use --render=FILE.png\n"},
       {{"--diff", "A"}, arguments + "Command: morvilka --diff [--render=FILE.png] A B\n", ""},
       {{"--summary", "A", "B"}, arguments + "Command: morvilka --summary[=FILE.csv] FINP\n", ""},
       {{"--mirror", "A"}, arguments + "Command: morvilka --mirror FINP FOUT\n", ""},
