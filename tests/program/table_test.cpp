@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "model/position_table.h"
@@ -491,6 +493,29 @@ TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "T.csv: cannot be read (No such file or directory)\n");
   EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+// A read that fails after the first (strace fails the table's reads from
+// the `when`th on) is no end of the table: the import says so and writes
+// nothing, even where the rows read so far would make a whole table.
+TEST_F(Table, ImportOfATableWhoseReadFailsMidwaySaysWhyAndWritesNothing) {
+  if (const std::string why = missing(MachineNeed::traced_system_calls); !why.empty()) GTEST_SKIP() << why;
+  std::string table = "record,type,note\n";
+  for (int record = 0; record < position_count; ++record) {
+    table += std::to_string(record) + ",1," + std::string(500, 'n') + "\n";
+  }
+  write_whole_file(dir.file("T.csv"), table);
+  for (const std::string when : {"2", "3"}) {
+    SCOPED_TRACE("reads failing from the " + when + "th");
+    const RunResult run = run_program(
+        "/usr/bin/strace",
+        {"-f", "-o", "/dev/null", "-P", dir.file("T.csv"), "-e", "trace=read", "-e",
+         "inject=read:error=EIO:when=" + when + "+", "--", MORVILKA_BINARY, "--import=T.csv", "OUT.DAT"},
+        {.env = {{"ASAN_OPTIONS", "detect_leaks=0"}}, .working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("T.csv: cannot be read (" + std::generic_category().message(EIO) + ")\n"), std::string::npos) << run.err;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"T.csv"});
+  }
 }
 
 // Far more than any table: refused once the limit is passed, with no more read.
