@@ -27,6 +27,10 @@ const contentTypes = {
   '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
+// The servers running, each by its stop(): a test that fails before it
+// stops its own leaves it to the end of its file (engineTests).
+const runningServers = new Set();
+
 // Serves the site folder (or `dir`) on 127.0.0.1 at a free port, each
 // answer with `headers` besides its type; resolves to { server, origin,
 // stop }, where stop() closes the server and every connection to it, as a
@@ -43,9 +47,11 @@ export function serveSite(dir = siteDir, headers = {}) {
     response.end(fs.readFileSync(file));
   });
   const stop = () => new Promise((resolve) => {
-    server.close(resolve);
+    runningServers.delete(stop);
+    server.close(() => resolve());
     server.closeAllConnections();
   });
+  runningServers.add(stop);
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({
       server, stop, origin: `http://127.0.0.1:${server.address().port}`,
@@ -95,8 +101,9 @@ export function launchBrowser(engine = 'chromium') {
 // `chromiumTest`, for a test that needs what only Chromium has (in Firefox
 // it is not defined at all; the reason stands where it is used).
 // Each test has `testTimeoutMs` (Node.js 18 has no --test-timeout); a browser
-// that does not close within `closeTimeoutMs` is killed, so that the test
-// file ends.
+// that does not close within `closeTimeoutMs` is killed, every server still
+// running is stopped, and a file that would still not end after that says so
+// and fails: the test runner waits for each file's process to end.
 let session = null;
 export const testTimeoutMs = 120000;
 const closeTimeoutMs = 10000;
@@ -115,7 +122,11 @@ export function engineTests(engine) {
     const bound = new Promise((resolve) => { setTimeout(resolve, closeTimeoutMs).unref(); });
     await Promise.race([closed?.catch(() => {}), bound]);
     session.browser?.process()?.kill('SIGKILL');
-    await session.site?.stop();
+    await Promise.all([...runningServers].map((stop) => stop()));
+    setTimeout(() => {
+      console.error(`${engine}: the tests are done, but something they started still runs; stopping`);
+      process.exit(1);
+    }, closeTimeoutMs).unref();
   }, { timeout: closeTimeoutMs * 2 });
   return { test, chromiumTest, session };
 }
