@@ -27,6 +27,8 @@ struct BoxFont {
   BoxFont() = default;
   BoxFont(const BoxFont&) = delete;
   BoxFont& operator=(const BoxFont&) = delete;
+  BoxFont(BoxFont&&) = delete;
+  BoxFont& operator=(BoxFont&&) = delete;
   ~BoxFont() {
     if (font_set != nullptr) XFreeFontSet(display.get(), font_set);
   }
@@ -42,6 +44,8 @@ class EnvironmentLocale {
   }
   EnvironmentLocale(const EnvironmentLocale&) = delete;
   EnvironmentLocale& operator=(const EnvironmentLocale&) = delete;
+  EnvironmentLocale(EnvironmentLocale&&) = delete;
+  EnvironmentLocale& operator=(EnvironmentLocale&&) = delete;
   ~EnvironmentLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
 
  private:
