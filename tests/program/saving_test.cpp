@@ -299,7 +299,10 @@ TEST(Saving, TheRescueFileIsSyncedBeforeItIsNamed) {
   ASSERT_EQ(run.exit_code, 2) << run.err;
   const std::string rescue = rescue_path_from(run.err);
   ASSERT_FALSE(rescue.empty()) << run.err;
-  const std::string named = "<" + fs::canonical(rescue).string() + ">";
+  // As strace -y shows a descriptor's file: <PATH>.
+  std::string named(1, '<');
+  named += fs::canonical(rescue).string();
+  named += '>';
   std::istringstream traced(read_whole_file(log.string()));
   bool synced = false;
   bool said_after = false;

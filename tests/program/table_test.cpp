@@ -513,7 +513,8 @@ TEST_F(Table, ImportOfATableWhoseReadFailsMidwaySaysWhyAndWritesNothing) {
          "inject=read:error=EIO:when=" + when + "+", "--", MORVILKA_BINARY, "--import=T.csv", "OUT.DAT"},
         {.env = {{"ASAN_OPTIONS", "detect_leaks=0"}}, .working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find("T.csv: cannot be read (" + std::generic_category().message(EIO) + ")\n"), std::string::npos) << run.err;
+    const std::string system_says = std::generic_category().message(EIO);
+    EXPECT_NE(run.err.find("T.csv: cannot be read (" + system_says + ")\n"), std::string::npos) << run.err;
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"T.csv"});
   }
 }

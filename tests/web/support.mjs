@@ -108,14 +108,40 @@ let session = null;
 export const testTimeoutMs = 120000;
 const closeTimeoutMs = 10000;
 
+// The tests keep each one's downloads in a folder of its own, which a
+// browser context is told (its download behaviour). A browser that cannot be
+// told so, as Firefox 140 over WebDriver BiDi, cannot run them: they are
+// skipped, saying so.
+async function missingDownloadFolders(browser, engine) {
+  try {
+    const context = await browser.createBrowserContext({
+      downloadBehavior: { policy: 'allow', downloadPath: os.tmpdir() },
+    });
+    await context.close();
+    return null;
+  } catch (error) {
+    const version = await browser.version().catch(() => engine);
+    const why = error.message.split(' RemoteError@')[0];
+    return `${version} cannot give a browser context its own download folder (${why}); ` +
+      'a newer one can (Debian 12: firefox-esr from bookworm-security)';
+  }
+}
+
 export function engineTests(engine) {
-  const test = (name, body) => nodeTest(`${engine}: ${name}`, { timeout: testTimeoutMs }, body);
+  const test = (name, body) => nodeTest(`${engine}: ${name}`, { timeout: testTimeoutMs }, (context) => {
+    if (session.cannotRun) {
+      context.skip(session.cannotRun);
+      return undefined;
+    }
+    return body(context);
+  });
   const chromiumTest = engine === 'chromium' ? test : () => {};
   if (session) return { test, chromiumTest, session };
-  session = { browser: null, site: null };
+  session = { browser: null, site: null, cannotRun: null };
   before(async () => {
     session.site = await serveSite();
     session.browser = await launchBrowser(engine);
+    session.cannotRun = await missingDownloadFolders(session.browser, engine);
   }, { timeout: testTimeoutMs });
   after(async () => {
     const closed = session.browser?.close();
