@@ -3,7 +3,6 @@
 // turn the outcome into the exit code. Start reading here.
 #include "driver/run_sequence.h"
 
-#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -42,45 +41,6 @@ std::string window_title(bool has_input, const std::string& note) {
   return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
-// A message box shows each line as one line, however long: the lines are
-// broken between words so that the box fits a small screen, and a word
-// longer than a line, such as a long path, after a "/".
-std::string wrapped_for_box(std::string_view text) {
-  constexpr std::size_t box_columns = 52;
-  std::string wrapped;
-  std::size_t line_length = 0;
-  // Puts `piece` on the line, after a space if `spaced`, or on a new line where it would not fit.
-  const auto put = [&](std::string_view piece, bool spaced) {
-    const std::size_t space = spaced ? 1 : 0;
-    if (line_length > 0 && line_length + space + piece.size() > box_columns) {
-      wrapped += '\n';
-      line_length = 0;
-    } else if (line_length > 0 && spaced) {
-      wrapped += ' ';
-      ++line_length;
-    }
-    wrapped += piece;
-    line_length += piece.size();
-  };
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
-    std::string_view word = text.substr(0, end);
-    bool spaced = true;
-    for (std::size_t slash = word.find('/');
-         word.size() > box_columns && slash != std::string_view::npos && slash + 1 < word.size();
-         slash = word.find('/')) {
-      put(word.substr(0, slash + 1), spaced);
-      word.remove_prefix(slash + 1);
-      spaced = false;
-    }
-    put(word, spaced);
-    if (end < text.size() && text[end] == '\n') {
-      wrapped += '\n';
-      line_length = 0;
-    }
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return wrapped;
 }
 
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
@@ -100,8 +60,8 @@ std::optional<int> one_name_on_an_existing_file() {
   if (screen.settings.display == DisplayKind::window) {
     const DesktopQuestion question = {
         os::as_shown("morvilka: " + ofile + " exists"),
-        wrapped_for_box(os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " +
-                                     ofile + " as " + two_names + " does; Esc leaves it untouched.")),
+        os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " + ofile +
+                     " as " + two_names + " does; Esc leaves it untouched."),
         "Edit it", "Leave it"};
     bool edit = false;
     std::string reason;
@@ -126,8 +86,8 @@ bool may_save_over_a_file_that_is_none() try {
   if (copied.empty()) return true;
   const DesktopQuestion question = {
       os::as_shown("morvilka: save over " + ofile + "?"),
-      wrapped_for_box(os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
-                                   "copy beside it; Esc leaves it untouched and puts the codes in a rescue file.")),
+      os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
+                            "copy beside it; Esc leaves it untouched and puts the codes in a rescue file."),
       "Save over it", "Leave it"};
   bool save = true;
   std::string reason;
@@ -183,10 +143,9 @@ int refuse_number_of_arguments(std::string_view synopsis) {
 }
 
 void show_refusal_on_desktop(const std::string& said) {
-  const std::string text = wrapped_for_box(said +
-                                           "\nmorvilka edits one position file: open the file with morvilka (in the "
-                                           "file manager: Open With), or run morvilka FILE.DAT in a terminal, where "
-                                           "morvilka --help tells more.\n");
+  const std::string text = said +
+                           "\nmorvilka edits one position file: open the file with morvilka (in the file manager: "
+                           "Open With), or run morvilka FILE.DAT in a terminal, where morvilka --help tells more.\n";
   std::string reason;
   if (!show_desktop_message("morvilka did not start", text, reason)) {
     os::explain("cannot show the message on the desktop either: " + reason);
@@ -267,7 +226,7 @@ int run_sequence(const std::vector<std::string>& words) {
     try {
       std::string reason;
       const std::string title = os::as_shown("morvilka: the codes were not saved to " + ofile);
-      if (!show_desktop_message_if_window(title, wrapped_for_box(save_messages.text()), reason)) {
+      if (!show_desktop_message_if_window(title, save_messages.text(), reason)) {
         os::explain("cannot show the message on the desktop either: " + reason);
       }
     } catch (const std::bad_alloc&) {

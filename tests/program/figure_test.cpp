@@ -36,10 +36,20 @@ const std::string pdffonts = "/usr/bin/pdffonts";
 const std::string pdftoppm = "/usr/bin/pdftoppm";
 const std::string pdftotext = "/usr/bin/pdftotext";
 
-// Runs a checking tool, which must be there (scripts/deps.sh test installs them).
+// Why a test that reads figures with the checking tools cannot run here, or ""
+// (scripts/deps.sh test installs them).
+std::string missing_figure_tools() {
+  const std::pair<const std::string&, const char*> tools[] = {
+      {xmllint, "libxml2-utils"}, {rsvg_convert, "librsvg2-bin"}, {pdfinfo, "poppler-utils"},
+      {pdffonts, "poppler-utils"}, {pdftoppm, "poppler-utils"}, {pdftotext, "poppler-utils"}};
+  for (const auto& [tool, package] : tools) {
+    if (std::string why = missing_tool(tool, package); !why.empty()) return why;
+  }
+  return "";
+}
+
 RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,
                    const std::filesystem::path& dir) {
-  EXPECT_TRUE(std::filesystem::exists(tool)) << tool << " is missing: run scripts/deps.sh test";
   return run_program(tool, args, {.working_dir = dir});
 }
 
@@ -107,6 +117,7 @@ std::string hex(const Rgb& rgb) {
 bool is_type(char code) { return code >= '0' && code <= '6'; }
 
 TEST(Figure, SvgSquaresHaveThePngColoursForEveryTypeAndPalette) {
+  if (const std::string why = missing_figure_tools(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<projection::Pixel> points = points_of_positions();
   std::vector<std::string> code_files = {mixed_codes()};
   for (char type = '0'; type <= '6'; ++type) code_files.push_back(codes_of_type(type));
@@ -149,6 +160,7 @@ TEST(Figure, SvgSquaresHaveThePngColoursForEveryTypeAndPalette) {
 }
 
 TEST(Figure, TypeNamesAndTitleAreText) {
+  if (const std::string why = missing_figure_tools(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   write_whole_file(dir.file("IN.DAT"), mixed_codes());
   write_whole_file(dir.file("types.txt"), "1=seen\r\n\n2=not seen\n3=Rändern\n");
@@ -167,6 +179,28 @@ TEST(Figure, TypeNamesAndTitleAreText) {
   ASSERT_EQ(text.exit_code, 0) << text.err;
   for (const std::string words : {"seen", "not seen", "Rändern", "Grid <left> & right", "OFile: chart.pdf"}) {
     EXPECT_NE(text.out.find(words), std::string::npos) << words << " in\n" << text.out;
+  }
+  // Each name on its legend row, beside the type's number and sample: in the
+  // SVG at the same height as the row's "N =", in the printed page on its line.
+  const RunResult laid_out = run_tool(pdftotext, {"-layout", "chart.pdf", "-"}, dir.path());
+  ASSERT_EQ(laid_out.exit_code, 0) << laid_out.err;
+  const std::vector<std::pair<std::string, std::string>> rows = {{"1 =", "seen"}, {"2 =", "not seen"}, {"3 =", "Rändern"}};
+  for (const auto& [label, name] : rows) {
+    const auto label_at = svg.find(">" + label + "</text>");
+    const auto name_at = svg.find(">" + name + "</text>");
+    ASSERT_NE(label_at, std::string::npos) << label;
+    ASSERT_NE(name_at, std::string::npos) << name;
+    const auto height_of = [&](std::size_t end) {
+      const std::size_t start = svg.rfind("<text ", end);
+      const std::size_t y = svg.find(" y=\"", start);
+      return svg.substr(y + 4, svg.find('"', y + 4) - y - 4);
+    };
+    EXPECT_EQ(height_of(name_at), height_of(label_at)) << name << " is not on the row of " << label;
+    bool on_its_line = false;
+    for (const std::string& line : split(laid_out.out, '\n')) {
+      if (line.starts_with(label)) on_its_line = line.find(name) != std::string::npos;
+    }
+    EXPECT_TRUE(on_its_line) << name << " is not on the printed line of " << label << " in\n" << laid_out.out;
   }
 }
 
@@ -188,6 +222,7 @@ TEST(Figure, CaptionsShowNamesAsTheScreenDoes) {
 // types 1..6 in their colours where the chart, centred inside 20 mm margins
 // at the widest that fits, puts them.
 TEST(Figure, PdfIsOnePageWithEmbeddedFontsAndTheSquaresInPlace) {
+  if (const std::string why = missing_figure_tools(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<projection::Pixel> points = points_of_positions();
   const struct {
     std::string option;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "model/position_table.h"
@@ -227,6 +229,28 @@ TEST_F(Table, ImportTakesTablesInEveryShapeASpreadsheetWrites) {
          }
          return csv_of(rows, "\r\n");
        }},
+      {"fields padded with blanks and tabs",
+       [](Rows rows) {
+         for (std::size_t row = 1; row < rows.size(); ++row) {
+           for (std::string& field : rows[row]) field = "\t " + field + " \t";
+         }
+         return csv_of(rows);
+       }},
+      {"quoted fields padded with tabs",
+       [](Rows rows) {
+         for (std::size_t row = 1; row < rows.size(); ++row) {
+           for (std::string& field : rows[row]) field = "\"\t" + field + "\t\"";
+         }
+         return csv_of(rows);
+       }},
+      // The separator is guessed from the header outside its quotes.
+      {"a quoted column name with semicolons",
+       [](Rows rows) {
+         for (std::size_t row = 0; row < rows.size(); ++row) {
+           rows[row].insert(rows[row].begin(), row == 0 ? "\"a;b;c;d;e;f;g;h;i;j;k;l\"" : "n");
+         }
+         return csv_of(rows);
+       }},
       {"an extra column with commas, quotes and line breaks",
        [](Rows rows) {
          for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -342,6 +366,12 @@ std::string place_table_with(const std::string& exported_table,
   }
   change(lines);
   return joined(lines, "\n");
+}
+
+// `table` with its commas as semicolons.
+std::string with_semicolons(std::string table) {
+  std::replace(table.begin(), table.end(), ',', ';');
+  return table;
 }
 
 struct ProblemCase {
@@ -477,6 +507,17 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
          return messages;
        }(),
        "morvilka: T.csv: 981 more problems not listed\n"},
+      // After a line "sep=X" the lines count on from it, whatever their ends.
+      {"a bad type after a sep= line", "sep=;\n" + with_semicolons(record_table_with([](auto& lines) { lines[3] = "2,x"; })),
+       "5: type \"x\" is not a whole number\n"},
+      {"a bad type after a sep= line, CRLF",
+       "sep=;\r\n" + with_semicolons(record_table_with([](auto& lines) { lines[3] = "2,x"; }, "\r\n")),
+       "5: type \"x\" is not a whole number\n"},
+      // Only "sep=" and one character name the separator; a longer line is the header.
+      {"a sep= line of two characters", "sep=;;\n" + with_semicolons(record_table_with([](auto&) {})),
+       "1: the header row names no type column; the first row must name the columns, such as " + header +
+           "\n1: the header row names neither a record column nor both x and y columns, so the rows cannot be "
+           "matched to positions\n"},
       {"a header that names one column 25 times",
        [] {
          std::string table = "record,type";
@@ -528,6 +569,30 @@ TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "T.csv: cannot be read (No such file or directory)\n");
   EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+// A read that fails after the first (strace fails the table's reads from
+// the `when`th on) is no end of the table: the import says so and writes
+// nothing, even where the rows read so far would make a whole table.
+TEST_F(Table, ImportOfATableWhoseReadFailsMidwaySaysWhyAndWritesNothing) {
+  if (const std::string why = missing(MachineNeed::traced_system_calls); !why.empty()) GTEST_SKIP() << why;
+  std::string table = "record,type,note\n";
+  for (int record = 0; record < position_count; ++record) {
+    table += std::to_string(record) + ",1," + std::string(500, 'n') + "\n";
+  }
+  write_whole_file(dir.file("T.csv"), table);
+  for (const std::string when : {"2", "3"}) {
+    SCOPED_TRACE("reads failing from the " + when + "th");
+    const RunResult run = run_program(
+        "/usr/bin/strace",
+        {"-f", "-o", "/dev/null", "-P", dir.file("T.csv"), "-e", "trace=read", "-e",
+         "inject=read:error=EIO:when=" + when + "+", "--", MORVILKA_BINARY, "--import=T.csv", "OUT.DAT"},
+        {.env = {{"ASAN_OPTIONS", "detect_leaks=0"}}, .working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string system_says = std::generic_category().message(EIO);
+    EXPECT_NE(run.err.find("T.csv: cannot be read (" + system_says + ")\n"), std::string::npos) << run.err;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"T.csv"});
+  }
 }
 
 // Far more than any table: refused once the limit is passed, with no more read.

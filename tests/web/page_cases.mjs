@@ -387,7 +387,7 @@ export function pageTests(engine) {
     await waitForKeyWait(page);
     await page.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 2);
     const shown = await offersShown(page);
-    assert.deepEqual(shown.toSorted(), [['new.dat', downloadedWhy], ['new.dat', notSavedWhy]]);
+    assert.deepEqual([...shown].sort(), [['new.dat', downloadedWhy], ['new.dat', notSavedWhy]]);
     await answerOffer(page, shown.findIndex(([, why]) => why === notSavedWhy), 'restore');
     const offered = scratchDir('offer-native');
     fs.writeFileSync(path.join(offered, 'new.dat'), `22${'0'.repeat(188)}`);

@@ -27,6 +27,10 @@ const contentTypes = {
   '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
+// The servers running, each by its stop(): a test that fails before it
+// stops its own leaves it to the end of its file (engineTests).
+const runningServers = new Set();
+
 // Serves the site folder (or `dir`) on 127.0.0.1 at a free port, each
 // answer with `headers` besides its type, `late.ms` milliseconds late (as
 // `late` holds it then); resolves to { server, origin, stop }, where stop()
@@ -50,9 +54,11 @@ export function serveSite(dir = siteDir, headers = {}, late = { ms: 0 }) {
     }
   });
   const stop = () => new Promise((resolve) => {
-    server.close(resolve);
+    runningServers.delete(stop);
+    server.close(() => resolve());
     server.closeAllConnections();
   });
+  runningServers.add(stop);
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({
       server, stop, origin: `http://127.0.0.1:${server.address().port}`,
@@ -101,21 +107,60 @@ export function launchBrowser(engine = 'chromium') {
 // test file), `test`, which names a test with its browser, and
 // `chromiumTest`, for a test that needs what only Chromium has (in Firefox
 // it is not defined at all; the reason stands where it is used).
+// Each test has `testTimeoutMs` (Node.js 18 has no --test-timeout); a browser
+// that does not close within `closeTimeoutMs` is killed, every server still
+// running is stopped, and a file that would still not end after that says so
+// and fails: the test runner waits for each file's process to end.
 let session = null;
+export const testTimeoutMs = 120000;
+const closeTimeoutMs = 10000;
+
+// The tests keep each one's downloads in a folder of its own, which a
+// browser context is told (its download behaviour). A browser that cannot be
+// told so, as Firefox 140 over WebDriver BiDi, cannot run them: they are
+// skipped, saying so.
+async function missingDownloadFolders(browser, engine) {
+  try {
+    const context = await browser.createBrowserContext({
+      downloadBehavior: { policy: 'allow', downloadPath: os.tmpdir() },
+    });
+    await context.close();
+    return null;
+  } catch (error) {
+    const version = await browser.version().catch(() => engine);
+    const why = error.message.split(' RemoteError@')[0];
+    return `${version} cannot give a browser context its own download folder (${why}); ` +
+      'a newer one can (Debian 12: firefox-esr from bookworm-security)';
+  }
+}
 
 export function engineTests(engine) {
-  const test = (name, body) => nodeTest(`${engine}: ${name}`, body);
+  const test = (name, body) => nodeTest(`${engine}: ${name}`, { timeout: testTimeoutMs }, (context) => {
+    if (session.cannotRun) {
+      context.skip(session.cannotRun);
+      return undefined;
+    }
+    return body(context);
+  });
   const chromiumTest = engine === 'chromium' ? test : () => {};
   if (session) return { test, chromiumTest, session };
-  session = { browser: null, site: null };
+  session = { browser: null, site: null, cannotRun: null };
   before(async () => {
     session.site = await serveSite();
     session.browser = await launchBrowser(engine);
-  });
+    session.cannotRun = await missingDownloadFolders(session.browser, engine);
+  }, { timeout: testTimeoutMs });
   after(async () => {
-    await session.browser?.close();
-    await session.site?.stop();
-  });
+    const closed = session.browser?.close();
+    const bound = new Promise((resolve) => { setTimeout(resolve, closeTimeoutMs).unref(); });
+    await Promise.race([closed?.catch(() => {}), bound]);
+    session.browser?.process()?.kill('SIGKILL');
+    await Promise.all([...runningServers].map((stop) => stop()));
+    setTimeout(() => {
+      console.error(`${engine}: the tests are done, but something they started still runs; stopping`);
+      process.exit(1);
+    }, closeTimeoutMs).unref();
+  }, { timeout: closeTimeoutMs * 2 });
   return { test, chromiumTest, session };
 }
 
