@@ -41,8 +41,6 @@ std::string window_title(bool has_input, const std::string& note) {
   return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
-}
-
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
 bool are_one_file(std::string_view option, const std::string& path, const std::string& name, std::string_view loss) {
   if (!os::are_one_file(path, name)) return false;

@@ -346,9 +346,10 @@ TEST_F(Patterns, ImportRefusesWhatTheNewRulesForbidAndLeavesTheOutputAlone) {
 }
 
 // Rows placed at the edges of the rules: exactly --snap away, the largest
-// --snap, a point as near to several positions as to one (the lower record
-// takes it). Record 0 lies at x 15, y 0, and no other position within 2
-// degrees of x 16; (0, 0) is 2 degrees from each of the twelve at 2 degrees.
+// --snap, a point as near to two positions as to one (the upper one takes
+// it). Record 0 lies at x 15, y 0, and no other position within 2 degrees of
+// x 16; (3, 3) is as far from record 14 (4 degrees at 30) as from record 27
+// (4 degrees at 60).
 struct PlacedCase {
   const char* name;
   std::vector<std::string> options;
@@ -361,7 +362,7 @@ TEST_F(Patterns, ImportPlacesRowsAtTheEdgesOfTheRules) {
   const std::vector<PlacedCase> cases = {
       {"exactly the snap away", {"--snap=1"}, "16,0,3\n", 0, '3'},
       {"the largest snap", {"--snap=5"}, "16,0,5\n", 0, '5'},
-      {"as near to twelve positions, the lowest record", {"--snap=3"}, "0,0,6\n", 8, '6'},
+      {"as near to two positions, the upper one", {"--snap=3"}, "3,3,6\n", 27, '6'},
   };
   for (const PlacedCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -280,16 +280,17 @@ TEST(Saving, AnotherUsersLeftoverIsNotSweptAway) {
 // The program under strace, its output written to `log` (-y: each
 // descriptor with its file's name), with `trace` as strace's own words.
 RunResult run_traced(const fs::path& dir, const fs::path& log, const std::vector<std::string>& trace,
-                     const std::vector<std::string>& words, const std::string& tmpdir) {
+                     const std::vector<std::string>& words, const std::string& tmpdir,
+                     const std::string& state_home = "") {
   std::vector<std::string> args = {"-f", "-y", "-o", log.string()};
   args.insert(args.end(), trace.begin(), trace.end());
   args.emplace_back("--");
   args.emplace_back(MORVILKA_BINARY);
   args.insert(args.end(), words.begin(), words.end());
   // LeakSanitizer cannot run under ptrace; the other sanitizers still do.
-  return run_program("/usr/bin/strace", args,
-                     {.stdin_bytes = "35", .env = {{"TMPDIR", tmpdir}, {"ASAN_OPTIONS", "detect_leaks=0"}},
-                      .working_dir = dir});
+  std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmpdir}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  if (!state_home.empty()) env.emplace_back("XDG_STATE_HOME", state_home);
+  return run_program("/usr/bin/strace", args, {.stdin_bytes = "35", .env = env, .working_dir = dir});
 }
 
 // The rescue file that the message names is on disk (fsync) before the
@@ -322,30 +323,35 @@ TEST(Saving, TheRescueFileIsSyncedBeforeItIsNamed) {
 
 // A file rewritten in place (it has a second link) whose new bytes cannot be
 // written, nor its old ones put back (strace fails every write to it): the
-// copy of the old bytes stays where the message says, whatever TMPDIR's
-// spelling, and holds them.
+// copy of the old bytes stays where the message says, whatever the spelling
+// of the state folder, or of TMPDIR where the state folder cannot be made,
+// and holds them.
 TEST(Saving, ACopyThatCouldNotBePutBackStaysWhereTheMessageSays) {
   if (const std::string why = missing(MachineNeed::traced_system_calls); !why.empty()) GTEST_SKIP() << why;
-  for (const std::string spelling : {"", "/", "//"}) {
-    SCOPED_TRACE("TMPDIR ending in [" + spelling + "]");
-    ScratchDir dir;
-    ScratchDir tmp;
-    const std::string out = dir.file("OUT.DAT");
-    write_whole_file(out, old_contents);
-    fs::create_hard_link(out, dir.path() / "LINK.DAT");
-    const RunResult run =
-        run_traced(dir.path(), "/dev/null", {"-P", out, "-e", "trace=write,pwrite64", "-e", "inject=write,pwrite64:error=EIO"},
-                   {"--keys=-", "OUT.DAT", "OUT.DAT"}, tmp.path().string() + spelling);
-    EXPECT_EQ(run.exit_code, 2) << run.err;
-    const std::string marker = "its old contents are in ";
-    const auto at = run.err.find(marker);
-    ASSERT_NE(at, std::string::npos) << run.err;
-    const auto end = run.err.find(".dat", at);
-    ASSERT_NE(end, std::string::npos) << run.err;
-    const std::string backup = run.err.substr(at + marker.size(), end + 4 - at - marker.size());
-    EXPECT_EQ(fs::path(backup).parent_path(), tmp.path()) << run.err;
-    EXPECT_EQ(run.err.find("//"), std::string::npos) << run.err;
-    EXPECT_EQ(read_whole_file(backup), old_contents) << run.err;
+  for (const bool in_state_folder : {true, false}) {
+    for (const std::string spelling : {"", "/", "//"}) {
+      SCOPED_TRACE(std::string(in_state_folder ? "XDG_STATE_HOME" : "TMPDIR") + " ending in [" + spelling + "]");
+      ScratchDir dir;
+      ScratchDir tmp;
+      const std::string out = dir.file("OUT.DAT");
+      write_whole_file(out, old_contents);
+      fs::create_hard_link(out, dir.path() / "LINK.DAT");
+      const std::string place = tmp.path().string() + spelling;
+      const RunResult run = run_traced(
+          dir.path(), "/dev/null", {"-P", out, "-e", "trace=write,pwrite64", "-e", "inject=write,pwrite64:error=EIO"},
+          {"--keys=-", "OUT.DAT", "OUT.DAT"}, in_state_folder ? "/nonexistent" : place,
+          in_state_folder ? place : "/dev/null");
+      EXPECT_EQ(run.exit_code, 2) << run.err;
+      const std::string marker = "its old contents are in ";
+      const auto at = run.err.find(marker);
+      ASSERT_NE(at, std::string::npos) << run.err;
+      const auto end = run.err.find(".dat", at);
+      ASSERT_NE(end, std::string::npos) << run.err;
+      const std::string backup = run.err.substr(at + marker.size(), end + 4 - at - marker.size());
+      EXPECT_EQ(fs::path(backup).parent_path(), in_state_folder ? tmp.path() / "morvilka" : tmp.path()) << run.err;
+      EXPECT_EQ(run.err.find("//"), std::string::npos) << run.err;
+      EXPECT_EQ(read_whole_file(backup), old_contents) << run.err;
+    }
   }
 }
 

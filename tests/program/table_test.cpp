@@ -513,11 +513,10 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
       {"a bad type after a sep= line, CRLF",
        "sep=;\r\n" + with_semicolons(record_table_with([](auto& lines) { lines[3] = "2,x"; }, "\r\n")),
        "5: type \"x\" is not a whole number\n"},
-      // Only "sep=" and one character name the separator; a longer line is the header.
-      {"a sep= line of two characters", "sep=;;\n" + with_semicolons(record_table_with([](auto&) {})),
-       "1: the header row names no type column; the first row must name the columns, such as " + header +
-           "\n1: the header row names neither a record column nor both x and y columns, so the rows cannot be "
-           "matched to positions\n"},
+      // Only "sep=" and one character name the separator; a longer line is a
+      // title above the header, and the separator is found from the rows.
+      {"a sep= line of two characters", "sep=;;\n" + record_table_with([](auto& lines) { lines[3] = "2,x"; }),
+       "5: type \"x\" is not a whole number\n"},
       {"a header that names one column 25 times",
        [] {
          std::string table = "record,type";
