@@ -20,6 +20,7 @@
 #include "image/pdf_page.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "model/utf8_text.h"
 #include "os/save.h"
 
@@ -84,6 +85,19 @@ std::string console_text(std::string_view codes) {
   return text;
 }
 
+// `text` cut to `most_chars` characters, its last one an ellipsis, when it is longer.
+std::string shortened(const std::string& text, std::size_t most_chars) {
+  std::string_view rest = text;
+  std::size_t length = 0;
+  for (std::size_t chars = 0; chars + 1 < most_chars && !rest.empty(); ++chars) {
+    const std::size_t char_length = std::max<std::size_t>(printable_char_length(rest), 1);
+    rest.remove_prefix(std::min(char_length, rest.size()));
+    length += char_length;
+  }
+  if (printable_chars(text).value_or(text.size()) <= most_chars) return text;
+  return text.substr(0, length) + "\u2026";
+}
+
 void append_text(std::string& svg, int column, int row, std::string_view utf8) {
   svg += "<text x=\"" + std::to_string((column - 1) * Screen::cell_w_px) + "\" y=\"" +
          std::to_string((row - 1) * Screen::cell_h_px + baseline_below_cell_top_px) + "\">";
@@ -117,11 +131,12 @@ void append_texts(std::string& svg, const FigureSettings& figure, const Palette&
   for (const PlacedText& placed : labels_and_legend_texts()) {
     append_text(svg, placed.column, placed.row, console_text(placed.text));
   }
-  for (std::size_t type_code = 0; type_code < figure.type_names.size(); ++type_code) {
-    if (figure.type_names.at(type_code).empty()) continue;
+  const PatternNotes notes = pattern_notes();
+  for (std::size_t type_code = 0; type_code < notes.type_names.size(); ++type_code) {
+    if (!notes.type_names.at(type_code)) continue;
     // In the text row of the type's legend line, which holds its sample.
     const int row = legend_sample(static_cast<int>(type_code)).y_px / Screen::cell_h_px + 1;
-    append_text(svg, type_name_column, row, figure.type_names.at(type_code));
+    append_text(svg, type_name_column, row, shortened(*notes.type_names.at(type_code), screen_type_name_chars));
   }
   svg += "</g>\n";
 }
@@ -169,21 +184,9 @@ void append_markers(std::string& svg, const Palette& palette) {
   }
 }
 
-// The number of characters of `text` if it is UTF-8 without control characters.
-std::optional<std::size_t> utf8_chars(std::string_view text) {
-  std::size_t chars = 0;
-  while (!text.empty()) {
-    const std::size_t length = printable_char_length(text);
-    if (length == 0) return std::nullopt;
-    text.remove_prefix(length);
-    ++chars;
-  }
-  return chars;
-}
-
 // Why `text` cannot stand in a figure as `what`, at most `max_chars` long.
 std::string figure_text_problem(std::string_view what, std::string_view text, std::size_t max_chars) {
-  const std::optional<std::size_t> chars = utf8_chars(text);
+  const std::optional<std::size_t> chars = printable_chars(text);
   if (!chars) return std::string(what) + " is not UTF-8 text without control characters";
   if (*chars > max_chars) {
     return std::string(what) + " has " + std::to_string(*chars) + " characters; the figure has room for " +
@@ -278,7 +281,7 @@ ParsedTypeNames parse_type_names(std::string_view bytes) {
       problem("type " + std::to_string(type_code) + " has no name after =");
       continue;
     }
-    const std::string too_long = figure_text_problem("the name", name, type_name_max_chars);
+    const std::string too_long = figure_text_problem("the name", name, pattern_name_max_chars);
     if (!too_long.empty()) {
       problem(too_long);
       continue;

@@ -13,11 +13,12 @@
 #include "graphics/graphics.h"
 #include "image/palette.h"
 
-// The longest type name and title, in characters: a name stands in its
-// legend row between the sample and the outer circle, the title in the
-// first row to the left of the circle and its scale label.
-inline constexpr std::size_t type_name_max_chars = 8;
+// The longest title, in characters, and the most characters of a type name
+// that the screen's look shows (a longer one ends in an ellipsis): a name
+// stands in its legend row between the sample and the outer circle, the
+// title in the first row to the left of the circle and its scale label.
 inline constexpr std::size_t title_max_chars = 30;
+inline constexpr std::size_t screen_type_name_chars = 8;
 
 // The chart of the shared state (the places in pos, the codes in rec, the
 // captions of ifile and ofile) as an SVG picture in the screen's pixel
@@ -46,7 +47,7 @@ struct ParsedTypeNames {
 };
 
 // Reads lines "N=name" (N from 0 to 6, each at most once, a UTF-8 name of
-// at most type_name_max_chars characters); blank lines are skipped and a
+// at most pattern_name_max_chars characters); blank lines are skipped and a
 // line may end in CR LF.
 ParsedTypeNames parse_type_names(std::string_view bytes);
 

@@ -19,6 +19,7 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/report.h"
 
 namespace {
@@ -27,6 +28,7 @@ namespace {
 
 int render_stages(const Options& /*options*/) {
   if (read_position_file() != 0) return exit_failed;
+  read_sidecar();
   reset_screen(screen.settings);
   compute_screen_offsets();
   draw_chart();
@@ -37,7 +39,9 @@ int render_stages(const Options& /*options*/) {
 }
 
 int export_stages(const Options& options) {
-  if (read_position_file() != 0 || (options.patterns.mirror && mirror_shared_codes() != 0)) {
+  const bool read = read_position_file() == 0;
+  if (read) read_sidecar();
+  if (!read || (options.patterns.mirror && mirror_shared_codes() != 0)) {
     // The reading stage has said why.
     os::explain("no table written.");
     return exit_failed;
@@ -60,7 +64,7 @@ int import_stages(const Options& options) {
       patterns.report_path.empty() ||
       save_text(patterns.report_path, interchange::format_placements(places_of_positions(), import.placements),
                 "report");
-  return reported && write_position_file() == 0 ? exit_ok : exit_save_failed;
+  return reported && write_position_file() == 0 && write_sidecar() == 0 ? exit_ok : exit_save_failed;
 }
 
 struct OneFileRun {

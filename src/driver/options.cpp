@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "display/chart_figure.h"
+#include "model/sidecar.h"
+#include "model/utf8_text.h"
 #include "help_text.h"   // generated from docs/manual.txt, as the manual page is
 #include "os/report.h"
 
@@ -125,6 +127,25 @@ std::string set_paper(std::string_view value, Options& options) {
   return "--paper=" + std::string(value) + " is not a paper size: use --paper=a4 or --paper=letter";
 }
 
+std::string set_eye(std::string_view value, Options& options) {
+  options.notes.eye = eye_named(value);
+  if (!options.notes.eye) return "--eye=" + std::string(value) + " is not an eye: use --eye=right or --eye=left";
+  return {};
+}
+
+std::string set_name(std::string_view value, Options& options) {
+  const std::string problem = name_problem("the name", value);
+  if (!problem.empty()) return "--name: " + problem;
+  options.notes.name = std::string(value);
+  return {};
+}
+
+std::string set_description(std::string_view value, Options& options) {
+  if (!printable_chars(value)) return "--description: the description is not UTF-8 text without control characters";
+  options.notes.description = std::string(value);
+  return {};
+}
+
 // The largest snap: a grid of points 6 degrees apart, as perimeters use, needs
 // 3 at most; beyond 5 a row would take a position that only happens to be nearest.
 constexpr double largest_snap_deg = 5.0;
@@ -186,6 +207,9 @@ constexpr OptionRow option_table[] = {
     {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
     {"--title", true, set_title},
     {"--paper", true, set_paper},
+    {"--eye", true, set_eye},
+    {"--name", true, set_name},
+    {"--description", true, set_description},
     {"--snap", true, set_snap},
     {"--fill", true, set_fill},
     {"--report", true,
@@ -233,9 +257,17 @@ void check_figure_options(Options& options, bool paper_given) {
     figure = figure || kind != PictureKind::png;
     pdf = pdf || kind == PictureKind::pdf;
   }
-  if ((!options.types_path.empty() || !options.screen.figure.title.empty()) && !figure) {
+  // A run that saves a position file records the type names in its sidecar.
+  const bool saves_a_pattern = options.render_path.empty() && options.export_path.empty() &&
+                               !options.patterns.diff && !options.patterns.summary;
+  if (((!options.types_path.empty() && !saves_a_pattern) || !options.screen.figure.title.empty()) && !figure) {
     refuse(options, "--types and --title name things in SVG and PDF pictures only: add --render=FILE.svg or .pdf",
            false);
+  }
+  const PatternNotes& notes = options.notes;
+  if ((notes.eye || notes.name || notes.description) && (options.patterns.diff || options.patterns.summary)) {
+    refuse(options, "--eye, --name and --description describe a pattern that a run saves, draws or exports: leave "
+                    "them out of --diff and --summary", false);
   }
   if (paper_given && !pdf) refuse(options, "--paper sets the page of a PDF picture: add --render=FILE.pdf", false);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "model/shared_state.h"
 
 // The pattern runs and the options that shape --import and --export.
 struct PatternOptions {
@@ -28,7 +29,8 @@ struct Options {
   std::string render_path;           // --render: draw the input's chart to this picture and stop
   std::string export_path;           // --export: write the input's table to this CSV file and stop
   std::string import_path;           // --import: save this CSV file's codes to the output and stop
-  std::string types_path;            // --types: the names of the types in an SVG or PDF figure's legend
+  std::string types_path;            // --types: the names of the types, for the figures and the sidecar
+  PatternNotes notes;                // --eye, --name, --description: for the figures and the sidecar
   PatternOptions patterns;
   bool show_help = false;
   bool show_version = false;

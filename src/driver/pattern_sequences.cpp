@@ -22,6 +22,7 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/report.h"
 
 namespace {
@@ -38,8 +39,10 @@ bool read_pattern(const std::string& input, const std::string& output) {
 
 int mirror_sequence(const std::string& input, const std::string& output) {
   int exit_code = exit_failed;
-  if (read_pattern(input, output) && mirror_shared_codes() == 0) {
-    exit_code = write_position_file() == 0 ? exit_ok : exit_save_failed;
+  const bool read = read_pattern(input, output);
+  if (read) read_sidecar();
+  if (read && mirror_shared_codes() == 0) {
+    exit_code = write_position_file() == 0 && write_sidecar() == 0 ? exit_ok : exit_save_failed;
   }
   release_shared_state();
   return exit_code;

@@ -19,6 +19,7 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/fault_seam.h"
 #include "os/report.h"
 #include "os/save.h"
@@ -159,6 +160,7 @@ int run_sequence(const std::vector<std::string>& words) {
 
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
+  if (has_input && input_read) read_sidecar();
   if (!has_input) check_new_position_file();
   screen.settings.backend.title = window_title(has_input, input_read);
   if (start_graphics() != 0) {
@@ -194,6 +196,8 @@ int run_sequence(const std::vector<std::string>& words) {
   // may have no terminal.
   const os::KeptMessages save_messages;
   const bool saved = write_position_file() == 0;
+  // The codes are safe; a sidecar that could not be saved has said why.
+  const bool noted = saved && write_sidecar() == 0;
   if (!saved) {
     try {
       std::string reason;
@@ -207,6 +211,6 @@ int run_sequence(const std::vector<std::string>& words) {
   }
 
   release_shared_state();
-  if (!saved) return exit_save_failed;
+  if (!noted) return exit_save_failed;
   return shot ? exit_ok : exit_screenshot_failed;
 }

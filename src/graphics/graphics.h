@@ -21,7 +21,6 @@ enum class DisplayKind { window, headless };
 // What a picture saved as SVG or PDF adds to the chart; the screen and the
 // PNG never show it.
 struct FigureSettings {
-  std::array<std::string, 7> type_names;   // by type code; an empty name adds nothing
   std::string title;                       // a line above the credit block; empty: none
   Paper paper = Paper::a4;                 // the PDF's page
 };

@@ -2,6 +2,7 @@
 #include "model/utf8_text.h"
 
 #include <array>
+#include <optional>
 
 Utf8Character utf8_character_at(std::string_view text) {
   if (text.empty()) return {};
@@ -39,4 +40,15 @@ std::size_t printable_char_length(std::string_view text) {
   const char32_t code_point = character.code_point;
   const bool control = code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
   return character.length == 0 || control ? 0 : character.length;
+}
+
+std::optional<std::size_t> printable_chars(std::string_view text) {
+  std::size_t chars = 0;
+  while (!text.empty()) {
+    const std::size_t length = printable_char_length(text);
+    if (length == 0) return std::nullopt;
+    text.remove_prefix(length);
+    ++chars;
+  }
+  return chars;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 // One character of UTF-8 text: its length in bytes and its code point.
@@ -24,3 +25,6 @@ Utf8Character utf8_character_at(std::string_view text);
 // U+10FFFF); 0 for anything else: a control character, DEL, a byte that
 // begins no character, or a sequence cut short.
 std::size_t printable_char_length(std::string_view text);
+
+// The number of characters of `text` when every one of them is printable.
+std::optional<std::size_t> printable_chars(std::string_view text);

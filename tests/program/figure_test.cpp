@@ -282,8 +282,8 @@ TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
        "morvilka: types.txt:1: not a line N=name with a type N from 0 to 6\n"},
       {"named twice, no name", "1=a\n1=b\n2=\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
        "morvilka: types.txt:2: type 1 is named twice\nmorvilka: types.txt:3: type 2 has no name after =\n"},
-      {"name too long", "4=ninechars\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
-       "morvilka: types.txt:1: the name has 9 characters; the figure has room for 8\n"},
+      {"name too long", "4=" + std::string(41, 'n') + "\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: types.txt:1: the name has 41 characters; the figure has room for 40\n"},
       {"not UTF-8", "5=caf\xE9\n6=tab\there\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
        "morvilka: types.txt:1: the name is not UTF-8 text without control characters\n"
        "morvilka: types.txt:2: the name is not UTF-8 text without control characters\n"},

@@ -110,7 +110,8 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
   const std::vector<std::string> words = option_words(documented_option_terms(generated_help()));
   const std::vector<std::string> expected = {
       "--display=window", "--display=headless", "--scale=2", "--scale=fit", "--keys=name",
-      "--screenshot=name", "--render=name", "--types=name", "--title=TEXT", "--paper=a4", "--paper=letter", "--export=name",
+      "--screenshot=name", "--render=name", "--types=name", "--eye=right", "--eye=left", "--name=TEXT",
+      "--description=TEXT", "--title=TEXT", "--paper=a4", "--paper=letter", "--export=name",
       "--import=name", "--snap=3", "--fill=0", "--report=name", "--mirror", "--diff", "--summary",
       "--summary=name", "--palette=vga", "--palette=colorblind", "--from-desktop", "--stats", "-h", "--help",
       "--version", "--"};
