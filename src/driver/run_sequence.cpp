@@ -29,12 +29,21 @@ namespace {
 // The window's title: the whole names, which the captions may shorten, and,
 // for the whole session, an input that could not be read, or what the save
 // will not do.
-std::string window_title(bool has_input, bool input_read) {
+std::string files_title(bool has_input, bool input_read) {
   std::string title = "morvilka - " + ofile;
   if (!input_state.notice.empty()) return title + " (" + input_state.notice + ")";
   if (!has_input) return title;
   if (!input_read) return title + " (could not read " + ifile + ")";
   return ifile == ofile ? title : title + " (from " + ifile + ")";
+}
+
+// After the names, the pattern's name and eye when they are known.
+std::string window_title(bool has_input, bool input_read) {
+  const PatternNotes notes = pattern_notes();
+  std::string pattern = notes.name.value_or("");
+  if (notes.eye) pattern += (pattern.empty() ? "" : ", ") + std::string(eye_name(*notes.eye)) + " eye";
+  const std::string files = files_title(has_input, input_read);
+  return pattern.empty() ? files : files + " - " + pattern;
 }
 
 // A message box shows each line as one line, however long: the lines are
