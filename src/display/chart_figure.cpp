@@ -15,6 +15,8 @@
 
 #include "display/labels_legend.h"
 #include "display/position_markers.h"
+#include "display/print_figure.h"
+#include "display/svg_text.h"
 #include "display/reference_grid.h"
 #include "graphics/font_8x16.h"
 #include "image/pdf_page.h"
@@ -23,6 +25,7 @@
 #include "model/sidecar.h"
 #include "model/utf8_text.h"
 #include "os/save.h"
+#include "os/source_date.h"
 
 namespace {
 
@@ -34,34 +37,12 @@ constexpr int baseline_below_cell_top_px = 12;
 constexpr int title_column = 1;
 constexpr int title_row = 1;
 constexpr int type_name_column = 7;   // after "N =", a blank, the sample and a blank
-
-std::string colour_of(const Palette& palette, int colour_number) {
-  constexpr std::string_view hex = "0123456789abcdef";
-  const Rgb& rgb = palette.at(static_cast<std::size_t>(colour_number));
-  std::string text = "#";
-  for (const std::uint8_t channel : {rgb.r, rgb.g, rgb.b}) {
-    text += hex[channel >> 4U];
-    text += hex[channel & 0xFU];
-  }
-  return text;
-}
+constexpr double pt_per_mm = 72.0 / 25.4;
 
 // A coordinate of the picture, a whole or a half pixel, written the shortest way.
 std::string number(double value) {
   const auto halves = static_cast<long long>(std::lround(value * 2));
   return std::to_string(halves / 2) + (halves % 2 != 0 ? ".5" : "");
-}
-
-// Characters of text content, with the XML specials escaped.
-void append_escaped(std::string& svg, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': svg += "&amp;"; break;
-      case '<': svg += "&lt;"; break;
-      case '>': svg += "&gt;"; break;
-      default: svg += c;
-    }
-  }
 }
 
 // Console codes (labels_and_legend_texts) as UTF-8 text of the characters
@@ -203,13 +184,28 @@ bool ends_with_extension(std::string_view path, std::string_view extension) {
 
 }  // namespace
 
-std::string chart_svg(const FigureSettings& figure, const Palette& palette) {
+ChartFigure chart_figure(const FigureSettings& figure, const Palette& palette) {
+  ChartFigure made;
+  if (figure.style == FigureStyle::print) {
+    made.svg = print_chart_svg(figure, palette, made.size);
+    return made;
+  }
   const int width_px = getmaxx() + 1;
   const int height_px = getmaxy() + 1;
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(width_px) +
-         "\" height=\"" + std::to_string(height_px) + "\" viewBox=\"0 0 " + std::to_string(width_px) + " " +
-         std::to_string(height_px) + "\">\n";
+  // Without a width asked for, one pixel of the screen is one unit.
+  std::string width = std::to_string(width_px);
+  std::string height = std::to_string(height_px);
+  made.size = {static_cast<double>(width_px), static_cast<double>(height_px)};
+  if (figure.width_mm > 0) {
+    const double height_mm = figure.width_mm * height_px / width_px;
+    width = decimal(figure.width_mm) + "mm";
+    height = decimal(height_mm) + "mm";
+    made.size = {figure.width_mm * pt_per_mm, height_mm * pt_per_mm};
+  }
+  std::string& svg = made.svg;
+  svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + width + "\" height=\"" + height +
+         "\" viewBox=\"0 0 " + std::to_string(width_px) + " " + std::to_string(height_px) + "\">\n";
   if (!figure.title.empty()) {
     svg += "<title>";
     append_escaped(svg, figure.title);
@@ -222,8 +218,10 @@ std::string chart_svg(const FigureSettings& figure, const Palette& palette) {
   append_grid(svg, palette);
   append_markers(svg, palette);
   svg += "</svg>\n";
-  return svg;
+  return made;
 }
+
+std::string chart_svg(const FigureSettings& figure, const Palette& palette) { return chart_figure(figure, palette).svg; }
 
 PictureKind picture_kind_of(std::string_view path) {
   if (ends_with_extension(path, ".svg")) return PictureKind::svg;
@@ -235,18 +233,31 @@ bool save_chart_picture(const std::string& path, std::string& reason) {
   const PictureKind kind = picture_kind_of(path);
   if (kind == PictureKind::png) return save_screenshot(path, reason);
   const FigureSettings& figure = screen.settings.figure;
-  const std::string svg = chart_svg(figure, screen.settings.backend.palette);
+  if (figure.blind_spot && !pattern_notes().eye) {
+    reason = "cannot mark the blind spot in " + path + ": the eye is not known; give --eye=right or --eye=left";
+    return false;
+  }
+  const ChartFigure made = chart_figure(figure, screen.settings.backend.palette);
   std::string error;
   std::optional<std::string> pdf;
   if (kind == PictureKind::pdf) {
-    pdf = pdf_page_of_svg(svg, getmaxx() + 1, getmaxy() + 1, figure.paper, error);
+    PdfDocument document;
+    document.picture_width_pt = made.size.width_pt;
+    document.picture_height_pt = made.size.height_pt;
+    document.paper = figure.paper;
+    // The screen's look keeps its page unless a width asks for the figure's own.
+    if (figure.style == FigureStyle::screen && !figure.paper && figure.width_mm <= 0) document.paper = Paper::a4;
+    document.title = !figure.title.empty() ? figure.title : pattern_notes().name.value_or("");
+    document.creator = "morvilka " MORVILKA_VERSION;
+    document.created = os::source_date();
+    pdf = pdf_page_of_svg(made.svg, document, error);
     if (!pdf) {
       reason = "cannot make the PDF " + path + ": " + error;
       return false;
     }
   }
   std::string note;
-  if (os::replace_file(path, pdf ? *pdf : svg, note)) {
+  if (os::replace_file(path, pdf ? *pdf : made.svg, note)) {
     reason = note;
     return true;
   }
@@ -291,4 +302,6 @@ ParsedTypeNames parse_type_names(std::string_view bytes) {
   return parsed;
 }
 
-std::string title_problem(std::string_view title) { return figure_text_problem("the title", title, title_max_chars); }
+std::string title_problem(std::string_view title, std::size_t max_chars) {
+  return figure_text_problem("the title", title, max_chars);
+}

@@ -111,7 +111,7 @@ std::string set_keys(std::string_view value, Options& options) {
 }
 
 std::string set_title(std::string_view value, Options& options) {
-  const std::string problem = title_problem(value);
+  const std::string problem = title_problem(value, pattern_name_max_chars);
   if (!problem.empty()) return "--title: " + problem;
   options.screen.figure.title = std::string(value);
   return {};
@@ -144,6 +144,41 @@ std::string set_description(std::string_view value, Options& options) {
   if (!printable_chars(value)) return "--description: the description is not UTF-8 text without control characters";
   options.notes.description = std::string(value);
   return {};
+}
+
+std::string set_style(std::string_view value, Options& options) {
+  if (value == "print") {
+    options.screen.figure.style = FigureStyle::print;
+  } else if (value == "screen") {
+    options.screen.figure.style = FigureStyle::screen;
+  } else {
+    return "--style=" + std::string(value) + " is not a look: use --style=print or --style=screen";
+  }
+  return {};
+}
+
+// A length in millimetres, centimetres or inches, from a column to a poster.
+std::string set_width(std::string_view value, Options& options) {
+  struct Unit {
+    std::string_view name;
+    double mm = 0.0;
+  };
+  constexpr Unit units[] = {{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4}};
+  constexpr double narrowest_mm = 20.0;
+  constexpr double widest_mm = 1000.0;
+  for (const Unit& unit : units) {
+    if (!value.ends_with(unit.name)) continue;
+    const std::string_view number = value.substr(0, value.size() - unit.name.size());
+    double length = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), length);
+    const double mm = length * unit.mm;
+    if (error == std::errc{} && end == number.data() + number.size() && mm >= narrowest_mm && mm <= widest_mm) {
+      options.screen.figure.width_mm = mm;
+      return {};
+    }
+  }
+  return "--width=" + std::string(value) + " is not a width: use a length from 20 mm to 1 m in mm, cm or in, as in "
+         "--width=85mm";
 }
 
 // The largest snap: a grid of points 6 degrees apart, as perimeters use, needs
@@ -207,6 +242,13 @@ constexpr OptionRow option_table[] = {
     {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
     {"--title", true, set_title},
     {"--paper", true, set_paper},
+    {"--style", true, set_style},
+    {"--width", true, set_width},
+    {"--blind-spot", false,
+     [](std::string_view /*value*/, Options& o) {
+       o.screen.figure.blind_spot = true;
+       return std::string();
+     }},
     {"--eye", true, set_eye},
     {"--name", true, set_name},
     {"--description", true, set_description},
@@ -244,7 +286,7 @@ void refuse(Options& options, std::string complaint, bool shows_usage) {
 
 // The figure options change SVG and PDF pictures only; --paper, PDF pages only.
 // The frames of --diff are drawn on the screen, so its picture is a PNG.
-void check_figure_options(Options& options, bool paper_given) {
+void check_figure_options(Options& options, bool paper_given, bool style_given) {
   if (options.patterns.diff && !options.render_path.empty() &&
       picture_kind_of(options.render_path) != PictureKind::png) {
     refuse(options, "--diff frames its changes in a PNG picture only: use --render=FILE.png", false);
@@ -268,6 +310,17 @@ void check_figure_options(Options& options, bool paper_given) {
   if ((notes.eye || notes.name || notes.description) && (options.patterns.diff || options.patterns.summary)) {
     refuse(options, "--eye, --name and --description describe a pattern that a run saves, draws or exports: leave "
                     "them out of --diff and --summary", false);
+  }
+  const FigureSettings& settings = options.screen.figure;
+  if ((style_given || settings.width_mm > 0 || settings.blind_spot) && !figure) {
+    refuse(options, "--style, --width and --blind-spot shape SVG and PDF pictures only: add --render=FILE.svg or .pdf",
+           false);
+  }
+  if (settings.style == FigureStyle::screen) {
+    if (settings.blind_spot) refuse(options, "--blind-spot marks print figures only: leave out --style=screen", false);
+    if (const std::string problem = title_problem(settings.title, title_max_chars); !problem.empty()) {
+      refuse(options, "--title: " + problem, false);
+    }
   }
   if (paper_given && !pdf) refuse(options, "--paper sets the page of a PDF picture: add --render=FILE.pdf", false);
 }
@@ -345,6 +398,7 @@ Options parse_options(int argc, const char* const* argv) {
   Options options;
   bool display_given = false;
   bool paper_given = false;
+  bool style_given = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -376,10 +430,11 @@ Options parse_options(int argc, const char* const* argv) {
     if (!complaint.empty()) refuse(options, std::move(complaint), false);
     if (row->name == "--display") display_given = true;
     if (row->name == "--paper") paper_given = true;
+    if (row->name == "--style") style_given = true;
   }
   check_combination(options, display_given);
   check_editing_options(options, display_given);
-  check_figure_options(options, paper_given);
+  check_figure_options(options, paper_given, style_given);
   return options;
 }
 
