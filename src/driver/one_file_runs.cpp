@@ -46,7 +46,8 @@ int export_stages(const Options& options) {
     os::explain("no table written.");
     return exit_failed;
   }
-  return write_position_table() == 0 ? exit_ok : exit_failed;
+  const interchange::TableChoice choice = {options.patterns.skipped_types, pattern_notes().eye};
+  return write_position_table(choice, options.patterns.separator) == 0 ? exit_ok : exit_failed;
 }
 
 // The report is saved before the output, so that a failed report leaves the output alone.
@@ -62,7 +63,9 @@ int import_stages(const Options& options) {
   if (read_position_table(import) != 0 || (patterns.mirror && mirror_shared_codes() != 0)) return exit_failed;
   const bool reported =
       patterns.report_path.empty() ||
-      save_text(patterns.report_path, interchange::format_placements(places_of_positions(), import.placements),
+      save_text(patterns.report_path,
+                interchange::with_separator(interchange::format_placements(places_of_positions(), import.placements),
+                                            patterns.separator),
                 "report");
   return reported && write_position_file() == 0 && write_sidecar() == 0 ? exit_ok : exit_save_failed;
 }

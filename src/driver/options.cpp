@@ -6,6 +6,7 @@
 #include "driver/options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -204,6 +205,36 @@ std::string set_fill(std::string_view value, Options& options) {
   return {};
 }
 
+// Type codes, each a digit from 0 to 6, commas between them or not: "0", "0,5", "05".
+std::string set_skip(std::string_view value, Options& options) {
+  std::array<bool, 7> skipped = {};
+  bool any = false;
+  for (const char c : value) {
+    if (c == ',') continue;
+    if (c < '0' || c > '6') {
+      return "--skip=" + std::string(value) + " is not a list of types: use types from 0 to 6, as in --skip=0 or "
+             "--skip=0,5";
+    }
+    skipped.at(static_cast<std::size_t>(c - '0')) = true;
+    any = true;
+  }
+  if (!any) return "--skip= needs the types to leave out, as in --skip=0";
+  options.patterns.skipped_types = skipped;
+  options.patterns.skip_given = true;
+  return {};
+}
+
+std::string set_separator(std::string_view value, Options& options) {
+  if (value == "comma") {
+    options.patterns.separator = interchange::Separator::comma;
+  } else if (value == "semicolon") {
+    options.patterns.separator = interchange::Separator::semicolon;
+  } else {
+    return "--sep=" + std::string(value) + " is not a separator: use --sep=comma or --sep=semicolon";
+  }
+  return {};
+}
+
 std::string set_mirror(std::string_view /*value*/, Options& options) {
   options.patterns.mirror = true;
   return {};
@@ -256,6 +287,8 @@ constexpr OptionRow option_table[] = {
     {"--fill", true, set_fill},
     {"--report", true,
      [](std::string_view v, Options& o) { return set_file("--report", v, o.patterns.report_path); }},
+    {"--skip", true, set_skip},
+    {"--sep", true, set_separator},
     {"--mirror", false, set_mirror},
     {"--diff", false, set_diff},
     // --summary alone prints a table for people; --summary=FILE.csv writes the CSV.
@@ -321,6 +354,9 @@ void check_figure_options(Options& options, bool paper_given, bool style_given) 
     if (const std::string problem = title_problem(settings.title, title_max_chars); !problem.empty()) {
       refuse(options, "--title: " + problem, false);
     }
+  }
+  if (options.patterns.skip_given && options.export_path.empty()) {
+    refuse(options, "--skip leaves rows out of the table of --export: add --export=FILE", false);
   }
   if (paper_given && !pdf) refuse(options, "--paper sets the page of a PDF picture: add --render=FILE.pdf", false);
 }

@@ -2,11 +2,13 @@
 // two file names that remain. The options are one table in options.cpp.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "interchange/position_csv.h"
 #include "model/shared_state.h"
 
 // The pattern runs and the options that shape --import and --export.
@@ -19,6 +21,9 @@ struct PatternOptions {
   bool diff = false;                 // --diff A B: the positions whose codes differ
   bool summary = false;              // --summary[=FILE.csv]: the counts of each type
   std::string summary_path;          // empty: a text table on standard output
+  std::array<bool, 7> skipped_types = {};   // --skip: the types --export leaves out
+  bool skip_given = false;
+  interchange::Separator separator = interchange::Separator::comma;   // --sep: of every CSV table written
 
   // Whether --import is asked to place, fill or report rows.
   [[nodiscard]] bool shapes_import() const { return !snap_text.empty() || fill_type >= 0 || !report_path.empty(); }

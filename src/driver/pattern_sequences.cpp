@@ -48,12 +48,15 @@ int mirror_sequence(const std::string& input, const std::string& output) {
   return exit_code;
 }
 
-int summary_sequence(const std::string& input, const std::string& table) {
+int summary_sequence(const std::string& input, const std::string& table, interchange::Separator separator) {
   int exit_code = exit_failed;
   if (read_pattern(input, table.empty() ? "-" : table)) {
     const std::vector<TypeCounts> rows = summarise({rec.get(), position_count});
     const bool saved = table.empty() ? save_text("-", interchange::format_summary_text(rows), "summary")
-                                     : save_text(table, interchange::format_summary_csv(rows), "summary");
+                                     : save_text(table,
+                                                 interchange::with_separator(interchange::format_summary_csv(rows),
+                                                                             separator),
+                                                 "summary");
     exit_code = saved ? exit_ok : exit_save_failed;
   }
   release_shared_state();
@@ -72,7 +75,8 @@ bool render_changes(std::span<const std::int16_t> changed, const std::string& pi
   return saved;
 }
 
-int diff_sequence(const std::string& a, const std::string& b, const std::string& picture) {
+int diff_sequence(const std::string& a, const std::string& b, const std::string& picture,
+                  interchange::Separator separator) {
   int exit_code = exit_trouble;
   std::array<std::int16_t, position_count> a_codes = {};
   if (read_pattern(a, picture)) {
@@ -82,7 +86,10 @@ int diff_sequence(const std::string& a, const std::string& b, const std::string&
       const std::span<const std::int16_t> b_codes(rec.get(), position_count);
       const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
       const bool written =
-          save_text("-", interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), "comparison") &&
+          save_text("-",
+                    interchange::with_separator(
+                        interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), separator),
+                    "comparison") &&
           (picture.empty() || render_changes(changed, picture));
       if (written) exit_code = changed.empty() ? exit_same : exit_different;
     }
@@ -131,12 +138,12 @@ std::optional<int> pattern_run(const Options& options) {
   if (patterns.diff) {
     if (!has_names(options, {2, "Command: morvilka --diff [--render=FILE.png] A B\n"})) return exit_refused;
     if (writes_over_its_own_files(options)) return exit_trouble;
-    return diff_sequence(names[0], names[1], options.render_path);
+    return diff_sequence(names[0], names[1], options.render_path, patterns.separator);
   }
   if (patterns.summary) {
     if (!has_names(options, {1, "Command: morvilka --summary[=FILE.csv] FINP\n"})) return exit_refused;
     if (writes_over_its_own_files(options)) return exit_failed;
-    return summary_sequence(names[0], patterns.summary_path);
+    return summary_sequence(names[0], patterns.summary_path, patterns.separator);
   }
   // --export and --import, shaped or not, are one-file runs.
   if (!options.export_path.empty() || !options.import_path.empty()) return std::nullopt;

@@ -13,6 +13,7 @@
 #include "interchange/position_csv.h"
 #include "interchange/position_table_stages.h"
 #include "model/screen_projection.h"
+#include "model/sidecar.h"
 
 namespace interchange {
 
@@ -81,16 +82,37 @@ void append_position_fields(std::string& text, std::size_t record, const Place& 
   append_number(text, point.y_deg, point_decimals);
 }
 
-std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes) {
+std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes,
+                         const TableChoice& choice) {
   std::string text(table_header);
+  const std::string eye = choice.eye ? "," + std::string(eye_name(*choice.eye)) : "";
+  if (choice.eye) text += ",eye";
   text += '\n';
   for (std::size_t record = 0; record < places.size() && record < codes.size(); ++record) {
+    const int code = codes[record];
+    if (code >= 0 && code < static_cast<int>(choice.skipped_types.size()) &&
+        choice.skipped_types.at(static_cast<std::size_t>(code))) {
+      continue;
+    }
     append_position_fields(text, record, places[record]);
     text += ',';
-    append_number(text, static_cast<long long>(codes[record]));
+    append_number(text, static_cast<long long>(code));
+    text += eye;
     text += '\n';
   }
   return text;
+}
+
+std::string with_separator(std::string csv, Separator separator) {
+  if (separator == Separator::comma) return csv;
+  for (char& c : csv) {
+    if (c == ',') {
+      c = ';';
+    } else if (c == '.') {
+      c = ',';
+    }
+  }
+  return csv;
 }
 
 }  // namespace interchange
