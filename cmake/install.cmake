@@ -9,34 +9,39 @@
 # them as the package's dependencies. scripts/test.sh checks it with lintian.
 include(GNUInstallDirs)
 
-# The manual page and the text of --help, made at build time from
-# docs/manual.txt by tools/make_manual.cmake. The program compiles the help in
-# from the generated header; tests/program/help_manual_test.cpp compares both
-# results with the program.
-set(manual_source "${PROJECT_SOURCE_DIR}/docs/manual.txt")
-set(manual_script "${PROJECT_SOURCE_DIR}/tools/make_manual.cmake")
+# The manual page is docs/morvilka.1 with the version put in; the text of
+# --help is rendered from it at build time by groff (Debian package
+# groff-base), with the macros of docs/help.tmac, by tools/make_help.cmake.
+# The program compiles the help in from the generated header;
+# tests/program/help_manual_test.cpp compares both results with the program.
 set(generated_dir "${PROJECT_BINARY_DIR}/generated")
+set(manual_page_source "${PROJECT_SOURCE_DIR}/docs/morvilka.1")
+set(help_macros "${PROJECT_SOURCE_DIR}/docs/help.tmac")
+set(help_script "${PROJECT_SOURCE_DIR}/tools/make_help.cmake")
 set(morvilka_manual_page "${generated_dir}/morvilka.1")
 set(morvilka_help_text "${generated_dir}/help.txt")
 set(morvilka_help_header "${generated_dir}/help_text.h")
+find_program(MORVILKA_GROFF groff)
+if(NOT MORVILKA_GROFF)
+  message(FATAL_ERROR "groff not found: install it (Debian: groff-base); it renders the text of --help")
+endif()
+configure_file("${manual_page_source}" "${morvilka_manual_page}" @ONLY)
 
 add_custom_command(
-  OUTPUT "${morvilka_manual_page}" "${morvilka_help_text}" "${morvilka_help_header}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${generated_dir}"
+  OUTPUT "${morvilka_help_text}" "${morvilka_help_header}"
   COMMAND "${CMAKE_COMMAND}"
-    "-DSOURCE=${manual_source}"
-    "-DVERSION=${PROJECT_VERSION}"
-    "-DMANUAL_PAGE=${morvilka_manual_page}"
+    "-DGROFF=${MORVILKA_GROFF}"
+    "-DPAGE=${morvilka_manual_page}"
+    "-DMACROS=${help_macros}"
     "-DHELP_TEXT=${morvilka_help_text}"
     "-DHELP_HEADER=${morvilka_help_header}"
-    -P "${manual_script}"
-  DEPENDS "${manual_source}" "${manual_script}"
-  COMMENT "Making the manual page and the --help text from docs/manual.txt"
+    -P "${help_script}"
+  DEPENDS "${morvilka_manual_page}" "${help_macros}" "${help_script}"
+  COMMENT "Rendering the text of --help from the manual page"
   VERBATIM)
 # One target owns the rule; everything else depends on that target, so the
 # rule never runs twice at once in a parallel build.
-add_custom_target(morvilka_manual ALL
-  DEPENDS "${morvilka_manual_page}" "${morvilka_help_text}" "${morvilka_help_header}")
+add_custom_target(morvilka_manual ALL DEPENDS "${morvilka_help_text}" "${morvilka_help_header}")
 
 # print_help (src/driver/options.cpp) includes help_text.h.
 target_include_directories(morvilka_driver PRIVATE "${generated_dir}")
@@ -45,7 +50,8 @@ add_dependencies(morvilka_driver morvilka_manual)
 if(TARGET morvilka_program_tests)
   target_compile_definitions(morvilka_program_tests PRIVATE
     MORVILKA_HELP_TEXT="${morvilka_help_text}"
-    MORVILKA_MANUAL_PAGE="${morvilka_manual_page}")
+    MORVILKA_MANUAL_PAGE="${morvilka_manual_page}"
+    MORVILKA_CMAKE="${CMAKE_COMMAND}")
   add_dependencies(morvilka_program_tests morvilka_manual)
 endif()
 
@@ -96,8 +102,8 @@ install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${morvilka_copyright}" "${morvi
   DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The package's one-line summary is the manual page's NAME line.
-file(STRINGS "${manual_source}" name_line REGEX "^morvilka - " LIMIT_COUNT 1)
-string(REGEX REPLACE "^morvilka - " "" package_summary "${name_line}")
+file(STRINGS "${manual_page_source}" name_line REGEX "^morvilka \\\\- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^morvilka \\\\- " "" package_summary "${name_line}")
 
 set(CPACK_PACKAGE_NAME morvilka)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -8,7 +8,8 @@
 #
 # Purposes:
 #   build  compile the program (the tests' CMake files need GoogleTest too;
-#          librsvg and cairo for the PDF module; nlohmann-json for the sidecar)
+#          librsvg and cairo for the PDF module; nlohmann-json for the
+#          sidecar; groff renders --help's text from the manual page)
 #   test   run the test suite: a virtual X server, real key and pointer
 #          events, the window properties (xprop, xwininfo), a window manager
 #          and a window capture (ImageMagick's import) for the window test;
@@ -33,7 +34,7 @@ deps_packages() {
   local purpose=""
   for purpose in "$@"; do
     case "$purpose" in
-      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev libgtest-dev ;;
+      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev libgtest-dev groff-base ;;
       test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils librsvg2-bin libxml2-utils poppler-utils fonts-dejavu-core ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;

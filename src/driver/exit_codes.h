@@ -1,6 +1,6 @@
 // The program's exit codes, one name each. When each is given is written
-// once, in the EXIT STATUS section of docs/manual.txt (and so in --help and
-// the manual page); the comments here only say what kind of outcome it is.
+// once, in the EXIT STATUS section of the manual page, docs/morvilka.1 (and
+// so in --help); the comments here only say what kind of outcome it is.
 #pragma once
 
 inline constexpr int exit_ok = 0;

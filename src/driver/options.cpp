@@ -14,7 +14,7 @@
 #include "display/chart_figure.h"
 #include "model/sidecar.h"
 #include "model/utf8_text.h"
-#include "help_text.h"   // generated from docs/manual.txt, as the manual page is
+#include "help_text.h"   // rendered from the manual page, docs/morvilka.1
 #include "os/report.h"
 
 namespace {

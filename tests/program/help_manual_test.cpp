@@ -1,6 +1,6 @@
-// The help and the manual page, both made from docs/manual.txt at build time:
-// `morvilka --help` prints exactly the generated text, every option the help
-// documents is one the program accepts, and the generated page formats
+// The help and the manual page: the build renders the help from the page,
+// docs/morvilka.1. `morvilka --help` prints exactly the rendered text, every
+// option the help documents is one the program accepts, and the page formats
 // without a warning and shows every section and option. The page is checked
 // with groff (Debian package groff-base); without it these tests fail.
 #include <gtest/gtest.h>
@@ -95,7 +95,7 @@ std::vector<std::string> option_words(const std::vector<std::string>& terms) {
   return words;
 }
 
-// The help as the build made it from docs/manual.txt.
+// The help as the build rendered it from the manual page.
 std::string generated_help() { return read_whole_file(MORVILKA_HELP_TEXT); }
 
 TEST(HelpAndManual, HelpPrintsTheTextMadeFromTheManualSource) {
@@ -208,6 +208,52 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
     const std::string tag = "\n       " + term;
     const bool found = run.out.find(tag + "\n") != std::string::npos || run.out.find(tag + " ") != std::string::npos;
     EXPECT_TRUE(found) << "no option tag " << term;
+  }
+}
+
+// The rule that renders the help, on small pages: what --help shows of a
+// term too wide for its section's column, and the pages that stop the build.
+TEST(HelpRendering, ShowsWhatFitsAndStopsTheBuildOnWhatDoesNot) {
+  const std::string groff = find_on_path("groff");
+  ASSERT_FALSE(groff.empty()) << "groff is not on PATH: install the Debian package groff-base";
+  const std::string page_start =
+      ".TH X 1 2026-01-01 \"x 1\" \"User Commands\"\n.SH NAME\nx \\- a test page\n.SH SYNOPSIS\n\\fBx\\fR \\fIFILE\\fR\n"
+      ".SH OPTIONS\n";
+  struct Case {
+    std::string name;
+    std::string options;        // the page's OPTIONS section
+    bool builds;
+    std::string help_or_error;  // the help, or part of the build's message
+  };
+  const std::vector<Case> cases = {
+      {"a term wider than the column", ".TP\n\\fB\\-\\-a\\-very\\-long\\-option\\-name\\fR=\\fIFILE\\fR\nsaves\n.TP\n\\-\\-b\nreads\n",
+       true,
+       "x: a test page.\n\nUsage: x FILE\n\nOptions:\n  --a-very-long-option-name=FILE\n                             saves\n"
+       "  --b                        reads\n"},
+      {"a page-only line", ".PP\nshown\n.if !r help \\{\\\nnot shown\n.\\}\n", true,
+       "x: a test page.\n\nUsage: x FILE\n\nOptions:\n  shown\n"},
+      {"a line of 80 columns", ".PP\n" + std::string(78, 'x') + "\n", false, "wider than"},
+      {"a macro the help does not know", ".IP x\nfoo\n", false, "warning: macro 'IP'"},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    ScratchDir dir;
+    const std::string page = (dir.path() / "x.1").string();
+    write_whole_file(page, page_start + test_case.options);
+    const std::string help = (dir.path() / "help.txt").string();
+    const RunResult run = run_program(MORVILKA_CMAKE, {"-DGROFF=" + groff, "-DPAGE=" + page,
+                                                       "-DMACROS=" MORVILKA_SOURCE_DIR "/docs/help.tmac",
+                                                       "-DHELP_TEXT=" + help,
+                                                       "-DHELP_HEADER=" + (dir.path() / "help_text.h").string(), "-P",
+                                                       MORVILKA_SOURCE_DIR "/tools/make_help.cmake"});
+    if (test_case.builds) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(read_whole_file(help), test_case.help_or_error);
+    } else {
+      EXPECT_NE(run.exit_code, 0);
+      EXPECT_NE(run.err.find(test_case.help_or_error), std::string::npos) << run.err;
+      EXPECT_FALSE(std::filesystem::exists(help));
+    }
   }
 }
 
