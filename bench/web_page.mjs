@@ -40,7 +40,7 @@ fs.writeFileSync(path.join(served, 'floor-frame.bin'), Buffer.concat([colours, p
 const floorHtml = fs.readFileSync(path.join(benchDir, 'web_floor.html'), 'utf8');
 const floorScript = floorHtml.slice(floorHtml.indexOf('<script>'), floorHtml.indexOf('</script>') + '</script>'.length);
 const pageHtml = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8')
-  .replace(/<script [^>]*src=[^>]*><\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, '');
+  .replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, '');
 if (pageHtml.includes('<script') || !pageHtml.includes('</body>')) throw new Error('index.html has changed its shape');
 fs.writeFileSync(path.join(served, 'floor-in-page.html'), pageHtml.replace('</body>', `${floorScript}\n</body>`));
 const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);

@@ -11,7 +11,9 @@
 const build = '@MORVILKA_BUILD@';
 const cachePrefix = 'morvilka-page';
 const cacheName = `${cachePrefix}-${build}`;
-const builtFiles = ['page.js', 'morvilka.js', 'morvilka.wasm'].map((file) => `${file}?v=${build}`);
+// The page's modules (page.js and what it imports), written in by the build.
+const pageModules = [@MORVILKA_MODULES@];
+const builtFiles = [...pageModules, 'morvilka.js', 'morvilka.wasm'].map((file) => `${file}?v=${build}`);
 const pageFiles = ['./', ...builtFiles, 'manifest.webmanifest', 'morvilka-64.png', 'morvilka-128.png',
   'morvilka-192.png'];
 

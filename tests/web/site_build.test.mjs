@@ -30,14 +30,22 @@ function buildNames(dir) {
     .map((found) => found[1]);
 }
 
-test('the built site carries the name of its files, for page.js, morvilka.js, morvilka.wasm and the worker', () => {
+// The page's modules: the site's scripts but the program's runtime and the
+// worker.
+const pageModules = (dir) => fs.readdirSync(dir)
+  .filter((file) => file.endsWith('.js') && file !== 'morvilka.js' && file !== 'sw.js');
+
+test('the built site carries the name of its files, for each module of the page, morvilka.js, morvilka.wasm and the worker', () => {
   const names = buildNames(siteDir);
-  assert.equal(names.length, 4, `the names in the built site: ${names}`);
+  const modules = pageModules(siteDir);
+  assert.ok(modules.includes('page.js') && modules.length > 1, `the page's modules: ${modules}`);
+  // The two preloads, page.js, each module in the import map, the worker.
+  assert.equal(names.length, 4 + modules.length, `the names in the built site: ${names}`);
   assert.equal(new Set(names).size, 1, `one name for the build: ${names}`);
   assert.deepEqual(stampedCopy(), names, 'the site was stamped before its last change');
 });
 
-const changedFiles = ['page.js', 'morvilka.js', 'morvilka.wasm', 'manifest.webmanifest', 'morvilka-192.png'];
+const changedFiles = ['page.js', 'view.js', 'morvilka.js', 'morvilka.wasm', 'manifest.webmanifest', 'morvilka-192.png'];
 
 test('a change to any file the page loads names a new build', () => {
   const [built] = buildNames(siteDir);
