@@ -12,6 +12,7 @@
 //   recovery.js  codes not saved kept in local storage and offered back
 //   storage.js   local storage, where the browser allows it
 //   figures.js   the palette menu, the Picture and Table buttons
+//   notes.js     the pattern's name, eye and type names: the legend
 //   offline.js   the service worker (sw.js) for offline use
 // Everything is private to the modules but the object Module, where the
 // program's runtime looks.
@@ -22,6 +23,7 @@ import {
 } from './files.js';
 import { listenForInput, nextInput, queue } from './input.js';
 import { showMessage } from './messages.js';
+import { listenForNotes, offerNotes } from './notes.js';
 import { keepForOffline } from './offline.js';
 import {
   codesState, listenForLeaving, noteCodes, offerLeftCodes,
@@ -46,6 +48,7 @@ const page = {
 
   open(title) {
     if (!palettes.known) {
+      offerNotes();
       offerPalettes();
       for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
     }
@@ -99,6 +102,7 @@ function settle() {
 listenForInput();
 listenForFiles();
 listenForFigures();
+listenForNotes();
 listenForLeaving();
 window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram(window.Module);

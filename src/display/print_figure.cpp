@@ -177,7 +177,8 @@ double append_legend(std::string& svg, const std::vector<LegendRow>& rows, doubl
   const double column_width = (layout_width_pt - 2 * margin_pt) / static_cast<double>(columns);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const LegendRow& row = rows[i];
-    const double left = margin_pt + static_cast<double>(i / rows_per_column) * column_width;
+    const std::size_t column = i / rows_per_column;
+    const double left = margin_pt + static_cast<double>(column) * column_width;
     const double row_top = top + static_cast<double>(i % rows_per_column) * legend_row_pt;
     const Point sample = {left + 2 + marker_side_pt / 2, row_top + legend_row_pt / 2};
     if (row.code) {

@@ -2,15 +2,16 @@
 // again, as `morvilka NAME` or `morvilka NAME NAME` on the file it was given,
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
-// into the program: the bytes a save would write now, the palettes, and the
-// picture and the table of the codes being edited, and which keys the editor
-// has a use for.
+// into the program: the bytes a save would write now, the palettes, the
+// pattern's notes, the picture and the table of the codes being edited, and
+// which keys the editor has a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "interchange/position_table_stages.h"
 #include "model/position_file.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/save.h"
 
 namespace {
@@ -83,6 +85,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_table(char* out, int capacity)
         : position_file::past_end_code;
   }
   return copy_out(interchange::format_table(places_of_positions(), codes), out, capacity);
+}
+
+// The pattern's notes as the page's form holds them, in a sidecar's JSON:
+// taken as the command line's --eye, --name, --description and --types
+// would be, for the picture, the title of the next run and the sidecar that
+// a save writes beside the file. 0, or -1 for bytes that are no sidecar
+// (the notes stay as they were).
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_notes(const char* json) {
+  const std::optional<PatternNotes> notes = notes_of_sidecar(json);
+  if (!notes) return -1;
+  sidecar.given = *notes;
+  return 0;
 }
 
 // Copies the name of palette `index` (at most `name_capacity` bytes) and its

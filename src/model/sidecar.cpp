@@ -172,7 +172,7 @@ std::string keep_unreadable(const std::string& path, std::string_view bytes) {
   rules.keep_a_file_that_is_not_empty = true;
   std::string error;
   for (int n = 1; n <= most_tries; ++n) {
-    const std::string kept = path + ".broken" + (n == 1 ? "" : "-" + std::to_string(n));
+    std::string kept = path + ".broken" + (n == 1 ? "" : "-" + std::to_string(n));
     error.clear();
     const os::SaveResult result = os::save_file(kept, bytes, rules, error);
     if (result == os::SaveResult::saved) {
@@ -244,6 +244,12 @@ std::int16_t read_sidecar() {
   os::explain(ifile + " opens without what those lines say; a save keeps the bytes of " + path + " in " + path +
               ".broken first");
   return -1;
+}
+
+std::optional<PatternNotes> notes_of_sidecar(std::string_view bytes) {
+  ReadSidecar read = parse_sidecar(bytes);
+  if (!read.problems.empty()) return std::nullopt;
+  return read.notes;
 }
 
 PatternNotes pattern_notes() {

@@ -32,6 +32,10 @@ std::string name_problem(std::string_view what, std::string_view text);
 // saying so.
 std::int16_t read_sidecar();
 
+// The notes a sidecar's bytes say; nullopt when they are not a sidecar or
+// say anything they may not.
+std::optional<PatternNotes> notes_of_sidecar(std::string_view bytes);
+
 // What is known of the pattern: the input's sidecar with the command line's
 // notes laid over it.
 PatternNotes pattern_notes();
