@@ -1,7 +1,7 @@
 // Any bytes as a --types file: either problems, each on a line of the file,
 // or names that glibc's own UTF-8 decoder reads as text without control
-// characters, of at most the legend's room; and the figure drawn with them
-// escapes every name, so that each & in it begins an entity.
+// characters, of at most the longest name; and the figure drawn with them,
+// in either look, escapes every name, so that each & in it begins an entity.
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
@@ -60,10 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!name.empty() && (chars < 1 || chars > static_cast<long>(pattern_name_max_chars))) std::abort();
     if (!name.empty()) sidecar.given.type_names.at(type_code) = name;
   }
-  const std::string svg = chart_svg(FigureSettings{}, vga_palette);
-  for (std::size_t at = svg.find('&'); at != std::string::npos; at = svg.find('&', at + 1)) {
-    const std::string_view rest = std::string_view(svg).substr(at);
-    if (!rest.starts_with("&amp;") && !rest.starts_with("&lt;") && !rest.starts_with("&gt;")) std::abort();
+  for (const FigureStyle style : {FigureStyle::print, FigureStyle::screen}) {
+    FigureSettings figure;
+    figure.style = style;
+    const std::string svg = chart_svg(figure, vga_palette);
+    for (std::size_t at = svg.find('&'); at != std::string::npos; at = svg.find('&', at + 1)) {
+      const std::string_view rest = std::string_view(svg).substr(at);
+      if (!rest.starts_with("&amp;") && !rest.starts_with("&lt;") && !rest.starts_with("&gt;") &&
+          !rest.starts_with("&quot;")) {
+        std::abort();
+      }
+    }
   }
   return 0;
 }
