@@ -1,8 +1,7 @@
 // The SVG helpers of svg_text.h.
 #include "display/svg_text.h"
 
-#include <array>
-#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 std::string colour_of(const Palette& palette, int colour_number) {
@@ -29,15 +28,18 @@ void append_escaped(std::string& svg, std::string_view text) {
 }
 
 std::string decimal(double value) {
-  std::array<char, 32> digits = {};
-  // Hundredths as a whole number, so that -0.001 is written 0.
-  const auto hundredths = static_cast<long long>(value * 100 + (value < 0 ? -0.5 : 0.5));
-  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), hundredths < 0 ? -hundredths : hundredths);
-  std::string whole(digits.data(), end);
-  static_cast<void>(error);
-  while (whole.size() < 3) whole.insert(0, "0");
-  std::string fraction = whole.substr(whole.size() - 2);
-  whole.resize(whole.size() - 2);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  return (hundredths < 0 ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+  // Hundredths as a whole number, rounded half away from zero, so that
+  // -0.001 is written 0.
+  const long long hundredths = std::llround(value * 100);
+  const unsigned long long magnitude =
+      hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths) : static_cast<unsigned long long>(hundredths);
+  std::string text = hundredths < 0 ? "-" : "";
+  text += std::to_string(magnitude / 100);
+  const unsigned long long fraction = magnitude % 100;
+  if (fraction != 0) {
+    text += '.';
+    text += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) text += static_cast<char>('0' + fraction % 10);
+  }
+  return text;
 }

@@ -85,7 +85,11 @@ void append_position_fields(std::string& text, std::size_t record, const Place& 
 std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes,
                          const TableChoice& choice) {
   std::string text(table_header);
-  const std::string eye = choice.eye ? "," + std::string(eye_name(*choice.eye)) : "";
+  std::string eye;
+  if (choice.eye) {
+    eye = ',';
+    eye += eye_name(*choice.eye);
+  }
   if (choice.eye) text += ",eye";
   text += '\n';
   for (std::size_t record = 0; record < places.size() && record < codes.size(); ++record) {

@@ -172,7 +172,11 @@ std::string keep_unreadable(const std::string& path, std::string_view bytes) {
   rules.keep_a_file_that_is_not_empty = true;
   std::string error;
   for (int n = 1; n <= most_tries; ++n) {
-    std::string kept = path + ".broken" + (n == 1 ? "" : "-" + std::to_string(n));
+    std::string kept = path + ".broken";
+    if (n > 1) {
+      kept += '-';
+      kept += std::to_string(n);
+    }
     error.clear();
     const os::SaveResult result = os::save_file(kept, bytes, rules, error);
     if (result == os::SaveResult::saved) {
