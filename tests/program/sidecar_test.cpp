@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,28 @@ TEST(Sidecar, AnUnreadableOneIsNamedAndKeptBeforeItIsReplaced) {
       EXPECT_EQ(read_whole_file(dir.file("P.DAT.json")), c.saved);
     }
   }
+}
+
+// A sidecar another program changed while the pattern was edited is not
+// replaced: the codes are saved, the run says why the sidecar was not, and
+// ends with the status of a failed save.
+TEST(Sidecar, OneChangedMeanwhileIsNotReplaced) {
+  ScratchDir dir;
+  write_whole_file(dir.file("P.DAT"), zeros);
+  write_whole_file(dir.file("P.DAT.json"), "{\"eye\": \"right\"}\n");
+  const std::string theirs = "{\"eye\": \"right\", \"theirs\": true}\n";
+  const int exit_code = run_with_open_keys(
+      MORVILKA_BINARY, {"--keys=-", "--name=mine", "P.DAT", "P.DAT"}, dir.path(), "3",
+      [&](int /*pid*/, const std::function<void()>& end_keys) {
+        write_whole_file(dir.file("P.DAT.json"), theirs);
+        end_keys();
+      },
+      dir.file("said.txt"));
+  EXPECT_EQ(exit_code, 2);
+  EXPECT_EQ(read_whole_file(dir.file("P.DAT")), "3" + zeros.substr(1));
+  EXPECT_EQ(read_whole_file(dir.file("P.DAT.json")), theirs);
+  EXPECT_EQ(read_whole_file(dir.file("said.txt")),
+            "morvilka: P.DAT.json was not saved (another program changed it after it was read); the codes were\n");
 }
 
 TEST(Sidecar, BadNotesOnTheCommandLineAreRefused) {
