@@ -57,8 +57,8 @@ endif()
 
 # What Debian's policy asks of the documentation: the manual page and the
 # changelog compressed with gzip -9n (no name, no time stamp), and the
-# copyright file in the machine-readable format, made from LICENSE and the
-# font's licence.
+# copyright file in the machine-readable format, made from LICENSE, the
+# font's licence and a note of the standard grids' source.
 find_program(MORVILKA_GZIP gzip REQUIRED)
 # Set before the changelog is made from it, which names the maintainer too.
 set(MORVILKA_PACKAGE_MAINTAINER "morvilka maintainers <maintainers@users.noreply.c-seed-e38bc12a.example>"
@@ -97,7 +97,8 @@ foreach(icon_size_px 64 128)
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${icon_size_px}x${icon_size_px}/apps"
     RENAME morvilka.png)
 endforeach()
-# The copyright file holds both licences, the program's (LICENSE) and the font's.
+# The copyright file holds the licences: the program's (LICENSE), the font's,
+# and the standard grids' (Apache 2.0, in Debian's common licences).
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${morvilka_copyright}" "${morvilka_changelog}.gz"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 

@@ -26,7 +26,8 @@
 namespace {
 
 // The first byte: bits 0-1 the snap, bits 2-4 the fill (0: none, else type
-// value - 1), bit 5 the mirror.
+// value - 1), bit 5 the mirror, bit 6 one-to-one placing, bit 7 rows on the
+// vertical meridian left out.
 struct Rules {
   interchange::TableRules table;
   bool mirror = false;
@@ -40,6 +41,8 @@ Rules rules_of(std::uint8_t byte) {
   const unsigned fill = (byte >> 2U) & 7U;
   if (fill != 0) rules.table.fill_type = static_cast<std::int16_t>(fill - 1);
   rules.mirror = (byte & 32U) != 0;
+  rules.table.one_to_one = (byte & 64U) != 0;
+  rules.table.leave_out_meridian = (byte & 128U) != 0;
   return rules;
 }
 

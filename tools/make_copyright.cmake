@@ -52,7 +52,17 @@ Copyright: ${font_copyright}
 License: OFL-1.1
 Comment: The glyphs of Terminus Font, with Reserved Font Name \"Terminus Font\".
 
+Files: data/grids/*
+Copyright: the authors of the R package visualFields
+License: Apache-2.0
+Comment: The coordinates of the standard grids (--preset), from visualFields
+ version 1.0.7, built into the program.
+
 License: Expat
 ${program_terms}
 License: OFL-1.1
-${font_terms}")
+${font_terms}
+License: Apache-2.0
+ On Debian systems, the complete text of the Apache License, Version 2.0, is
+ in /usr/share/common-licenses/Apache-2.0.
+")

@@ -97,6 +97,27 @@ export const setNotes = (json) => withStrings([json], (jsonAt) => Module._morvil
 // What --export=NAME.csv writes for the codes being edited; null between runs.
 export const tableBytes = () => programBytes((buffer, capacity) => Module._morvilka_page_table(buffer, capacity));
 
+// The standard grids as `morvilka --preset=list` prints them: [{ name, points }].
+export function programGrids() {
+  const text = bytesToText(programBytes((buffer, capacity) => Module._morvilka_page_grids(buffer, capacity)));
+  return text.split('\n').filter((line) => line !== '').map((line) => {
+    const [name, points] = line.split(/ +/);
+    return { name, points: Number(points) };
+  });
+}
+
+// The position file of the standard grid `name` as `morvilka --preset=NAME`
+// saves it (with leftEye, with --mirror), and the line that run says of its
+// points: { bytes, said }; null between runs.
+export function presetPattern(name, leftEye) {
+  return withStrings([name], (nameAt) => {
+    const bytes = programBytes((buffer, capacity) =>
+      Module._morvilka_page_preset(nameAt, leftEye ? 1 : 0, buffer, capacity));
+    const said = programBytes((buffer, capacity) => Module._morvilka_page_preset_said(nameAt, buffer, capacity));
+    return bytes && said ? { bytes, said: bytesToText(said) } : null;
+  });
+}
+
 // The bytes Esc would save now, as a view of the program's memory; null
 // between runs.
 let codesAt = 0;

@@ -13,6 +13,7 @@
 //   storage.js   local storage, where the browser allows it
 //   figures.js   the palette menu, the Picture and Table buttons
 //   notes.js     the pattern's name, eye and type names: the legend
+//   grids.js     the standard grids a new file may start from
 //   offline.js   the service worker (sw.js) for offline use
 // Everything is private to the modules but the object Module, where the
 // program's runtime looks.
@@ -21,6 +22,7 @@ import { listenForFigures, offerPalettes, palettes } from './figures.js';
 import {
   listenForFiles, nextRun, openNext, showFileName,
 } from './files.js';
+import { listenForGrids, offerGrids } from './grids.js';
 import { listenForInput, nextInput, queue } from './input.js';
 import { showMessage } from './messages.js';
 import { listenForNotes, offerNotes } from './notes.js';
@@ -50,6 +52,7 @@ const page = {
     if (!palettes.known) {
       offerNotes();
       offerPalettes();
+      offerGrids();
       for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
     }
     document.title = title;
@@ -103,6 +106,7 @@ listenForInput();
 listenForFiles();
 listenForFigures();
 listenForNotes();
+listenForGrids();
 listenForLeaving();
 window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram(window.Module);

@@ -126,7 +126,7 @@ std::optional<int> legend_type_at(int x_px, int y_px) {
   return type_code;
 }
 
-std::int16_t draw_labels_and_legend() {
+StageStatus draw_labels_and_legend() {
   for (const TextAt& line : credit_lines) {
     gotoxy(line.column, line.row);
     gprintf("%s", line.text);
@@ -162,5 +162,5 @@ std::int16_t draw_labels_and_legend() {
     setcolor(colour::black);
     rectangle(sample_left_px, top_px, sample_right_px, top_px + 6);
   }
-  return 0;
+  return stage_ok;
 }

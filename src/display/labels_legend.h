@@ -1,12 +1,14 @@
 // The stage that writes the fixed texts of the chart and draws the legend.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-std::int16_t draw_labels_and_legend();
+#include "model/stage_status.h"
+
+// The stage; cannot fail: stage_ok.
+StageStatus draw_labels_and_legend();
 
 // The type code whose legend row holds the pixel: the row of its text
 // "N =", from the left edge of the screen to the right edge of its sample.

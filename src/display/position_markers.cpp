@@ -78,10 +78,10 @@ std::optional<std::int16_t> marker_at(int x_px, int y_px) {
   return nearest;
 }
 
-std::int16_t draw_all_markers() {
+StageStatus draw_all_markers() {
   for (std::int16_t record = 0; record < position_count; ++record) {
     draw_marker(record, colour::white);
     paint_type(record, rec[static_cast<std::size_t>(record)]);
   }
-  return 0;
+  return stage_ok;
 }

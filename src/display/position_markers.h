@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "model/stage_status.h"
+
 // A marker is the square of pixels this far to each side of the record's point.
 inline constexpr int marker_half_size_px = 3;
 
@@ -28,5 +30,6 @@ void mark_change(std::int16_t record);
 int type_colour(int type_code);
 
 // The stage that draws every position's marker by its type code, in record
-// order, so that where two squares share pixels the higher record is on top.
-std::int16_t draw_all_markers();
+// order, so that where two squares share pixels the higher record is on top;
+// cannot fail: stage_ok.
+StageStatus draw_all_markers();

@@ -45,7 +45,7 @@ std::array<GridLine, 4> reference_grid_lines() {
   }};
 }
 
-std::int16_t draw_reference_grid() {
+StageStatus draw_reference_grid() {
   const int cx = getmaxx() / 2;
   const int cy = getmaxy() / 2;
   setcolor(colour::white);
@@ -53,5 +53,5 @@ std::int16_t draw_reference_grid() {
   for (const GridLine& grid_line : reference_grid_lines()) {
     line(grid_line.x1, grid_line.y1, grid_line.x2, grid_line.y2);
   }
-  return 0;
+  return stage_ok;
 }

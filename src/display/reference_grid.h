@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
-std::int16_t draw_reference_grid();
+#include "model/stage_status.h"
+
+// The stage; cannot fail: stage_ok.
+StageStatus draw_reference_grid();
 
 // The radii of the circles at 10, 20 and 30 degrees, in pixels.
 std::array<int, 3> reference_grid_radii();

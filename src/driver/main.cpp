@@ -66,7 +66,10 @@ int run(int argc, char** argv) {
   if (!options.types_path.empty() && !read_figure_types(options.types_path, sidecar.given)) return exit_failed;
   if (const std::optional<int> exit_code = pattern_run(options)) return *exit_code;
   if (const std::optional<int> exit_code = one_file_run(options)) return *exit_code;
-  if (writes_over_its_own_files(options)) return exit_failed;
+  // The editing saves the codes to the last name.
+  if (writes_over_its_own_files(options, options.words.empty() ? std::string_view{} : options.words.back())) {
+    return exit_failed;
+  }
   os::install_quit_signals();
   editing_run = true;
   return run_sequence(options.words);

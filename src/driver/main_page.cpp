@@ -3,8 +3,8 @@
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
 // into the program: the bytes a save would write now, the palettes, the
-// pattern's notes, the picture and the table of the codes being edited, and
-// which keys the editor has a use for.
+// pattern's notes, the picture and the table of the codes being edited, the
+// standard grids' patterns, and which keys the editor has a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -23,8 +23,12 @@
 #include "driver/run_sequence.h"
 #include "editor/editing_loop.h"
 #include "image/palette.h"
+#include "interchange/grid_placing.h"
+#include "interchange/pattern_tables.h"
 #include "interchange/position_csv.h"
 #include "interchange/position_table_stages.h"
+#include "interchange/standard_grids.h"
+#include "model/patterns.h"
 #include "model/position_file.h"
 #include "model/shared_state.h"
 #include "model/sidecar.h"
@@ -97,6 +101,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_notes(const char* json) {
   if (!notes) return -1;
   sidecar.given = *notes;
   return 0;
+}
+
+// The standard grids, a line each ("24-2     54 points"), as
+// `morvilka --preset=list` prints them; copied into `out` as copy_out does.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_grids(char* out, int capacity) {
+  return copy_out(standard_grid_list(), out, capacity);
+}
+
+namespace {
+
+// The pattern of a standard grid as --preset places it without other options.
+std::optional<GridPattern> preset_pattern(const char* name) {
+  interchange::TableRules rules;
+  rules.snap_deg = interchange::largest_snap_deg;
+  return standard_grid_pattern(name, places_of_positions(), rules);
+}
+
+}  // namespace
+
+// The position file that `morvilka --preset=NAME FILE` saves, or with
+// `left_eye` `morvilka --preset=NAME --mirror FILE`, copied into `out` as
+// copy_out does; -1 between runs or for a name that is no grid's.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_preset(const char* name, int left_eye, char* out, int capacity) {
+  if (!rec) return -1;
+  std::optional<GridPattern> pattern = preset_pattern(name);
+  if (!pattern || !pattern->problems.empty()) return -1;
+  if (left_eye != 0) mirror_codes(pattern->codes, mirror_twins());
+  std::string bytes;
+  for (const std::int16_t code : pattern->codes) bytes += static_cast<char>(position_file::digit_zero + code);
+  return copy_out(bytes, out, capacity);
+}
+
+// The line that run says of its points ("24-2: 54 rows placed, ..."),
+// copied as copy_out does; -1 between runs or for a name that is no grid's.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_preset_said(const char* name, char* out, int capacity) {
+  if (!rec) return -1;
+  const std::optional<GridPattern> pattern = preset_pattern(name);
+  if (!pattern || !pattern->problems.empty()) return -1;
+  return copy_out(std::string(name) + ": " + interchange::placement_summary(pattern->placements, pattern->one_to_one),
+                  out, capacity);
 }
 
 // Copies the name of palette `index` (at most `name_capacity` bytes) and its

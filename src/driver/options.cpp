@@ -12,25 +12,16 @@
 #include <string_view>
 
 #include "display/chart_figure.h"
+#include "help_text.h"   // rendered from the manual page, docs/morvilka.1
+#include "interchange/grid_placing.h"
 #include "model/sidecar.h"
 #include "model/utf8_text.h"
-#include "help_text.h"   // rendered from the manual page, docs/morvilka.1
 #include "os/report.h"
 
 namespace {
 
 constexpr int smallest_scale = 1;
 constexpr int largest_scale = 64;
-
-// Applies an option's value (empty for an option without one); returns the
-// complaint when the value is bad, else an empty string.
-using ApplyOption = std::string (*)(std::string_view value, Options& options);
-
-struct OptionRow {
-  std::string_view name;         // "--scale"; "-h" for the short form
-  bool takes_value = false;      // written as NAME=VALUE
-  ApplyOption apply = nullptr;
-};
 
 std::string needs_a_file(std::string_view name) {
   return std::string(name) + "= needs a file name, as in " + std::string(name) + "=FILE";
@@ -182,14 +173,10 @@ std::string set_width(std::string_view value, Options& options) {
          "--width=85mm";
 }
 
-// The largest snap: a grid of points 6 degrees apart, as perimeters use, needs
-// 3 at most; beyond 5 a row would take a position that only happens to be nearest.
-constexpr double largest_snap_deg = 5.0;
-
 std::string set_snap(std::string_view value, Options& options) {
   double snap_deg = 0.0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), snap_deg);
-  if (error != std::errc{} || end != value.data() + value.size() || !(snap_deg > 0) || snap_deg > largest_snap_deg) {
+  if (error != std::errc{} || end != value.data() + value.size() || !(snap_deg > 0) || snap_deg > interchange::largest_snap_deg) {
     return "--snap=" + std::string(value) + " is not a distance: use degrees above 0 and up to 5, as in --snap=3";
   }
   options.patterns.snap_text = std::string(value);
@@ -235,6 +222,25 @@ std::string set_separator(std::string_view value, Options& options) {
   return {};
 }
 
+std::string set_preset(std::string_view value, Options& options) {
+  if (value.empty()) return "--preset= needs a grid's name, as in --preset=24-2 (--preset=list lists them)";
+  options.preset_name = std::string(value);
+  return {};
+}
+
+std::string set_assign(std::string_view value, Options& options) {
+  if (value != "one-to-one" && value != "nearest") {
+    return "--assign=" + std::string(value) + " is not a way of placing: use --assign=one-to-one or --assign=nearest";
+  }
+  options.patterns.one_to_one = value == "one-to-one";
+  return {};
+}
+
+std::string set_skip_meridian(std::string_view /*value*/, Options& options) {
+  options.patterns.skip_meridian = true;
+  return {};
+}
+
 std::string set_mirror(std::string_view /*value*/, Options& options) {
   options.patterns.mirror = true;
   return {};
@@ -255,6 +261,8 @@ std::string set_summary_file(std::string_view value, Options& options) {
   return set_file("--summary", value, options.patterns.summary_path);
 }
 
+// The role of an option's file is written out in its row: what a new option
+// declares there is all the clash checks need.
 constexpr OptionRow option_table[] = {
     {"--help", false, set_help},
     {"-h", false, set_help},
@@ -264,13 +272,19 @@ constexpr OptionRow option_table[] = {
     {"--display", true, set_display},
     {"--scale", true, set_scale},
     {"--palette", true, set_palette},
-    {"--keys", true, set_keys},
+    {"--keys", true, set_keys, {FileRole::reads, "the keys", true}},
     {"--screenshot", true,
-     [](std::string_view v, Options& o) { return set_file("--screenshot", v, o.screen.screenshot_path); }},
-    {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); }},
-    {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); }},
-    {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); }},
-    {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); }},
+     [](std::string_view v, Options& o) { return set_file("--screenshot", v, o.screen.screenshot_path); },
+     {FileRole::writes, "the picture"}},
+    {"--render", true, [](std::string_view v, Options& o) { return set_file("--render", v, o.render_path); },
+     {FileRole::writes, "the picture"}},
+    {"--export", true, [](std::string_view v, Options& o) { return set_file("--export", v, o.export_path); },
+     {FileRole::writes, "the table", true}},
+    {"--import", true, [](std::string_view v, Options& o) { return set_file("--import", v, o.import_path); },
+     {FileRole::reads, "the table"}},
+    {"--preset", true, set_preset},
+    {"--types", true, [](std::string_view v, Options& o) { return set_file("--types", v, o.types_path); },
+     {FileRole::reads, "the type names"}},
     {"--title", true, set_title},
     {"--paper", true, set_paper},
     {"--style", true, set_style},
@@ -286,29 +300,41 @@ constexpr OptionRow option_table[] = {
     {"--snap", true, set_snap},
     {"--fill", true, set_fill},
     {"--report", true,
-     [](std::string_view v, Options& o) { return set_file("--report", v, o.patterns.report_path); }},
+     [](std::string_view v, Options& o) { return set_file("--report", v, o.patterns.report_path); },
+     {FileRole::writes, "the report", true}},
+    {"--assign", true, set_assign},
+    {"--skip-meridian", false, set_skip_meridian},
     {"--skip", true, set_skip},
     {"--sep", true, set_separator},
     {"--mirror", false, set_mirror},
     {"--diff", false, set_diff},
     // --summary alone prints a table for people; --summary=FILE.csv writes the CSV.
     {"--summary", false, set_summary},
-    {"--summary", true, set_summary_file},
+    {"--summary", true, set_summary_file, {FileRole::writes, "the summary", true}},
 };
 
-// The row whose option `word` is, with its value; nullptr for an unknown word.
-// An option with a row for each form takes the one that fits the word.
-const OptionRow* find_option(std::string_view word, std::string_view& value) {
+// The row of `table` whose option `word` is, with its value; nullptr for an
+// unknown word. An option with a row for each form takes the one that fits the word.
+const OptionRow* find_option(std::span<const OptionRow> table, std::string_view word, std::string_view& value) {
   const std::string_view name = word.substr(0, word.find('='));
   const bool has_value = name.size() < word.size();
   const auto named = [&](const OptionRow& candidate) { return candidate.name == name; };
-  const auto* row = std::find_if(std::begin(option_table), std::end(option_table), [&](const OptionRow& candidate) {
+  auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& candidate) {
     return named(candidate) && candidate.takes_value == has_value;
   });
-  if (row == std::end(option_table)) row = std::find_if(std::begin(option_table), std::end(option_table), named);
-  if (row == std::end(option_table)) return nullptr;
+  if (row == table.end()) row = std::find_if(table.begin(), table.end(), named);
+  if (row == table.end()) return nullptr;
   value = name.size() < word.size() ? word.substr(name.size() + 1) : std::string_view{};
-  return row;
+  return &*row;
+}
+
+// Lists the file that `row`'s option names with `value`, in place of what the
+// same option named before (the last one given is the one the run uses).
+void list_file(const OptionRow& row, std::string_view value, Options& options) {
+  if (row.file.role == FileRole::none) return;
+  std::erase_if(options.files, [&](const OptionFile& file) { return file.option == row.name; });
+  if (value.empty() || (row.file.dash_is_a_stream && value == "-")) return;
+  options.files.push_back({row.name, row.file, std::string(value)});
 }
 
 void refuse(Options& options, std::string complaint, bool shows_usage) {
@@ -386,6 +412,7 @@ constexpr RunWithoutEditing runs_without_editing[] = {
     {"--diff", [](const Options& o) { return o.patterns.diff; }},
     {"--summary", [](const Options& o) { return o.patterns.summary; }},
     {"--import", [](const Options& o) { return !o.import_path.empty(); }},
+    {"--preset", [](const Options& o) { return !o.preset_name.empty(); }},
     {"--export", [](const Options& o) { return !o.export_path.empty(); }},
     {"--render", [](const Options& o) { return !o.render_path.empty(); }},
     {"--mirror", [](const Options& o) { return o.patterns.mirror; }},
@@ -430,7 +457,11 @@ void check_editing_options(Options& options, bool display_given) {
 
 }  // namespace
 
-Options parse_options(int argc, const char* const* argv) {
+std::span<const OptionRow> known_options() { return option_table; }
+
+Options parse_options(int argc, const char* const* argv) { return parse_options(argc, argv, option_table); }
+
+Options parse_options(int argc, const char* const* argv, std::span<const OptionRow> table) {
   Options options;
   bool display_given = false;
   bool paper_given = false;
@@ -447,7 +478,7 @@ Options parse_options(int argc, const char* const* argv) {
       continue;
     }
     std::string_view value;
-    const OptionRow* row = find_option(word, value);
+    const OptionRow* row = find_option(table, word, value);
     if (row == nullptr) {
       refuse(options,
              "unknown option " + std::string(word) + " (morvilka --help lists the options; a file named " +
@@ -462,6 +493,7 @@ Options parse_options(int argc, const char* const* argv) {
                                                              : " takes no value");
     } else {
       complaint = row->apply(value, options);
+      if (complaint.empty()) list_file(*row, value, options);
     }
     if (!complaint.empty()) refuse(options, std::move(complaint), false);
     if (row->name == "--display") display_given = true;

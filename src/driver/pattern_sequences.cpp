@@ -19,7 +19,6 @@
 #include "interchange/position_table_stages.h"
 #include "model/patterns.h"
 #include "model/position_file.h"
-#include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "model/sidecar.h"
@@ -27,40 +26,46 @@
 
 namespace {
 
-// The shared state for a run that reads one position file; false after the
-// reading stage has said why it failed.
-bool read_pattern(const std::string& input, const std::string& output) {
-  ifile = input;
-  ofile = output;
-  if (!allocate_shared_state()) return false;
-  fill_position_layout();
-  return read_position_file() == 0;
-}
+// Each sequence reads its input first; the reading stage says why it failed.
 
 int mirror_sequence(const std::string& input, const std::string& output) {
-  int exit_code = exit_failed;
-  const bool read = read_pattern(input, output);
-  if (read) read_sidecar();
-  if (read && mirror_shared_codes() == 0) {
-    exit_code = write_position_file() == 0 && write_sidecar() == 0 ? exit_ok : exit_save_failed;
-  }
-  release_shared_state();
-  return exit_code;
+  return run_on_shared_state(input, output, [] {
+    if (read_position_file() != 0) return exit_failed;
+    read_sidecar();
+    if (mirror_shared_codes() != 0) return exit_failed;
+    return write_position_file() == 0 && write_sidecar() == 0 ? exit_ok : exit_save_failed;
+  });
 }
 
-int summary_sequence(const std::string& input, const std::string& table, interchange::Separator separator) {
-  int exit_code = exit_failed;
-  if (read_pattern(input, table.empty() ? "-" : table)) {
-    const std::vector<TypeCounts> rows = summarise({rec.get(), position_count});
-    const bool saved = table.empty() ? save_text("-", interchange::format_summary_text(rows), "summary")
-                                     : save_text(table,
-                                                 interchange::with_separator(interchange::format_summary_csv(rows),
-                                                                             separator),
-                                                 "summary");
-    exit_code = saved ? exit_ok : exit_save_failed;
+// One file alone: its own table, as it always was. Many: one table with a
+// file column, written only when every file could be read.
+int summary_sequence(std::span<const std::string> inputs, const std::string& table,
+                     interchange::Separator separator) {
+  const std::string output = table.empty() ? "-" : table;
+  std::vector<interchange::FileSummary> files;
+  int exit_code = exit_ok;
+  for (const std::string& input : inputs) {
+    const int read = run_on_shared_state(input, output, [&] {
+      if (read_position_file() != 0) return exit_failed;
+      files.push_back({input, summarise({rec.get(), position_count})});
+      return exit_ok;
+    });
+    if (read != exit_ok) exit_code = read;
   }
-  release_shared_state();
-  return exit_code;
+  if (exit_code != exit_ok) {
+    if (inputs.size() > 1) os::explain("no summary written.");
+    return exit_code;
+  }
+  std::string text;
+  if (files.size() == 1) {
+    text = table.empty() ? interchange::format_summary_text(files.front().rows)
+                         : interchange::format_summary_csv(files.front().rows);
+  } else {
+    text = table.empty() ? interchange::format_summaries_text(files) : interchange::format_summaries_csv(files);
+  }
+  // The table for people keeps its own layout.
+  if (!table.empty()) text = interchange::with_separator(text, separator);
+  return save_text(output, text, "summary") ? exit_ok : exit_save_failed;
 }
 
 // B's chart with each changed position framed.
@@ -77,25 +82,23 @@ bool render_changes(std::span<const std::int16_t> changed, const std::string& pi
 
 int diff_sequence(const std::string& a, const std::string& b, const std::string& picture,
                   interchange::Separator separator) {
-  int exit_code = exit_trouble;
-  std::array<std::int16_t, position_count> a_codes = {};
-  if (read_pattern(a, picture)) {
+  return run_on_shared_state(a, picture, [&] {
+    if (read_position_file() != 0) return exit_trouble;
+    std::array<std::int16_t, position_count> a_codes = {};
     std::copy_n(rec.get(), position_count, a_codes.begin());
     ifile = b;
-    if (read_position_file() == 0) {
-      const std::span<const std::int16_t> b_codes(rec.get(), position_count);
-      const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
-      const bool written =
-          save_text("-",
-                    interchange::with_separator(
-                        interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), separator),
-                    "comparison") &&
-          (picture.empty() || render_changes(changed, picture));
-      if (written) exit_code = changed.empty() ? exit_same : exit_different;
-    }
-  }
-  release_shared_state();
-  return exit_code;
+    if (read_position_file() != 0) return exit_trouble;
+    const std::span<const std::int16_t> b_codes(rec.get(), position_count);
+    const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
+    const bool written =
+        save_text("-",
+                  interchange::with_separator(
+                      interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), separator),
+                  "comparison") &&
+        (picture.empty() || render_changes(changed, picture));
+    if (!written) return exit_trouble;
+    return changed.empty() ? exit_same : exit_different;
+  });
 }
 
 // The number of names a run takes, with the usage line shown when they are not that many.
@@ -113,13 +116,15 @@ bool has_names(const Options& options, const RunShape& shape) {
 // A complaint for options that do not go together; empty when they do.
 std::string clash_of(const Options& options) {
   const PatternOptions& patterns = options.patterns;
-  if (patterns.shapes_import() && options.import_path.empty()) return "--snap, --fill and --report go with --import only.";
-  const bool table_run = !options.import_path.empty() || !options.export_path.empty();
+  if (patterns.shapes_import() && options.import_path.empty() && options.preset_name.empty()) {
+    return "--snap, --assign, --skip-meridian, --fill and --report go with --import or --preset only.";
+  }
+  const bool table_run = !options.import_path.empty() || !options.export_path.empty() || !options.preset_name.empty();
   const std::array<bool, 3> runs = {patterns.diff, patterns.summary, table_run};
   const bool render_clashes = !options.render_path.empty() && !patterns.diff;
   if (std::count(runs.begin(), runs.end(), true) > 1 || (patterns.mirror && (patterns.diff || patterns.summary)) ||
       (render_clashes && (patterns.mirror || patterns.summary))) {
-    return "--diff and --summary are runs of their own; --mirror goes alone or with --import or --export, and "
+    return "--diff and --summary are runs of their own; --mirror goes alone or with --import, --preset or --export, and "
            "--render goes with --diff; give one run.";
   }
   return {};
@@ -141,12 +146,14 @@ std::optional<int> pattern_run(const Options& options) {
     return diff_sequence(names[0], names[1], options.render_path, patterns.separator);
   }
   if (patterns.summary) {
-    if (!has_names(options, {1, "Command: morvilka --summary[=FILE.csv] FINP\n"})) return exit_refused;
+    if (names.empty()) return refuse_number_of_arguments("Command: morvilka --summary[=FILE.csv] FINP...\n");
     if (writes_over_its_own_files(options)) return exit_failed;
-    return summary_sequence(names[0], patterns.summary_path, patterns.separator);
+    return summary_sequence(names, patterns.summary_path, patterns.separator);
   }
-  // --export and --import, shaped or not, are one-file runs.
-  if (!options.export_path.empty() || !options.import_path.empty()) return std::nullopt;
+  // --export, --import and --preset, shaped or not, are one-file runs.
+  if (!options.export_path.empty() || !options.import_path.empty() || !options.preset_name.empty()) {
+    return std::nullopt;
+  }
   if (!has_names(options, {2, "Command: morvilka --mirror FINP FOUT\n"})) return exit_refused;
   return mirror_sequence(names[0], names[1]);
 }

@@ -4,7 +4,6 @@
 #include "driver/run_sequence.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <string>
 #include <string_view>
@@ -47,23 +46,37 @@ std::string window_title(bool has_input, bool input_read) {
 }
 
 // A message box shows each line as one line, however long: the lines are
-// broken between words so that the box fits a small screen.
+// broken between words so that the box fits a small screen, and a word
+// longer than a line, such as a long path, after a "/".
 std::string wrapped_for_box(std::string_view text) {
-  constexpr std::size_t box_columns = 60;
+  constexpr std::size_t box_columns = 52;
   std::string wrapped;
   std::size_t line_length = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
-    const std::string_view word = text.substr(0, end);
-    if (line_length > 0 && line_length + 1 + word.size() > box_columns) {
+  // Puts `piece` on the line, after a space if `spaced`, or on a new line where it would not fit.
+  const auto put = [&](std::string_view piece, bool spaced) {
+    const std::size_t space = spaced ? 1 : 0;
+    if (line_length > 0 && line_length + space + piece.size() > box_columns) {
       wrapped += '\n';
       line_length = 0;
-    } else if (line_length > 0) {
+    } else if (line_length > 0 && spaced) {
       wrapped += ' ';
       ++line_length;
     }
-    wrapped += word;
-    line_length += word.size();
+    wrapped += piece;
+    line_length += piece.size();
+  };
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
+    std::string_view word = text.substr(0, end);
+    bool spaced = true;
+    for (std::size_t slash = word.find('/');
+         word.size() > box_columns && slash != std::string_view::npos && slash + 1 < word.size();
+         slash = word.find('/')) {
+      put(word.substr(0, slash + 1), spaced);
+      word.remove_prefix(slash + 1);
+      spaced = false;
+    }
+    put(word, spaced);
     if (end < text.size() && text[end] == '\n') {
       wrapped += '\n';
       line_length = 0;
@@ -71,35 +84,6 @@ std::string wrapped_for_box(std::string_view text) {
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   return wrapped;
-}
-
-// A file that a run reads or writes besides its position files.
-struct OptionFile {
-  const char* option = nullptr;
-  const std::string& (*path)(const Options&) = nullptr;
-  const char* what = nullptr;          // for the message
-  bool dash_is_a_stream = false;       // "-" names standard input or output, no file
-};
-
-constexpr std::array<OptionFile, 5> written_files = {{
-    {"--render", [](const Options& o) -> const std::string& { return o.render_path; }, "the picture", false},
-    {"--screenshot", [](const Options& o) -> const std::string& { return o.screen.screenshot_path; }, "the picture",
-     false},
-    {"--export", [](const Options& o) -> const std::string& { return o.export_path; }, "the table", true},
-    {"--summary", [](const Options& o) -> const std::string& { return o.patterns.summary_path; }, "the summary", true},
-    {"--report", [](const Options& o) -> const std::string& { return o.patterns.report_path; }, "the report", true},
-}};
-
-constexpr std::array<OptionFile, 3> read_files = {{
-    {"--import", [](const Options& o) -> const std::string& { return o.import_path; }, "the table", false},
-    {"--types", [](const Options& o) -> const std::string& { return o.types_path; }, "the type names", false},
-    {"--keys", [](const Options& o) -> const std::string& { return o.screen.backend.keys_path; }, "the keys", true},
-}};
-
-// The file an option names; empty for none or for a standard stream.
-std::string named_file(const OptionFile& file, const Options& options) {
-  const std::string& path = file.path(options);
-  return file.dash_is_a_stream && path == "-" ? std::string() : path;
 }
 
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
@@ -112,28 +96,37 @@ bool are_one_file(std::string_view option, const std::string& path, const std::s
 
 }  // namespace
 
-bool writes_over_its_own_files(const Options& options) {
-  const std::vector<std::string>& names = options.words;
-  // --import saves its table's codes to the position file it names.
-  const std::string& table = options.import_path;
-  for (const std::string& name : names) {
-    if (!table.empty() && are_one_file("--import", table, name, "the codes would replace the table")) return true;
-  }
-  for (const OptionFile& written : written_files) {
-    const std::string path = named_file(written, options);
-    if (path.empty()) continue;
-    const std::string what = written.what;
-    for (const std::string& name : names) {
-      if (are_one_file(written.option, path, name, what + " would replace the position file")) return true;
+bool writes_over_its_own_files(const Options& options, std::string_view saved_position_file) {
+  const auto written = [](const OptionFile& file) { return file.use.role != FileRole::reads; };
+  const auto read = [](const OptionFile& file) { return file.use.role != FileRole::writes; };
+  for (const OptionFile& file : options.files) {
+    const std::string what(file.use.is);
+    if (read(file) && !saved_position_file.empty() &&
+        are_one_file(file.option, file.path, std::string(saved_position_file), "the codes would replace " + what)) {
+      return true;
     }
-    for (const OptionFile& read : read_files) {
-      const std::string input = named_file(read, options);
-      if (!input.empty() && are_one_file(written.option, path, input, what + " would replace " + read.what)) {
+    if (!written(file)) continue;
+    for (const std::string& name : options.words) {
+      if (are_one_file(file.option, file.path, name, what + " would replace the position file")) return true;
+    }
+    for (const OptionFile& input : options.files) {
+      if (&input == &file || !read(input)) continue;
+      if (are_one_file(file.option, file.path, input.path, what + " would replace " + std::string(input.use.is))) {
         return true;
       }
     }
   }
   return false;
+}
+
+int run_on_shared_state(const std::string& input, const std::string& output, const std::function<int()>& stages) {
+  ifile = input;
+  ofile = output;
+  if (!allocate_shared_state()) return exit_refused;
+  fill_position_layout();
+  const int exit_code = stages();
+  release_shared_state();
+  return exit_code;
 }
 
 int refuse_number_of_arguments(std::string_view synopsis) {

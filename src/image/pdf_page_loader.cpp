@@ -1,15 +1,17 @@
 // pdf_page_of_svg: opens the PDF module (pdf/pdf_page_cairo.cpp, the only
 // code that links librsvg and cairo) when a PDF is asked for, so that every
-// other run starts without loading them.
+// other run starts without loading them. The module's entry point is
+// declared in pdf_module.h.
 #include <memory>
 #include <string>
 
+#include "image/pdf_module.h"
 #include "image/pdf_page.h"
 #include "os/module.h"
 
 namespace {
 
-using PdfPageOfSvg = bool (*)(const std::string_view*, const PdfDocument*, std::string*, std::string*);
+using PdfPageOfSvg = decltype(&morvilka_pdf_page_of_svg);
 
 }  // namespace
 

@@ -17,6 +17,8 @@
 #include <optional>
 #include <system_error>
 
+#include "interchange/grid_placing.h"
+#include "interchange/table_encoding.h"
 #include "model/position_file.h"
 
 namespace interchange {
@@ -41,8 +43,6 @@ constexpr std::array<RefusedType, 2> refused_types = {{
     {position_file::carriage_return - digit_zero, "would be written as a carriage return, which reading the file skips"},
     {position_file::ctrl_z - digit_zero, "would be written as Ctrl-Z, which ends the file when it is read"},
 }};
-
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // --- splitting the bytes into rows ---
 
@@ -185,8 +185,17 @@ char separator_of_header(std::string_view bytes) {
 
 // --- the columns ---
 
-enum Column : std::size_t { record_column, x_column, y_column, type_column, column_count };
-constexpr std::array<std::string_view, column_count> column_names = {"record", "x", "y", "type"};
+enum Column : std::size_t {
+  record_column,
+  x_column,
+  y_column,
+  eccentricity_column,
+  direction_column,
+  type_column,
+  column_count
+};
+constexpr std::array<std::string_view, column_count> column_names = {"record",       "x",         "y",
+                                                                     "eccentricity", "direction", "type"};
 constexpr std::size_t no_column = static_cast<std::size_t>(-1);
 using ColumnFields = std::array<std::size_t, column_count>;
 
@@ -204,13 +213,53 @@ std::string lower_case(std::string_view text) {
   return lower;
 }
 
+// A header field as a column's name: trimmed, in lower case, without a unit
+// in brackets after it ("X (deg)", "x [°]").
+std::string column_name_of(std::string_view field) {
+  std::string_view name = trimmed(field);
+  for (const std::string_view brackets : {"()", "[]"}) {
+    const std::size_t open = name.rfind(brackets[0]);
+    if (open != std::string_view::npos && open > 0 && name.ends_with(brackets[1])) {
+      name = trimmed(name.substr(0, open));
+      break;
+    }
+  }
+  return lower_case(name);
+}
+
+// The columns a header row names; no_column for those it does not.
+ColumnFields columns_named(const std::vector<std::string>& header) {
+  ColumnFields fields = {};
+  fields.fill(no_column);
+  for (std::size_t field = 0; field < header.size(); ++field) {
+    const std::string name = column_name_of(header[field]);
+    const auto* known = std::find(column_names.begin(), column_names.end(), name);
+    if (known != column_names.end()) fields.at(static_cast<std::size_t>(known - column_names.begin())) = field;
+  }
+  return fields;
+}
+
+// Whether rows under these columns can be matched to positions and typed.
+bool names_the_columns(const ColumnFields& fields) {
+  const auto has = [&](Column column) { return fields.at(column) != no_column; };
+  return has(type_column) && (has(record_column) || (has(x_column) && has(y_column)) ||
+                              (has(eccentricity_column) && has(direction_column)));
+}
+
+// "; the columns found are "Name", "Value"", for a header that is not understood.
+std::string columns_found(const Row& header) {
+  std::string names;
+  for (const std::string& field : header.fields) names += (names.empty() ? "\"" : ", \"") + field + "\"";
+  return names.empty() ? "" : "; the columns found are " + names;
+}
+
 // Finds the columns by name in the header row; problems for a column named
 // twice or one that is needed and missing.
 ColumnFields find_columns(const Row& header, std::vector<TableProblem>& problems) {
   ColumnFields fields = {};
   fields.fill(no_column);
   for (std::size_t field = 0; field < header.fields.size(); ++field) {
-    const std::string name = lower_case(trimmed(header.fields[field]));
+    const std::string name = column_name_of(header.fields[field]);
     const auto* known = std::find(column_names.begin(), column_names.end(), name);
     if (known == column_names.end()) continue;
     auto& column = fields.at(static_cast<std::size_t>(known - column_names.begin()));
@@ -222,18 +271,71 @@ ColumnFields find_columns(const Row& header, std::vector<TableProblem>& problems
   }
   if (fields[type_column] == no_column) {
     problems.push_back({header.line, "the header row names no type column; the first row must name the columns, "
-                                     "such as " + std::string(table_header)});
+                                     "such as " + std::string(table_header) + columns_found(header)});
   }
-  if (fields[record_column] == no_column && (fields[x_column] == no_column || fields[y_column] == no_column)) {
-    problems.push_back({header.line, "the header row names neither a record column nor both x and y columns, "
-                                     "so the rows cannot be matched to positions"});
+  const bool by_place = fields[x_column] != no_column && fields[y_column] != no_column;
+  const bool by_polar = fields[eccentricity_column] != no_column && fields[direction_column] != no_column;
+  if (fields[record_column] == no_column && !by_place && !by_polar) {
+    problems.push_back({header.line, "the header row names neither a record column nor both x and y columns (or "
+                                     "eccentricity and direction), so the rows cannot be matched to positions" +
+                                         columns_found(header)});
   }
   return fields;
 }
 
+// The fields of one line split at `separator`, outside quotes, without the
+// quotes: enough to tell a header row.
+std::vector<std::string> fields_of_line(std::string_view line, char separator) {
+  std::vector<std::string> fields(1);
+  bool in_quotes = false;
+  for (const char byte : line) {
+    if (byte == '"') {
+      in_quotes = !in_quotes;
+    } else if (byte == separator && !in_quotes) {
+      fields.emplace_back();
+    } else {
+      fields.back() += byte;
+    }
+  }
+  return fields;
+}
+
+// Where the header row begins: the first line that names the columns (title
+// and blank lines may come before it, as spreadsheets save them), with the
+// separator it holds most of or the one a "sep=" line named. A table with no
+// such line starts at its first line, whose problems are then told.
+struct HeaderStart {
+  std::size_t offset = 0;
+  int lines_before = 0;
+  char separator = ',';
+};
+
+HeaderStart header_start(std::string_view text, std::optional<char> named) {
+  std::size_t offset = 0;
+  for (int line = 0; offset < text.size(); ++line) {
+    const std::string_view rest = text.substr(offset);
+    const char separator = named ? *named : separator_of_header(rest);
+    if (names_the_columns(columns_named(fields_of_line(first_line_of(rest), separator)))) {
+      return {offset, line, separator};
+    }
+    offset = text.size() - after_first_line(rest).size();
+  }
+  return {0, 0, named ? *named : separator_of_header(text)};
+}
+
 // --- the values ---
 
-std::optional<long long> whole_number(std::string_view text) {
+// Spreadsheets may write the minus sign U+2212 for the hyphen-minus.
+constexpr std::string_view unicode_minus = "\xE2\x88\x92";
+
+std::string with_plain_minus(std::string_view given) {
+  std::string text(given);
+  if (text.starts_with(unicode_minus)) text.replace(0, unicode_minus.size(), "-");
+  return text;
+}
+
+std::optional<long long> whole_number(std::string_view given) {
+  const std::string text = with_plain_minus(given);
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
@@ -242,7 +344,7 @@ std::optional<long long> whole_number(std::string_view text) {
 
 // With `decimal_comma`, a comma is read as the decimal point.
 std::optional<double> decimal_number(std::string_view given, bool decimal_comma) {
-  std::string text(given);
+  std::string text = with_plain_minus(given);
   if (decimal_comma) std::replace(text.begin(), text.end(), ',', '.');
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -264,11 +366,12 @@ class RowChecker {
  public:
   RowChecker(std::span<const Place> places, const ColumnFields& columns, const TableRules& rules, bool decimal_comma,
              ParsedTable& table)
-      : columns_(columns), rules_(rules), decimal_comma_(decimal_comma), table_(table) {
-    for (std::size_t record = 0; record < places.size() && record < points_.size(); ++record) {
-      points_.at(record) = point_of(places[record]);
-    }
-  }
+      : columns_(columns),
+        rules_(rules),
+        placing_({rules.snap_deg, rules.snap_text, rules.one_to_one, rules.leave_out_meridian}),
+        geometry_(geometry_of(places)),
+        decimal_comma_(decimal_comma),
+        table_(table) {}
 
   void check(const Row& row) {
     const Column last = last_needed_column();
@@ -278,26 +381,45 @@ class RowChecker {
                        std::to_string(columns_.at(last) + 1));
       return;
     }
-    const std::optional<Placement> placement = placement_of(row);
-    const std::optional<int> type = type_of(row);
-    if (!placement) return;
-    const auto record = static_cast<std::size_t>(placement->record);
-    // A row whose position is known counts as given, even with a bad type.
-    int& given_on = given_on_line_.at(record);
-    if (given_on != 0) {
-      problem(row, "record " + std::to_string(record) + " is given twice, first on line " + std::to_string(given_on));
+    if (by_record()) {
+      const std::optional<Placement> placement = record_placement(row);
+      const std::optional<int> type = type_of(row);
+      if (placement) take(*placement, type);
       return;
     }
-    given_on = row.line;
-    // One per position at most, however many rows repeat one.
-    table_.placements.push_back(*placement);
-    if (!type) return;
-    table_.codes.at(record) = static_cast<std::int16_t>(*type);
-    typed_.at(record) = true;
-    if ((*type < 0 || *type > highest_plain_type) && *type != past_end_type) {
-      ++table_.odd_type_rows;
-      if (table_.odd_type_lines.size() < listed_odd_type_lines) table_.odd_type_lines.push_back(row.line);
+    const std::optional<GivenPoint> point = point_of_row(row);
+    const std::optional<int> type = type_of(row);
+    if (!point) return;
+    if (!rules_.one_to_one) {
+      take_placed(place_points({&*point, 1}, geometry_, placing_), {&type, 1});
+      return;
     }
+    // A table with more rows than positions is told by its count alone.
+    ++rows_by_place_;
+    last_row_by_place_ = row.line;
+    if (waiting_points_.size() < geometry_.points.size()) {
+      waiting_points_.push_back(*point);
+      waiting_types_.push_back(type);
+    }
+  }
+
+  // Before finish: the rows waiting to be placed one to one.
+  void place_waiting() {
+    if (rows_by_place_ > geometry_.points.size()) {
+      problem(last_row_by_place_, "the table has " + std::to_string(rows_by_place_) +
+                                      " rows by place, more than the " + std::to_string(geometry_.points.size()) +
+                                      " positions, so they cannot each have one of their own");
+      return;
+    }
+    if (waiting_points_.empty()) return;
+    PlacedPoints placed = place_points(waiting_points_, geometry_, placing_);
+    std::vector<std::optional<int>> types;
+    for (const Placement& placement : placed.placements) {
+      const auto at = std::find_if(waiting_points_.begin(), waiting_points_.end(),
+                                   [&](const GivenPoint& point) { return point.line == placement.line; });
+      types.push_back(waiting_types_.at(static_cast<std::size_t>(at - waiting_points_.begin())));
+    }
+    take_placed(std::move(placed), types);
   }
 
   // After the last row: the positions without a row, and a type -49 before a
@@ -336,6 +458,40 @@ class RowChecker {
   }
 
  private:
+  // Rows placed by x and y, with their types in the same order.
+  void take_placed(PlacedPoints placed, std::span<const std::optional<int>> types) {
+    for (TableProblem& found : placed.problems) problem(found.line, std::move(found.what));
+    for (const int line : placed.left_out_lines) {
+      ++table_.left_out_rows;
+      if (table_.left_out_lines.size() < listed_odd_type_lines) table_.left_out_lines.push_back(line);
+    }
+    for (std::size_t index = 0; index < placed.placements.size(); ++index) {
+      take(std::move(placed.placements[index]), types[index]);
+    }
+  }
+
+  void take(Placement placement, std::optional<int> type) {
+    const auto record = static_cast<std::size_t>(placement.record);
+    // A row whose position is known counts as given, even with a bad type.
+    int& given_on = given_on_line_.at(record);
+    if (given_on != 0) {
+      const std::string hint = placement.by_place ? "; --assign=one-to-one gives each row a position of its own" : "";
+      problem(placement.line,
+              "record " + std::to_string(record) + " is given twice, first on line " + std::to_string(given_on) + hint);
+      return;
+    }
+    given_on = placement.line;
+    // One per position at most, however many rows repeat one.
+    table_.placements.push_back(std::move(placement));
+    if (!type) return;
+    table_.codes.at(record) = static_cast<std::int16_t>(*type);
+    typed_.at(record) = true;
+    if ((*type < 0 || *type > highest_plain_type) && *type != past_end_type) {
+      ++table_.odd_type_rows;
+      if (table_.odd_type_lines.size() < listed_odd_type_lines) table_.odd_type_lines.push_back(given_on);
+    }
+  }
+
   void fill_missing(std::int16_t type) {
     for (std::size_t record = 0; record < given_on_line_.size(); ++record) {
       if (given_on_line_.at(record) != 0) continue;
@@ -349,6 +505,7 @@ class RowChecker {
   [[nodiscard]] bool typed(int record) const { return typed_.at(static_cast<std::size_t>(record)); }
   [[nodiscard]] int code(int record) const { return table_.codes.at(static_cast<std::size_t>(record)); }
   [[nodiscard]] bool by_record() const { return columns_[record_column] != no_column; }
+  [[nodiscard]] bool by_place() const { return columns_[x_column] != no_column && columns_[y_column] != no_column; }
 
   // The needed column that comes last in a row.
   [[nodiscard]] Column last_needed_column() const {
@@ -358,9 +515,12 @@ class RowChecker {
     };
     if (by_record()) {
       take_if_later(record_column);
-    } else {
+    } else if (by_place()) {
       take_if_later(x_column);
       take_if_later(y_column);
+    } else {
+      take_if_later(eccentricity_column);
+      take_if_later(direction_column);
     }
     return last;
   }
@@ -371,17 +531,27 @@ class RowChecker {
 
   // The rows come in the order of their lines: the first problems found are
   // the first by line, and the rest are only counted.
-  void problem(const Row& row, std::string what) {
+  void problem(const Row& row, std::string what) { problem(row.line, std::move(what)); }
+  void problem(int line, std::string what) {
     if (table_.problems.size() < listed_problem_count) {
-      table_.problems.push_back({row.line, std::move(what)});
+      table_.problems.push_back({line, std::move(what)});
     } else {
       ++table_.unlisted_problems;
     }
   }
 
+  // A whole number, or one with only zeros after the decimal point, as
+  // spreadsheets write numbers of a fixed format: 1.00 (1,00 with semicolons).
+  [[nodiscard]] std::optional<long long> type_number(std::string_view text) const {
+    const std::size_t point = text.find(decimal_comma_ ? ',' : '.');
+    const bool zeros_after = point != std::string_view::npos && point + 1 < text.size() &&
+                             text.find_first_not_of('0', point + 1) == std::string_view::npos;
+    return whole_number(zeros_after ? text.substr(0, point) : text);
+  }
+
   std::optional<int> type_of(const Row& row) {
     const std::string_view text = field(row, type_column);
-    const std::optional<long long> type = whole_number(text);
+    const std::optional<long long> type = type_number(text);
     if (!type) {
       problem(row, "type " + quoted(text) + " is not a whole number");
       return std::nullopt;
@@ -401,47 +571,39 @@ class RowChecker {
     return static_cast<int>(*type);
   }
 
-  // The position a row names, and how it got there.
-  std::optional<Placement> placement_of(const Row& row) {
-    if (by_record()) {
-      const std::string_view text = field(row, record_column);
-      const std::optional<long long> record = whole_number(text);
-      if (!record) {
-        problem(row, "record " + quoted(text) + " is not a whole number");
-        return std::nullopt;
-      }
-      if (*record < 0 || *record >= position_count) {
-        problem(row, "record " + std::to_string(*record) + " is outside 0 to " + std::to_string(position_count - 1));
-        return std::nullopt;
-      }
-      return Placement{row.line, points_.at(static_cast<std::size_t>(*record)), static_cast<int>(*record), 0.0, false};
-    }
-    const std::string_view x_text = field(row, x_column);
-    const std::string_view y_text = field(row, y_column);
-    const std::optional<double> x_deg = decimal_number(x_text, decimal_comma_);
-    const std::optional<double> y_deg = decimal_number(y_text, decimal_comma_);
-    if (!x_deg) problem(row, "x " + quoted(x_text) + " is not a number");
-    if (!y_deg) problem(row, "y " + quoted(y_text) + " is not a number");
-    if (!x_deg || !y_deg) return std::nullopt;
-    // The nearest position; the lower record on a tie.
-    std::size_t nearest = 0;
-    double nearest_deg = std::numeric_limits<double>::infinity();
-    for (std::size_t record = 0; record < points_.size(); ++record) {
-      const Point& point = points_.at(record);
-      const double distance_deg = std::hypot(point.x_deg - *x_deg, point.y_deg - *y_deg);
-      if (distance_deg < nearest_deg) {
-        nearest = record;
-        nearest_deg = distance_deg;
-      }
-    }
-    if (nearest_deg > rules_.snap_deg) {
-      std::string within = rules_.snap_text;
-      if (within.empty()) append_number(within, match_tolerance_deg);
-      problem(row, "no position lies within " + within + " degrees of x " + std::string(x_text) + ", y " +
-                       std::string(y_text));
+  // The position a row names by its record.
+  std::optional<Placement> record_placement(const Row& row) {
+    const std::string_view text = field(row, record_column);
+    const std::optional<long long> record = whole_number(text);
+    if (!record) {
+      problem(row, "record " + quoted(text) + " is not a whole number");
       return std::nullopt;
     }
-    return Placement{row.line, {*x_deg, *y_deg}, static_cast<int>(nearest), nearest_deg, true};
+    if (*record < 0 || *record >= position_count) {
+      problem(row, "record " + std::to_string(*record) + " is outside 0 to " + std::to_string(position_count - 1));
+      return std::nullopt;
+    }
+    const auto index = static_cast<std::size_t>(*record);
+    return Placement{row.line, geometry_.points.at(index), static_cast<int>(*record), 0.0, false, {}};
+  }
+
+  // The point a row gives by x and y, or by eccentricity and direction.
+  std::optional<GivenPoint> point_of_row(const Row& row) {
+    const bool by_xy = by_place();
+    const Column first = by_xy ? x_column : eccentricity_column;
+    const Column second = by_xy ? y_column : direction_column;
+    const std::string_view first_text = field(row, first);
+    const std::string_view second_text = field(row, second);
+    const std::optional<double> first_value = decimal_number(first_text, decimal_comma_);
+    const std::optional<double> second_value = decimal_number(second_text, decimal_comma_);
+    const std::string first_name(column_names.at(first));
+    const std::string second_name(column_names.at(second));
+    if (!first_value) problem(row, first_name + " " + quoted(first_text) + " is not a number");
+    if (!second_value) problem(row, second_name + " " + quoted(second_text) + " is not a number");
+    if (!first_value || !second_value) return std::nullopt;
+    const Point given = by_xy ? Point{*first_value, *second_value} : point_of({*first_value, *second_value});
+    return GivenPoint{row.line, given,
+                      first_name + " " + std::string(first_text) + ", " + second_name + " " + std::string(second_text)};
   }
 
   // The line given for a position that rules_.fill_type filled: no row of the table.
@@ -449,9 +611,14 @@ class RowChecker {
 
   ColumnFields columns_;
   const TableRules& rules_;
+  PlacingRules placing_;
+  PositionGeometry geometry_;
   bool decimal_comma_ = false;
   ParsedTable& table_;
-  std::array<Point, position_count> points_ = {};
+  std::vector<GivenPoint> waiting_points_;              // one to one: the rows by place, placed at the end
+  std::vector<std::optional<int>> waiting_types_;
+  std::size_t rows_by_place_ = 0;
+  int last_row_by_place_ = 0;
   std::array<int, position_count> given_on_line_ = {};   // 0: no row yet
   std::array<bool, position_count> typed_ = {};          // given with a good type
 };
@@ -513,13 +680,20 @@ class TableSink : public RowSink {
 }  // namespace
 
 ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, const TableRules& rules) {
-  if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
-  const std::optional<char> named = named_separator(bytes);
-  const char separator = named ? *named : separator_of_header(bytes);
+  std::string decoded;
+  std::string_view text = table_text(bytes, decoded);
+  const std::optional<char> named = named_separator(text);
+  int first_line = 1;
+  if (named) {
+    text = after_first_line(text);
+    first_line = 2;
+  }
+  const HeaderStart start = header_start(text, named);
+  text.remove_prefix(start.offset);
   ParsedTable table;
-  TableSink sink(places, rules, separator == ';', table);
-  RowCollector collector(sink, separator, named ? 2 : 1);
-  const SplitEnd end = collector.split(named ? after_first_line(bytes) : bytes);
+  TableSink sink(places, rules, start.separator == ';', table);
+  RowCollector collector(sink, start.separator, first_line + start.lines_before);
+  const SplitEnd end = collector.split(text);
   // A table that cannot be split is reported by that alone.
   if (end.syntax_error) {
     table.problems.assign(1, *end.syntax_error);
@@ -532,6 +706,7 @@ ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, c
     return table;
   }
   if (!sink.checker()) return table;
+  sink.checker()->place_waiting();
   sink.checker()->finish(end.last_line);
   list_first_problems(table);
   return table;

@@ -53,8 +53,9 @@ std::string format_table(std::span<const Place> places, std::span<const std::int
 enum class Separator { comma, semicolon };
 
 // The table `csv`, written with commas and decimal points, with `separator`:
-// for semicolons, each comma a semicolon and each point a comma. The
-// program's tables hold numbers and plain words only.
+// for semicolons, each separating comma a semicolon and the point of each
+// number a comma; a quoted field stays as it is, and one that holds a
+// semicolon is quoted.
 std::string with_separator(std::string csv, Separator separator);
 
 // Appends a row's first five fields as format_table writes them:
@@ -73,6 +74,8 @@ struct TableRules {
   double snap_deg = match_tolerance_deg;   // a row by x and y takes the nearest position this close
   std::string snap_text;                   // snap_deg as the user wrote it, for messages; empty: the default
   std::optional<std::int16_t> fill_type;   // the type of positions no row names; none: they are a problem
+  bool one_to_one = false;                 // rows by place each on a position of their own, least total distance
+  bool leave_out_meridian = false;         // rows on the vertical meridian left out rather than refused
 };
 
 // Where one data row went.
@@ -82,6 +85,7 @@ struct Placement {
   int record = 0;
   double distance_deg = 0.0;    // from the given point to the position's
   bool by_place = false;        // the row named x and y rather than a record
+  std::vector<int> tied_with;   // the other records as near to the given point, ascending
 };
 
 // A table's problems are listed up to this many; the rest are counted, so
@@ -102,19 +106,26 @@ struct ParsedTable {
   // are, since a file may hold such codes; the lines of the first few.
   int odd_type_rows = 0;
   std::vector<int> odd_type_lines;
+  // The rows on the vertical meridian left out (TableRules::leave_out_meridian); the lines of the first few.
+  int left_out_rows = 0;
+  std::vector<int> left_out_lines;
 };
 
 // How many of the lines of rows with odd types are kept.
 inline constexpr std::size_t listed_odd_type_lines = 3;
 
-// Reads a table (RFC 4180 CSV, an optional UTF-8 byte order mark, CRLF or LF)
-// whose header names a type column and either a record column or both x and
-// y, in any order and case; other columns are ignored. The separator is the
-// one a first line "sep=X" names, else the comma, semicolon or tab that the
-// header holds most of (the comma on a tie); with semicolons, x and y may have
-// a decimal comma. Rows of empty fields are skipped. Every position must
-// come exactly once (or take rules.fill_type), with a type the position file
-// can hold and read back.
+// Reads a table (RFC 4180 CSV, CRLF or LF) as spreadsheets save it: in
+// UTF-8, UTF-16 with a byte order mark, or Windows-1252 where the bytes are
+// not UTF-8 (table_encoding.h). Its header, the first row that names a type
+// column and either a record column, both x and y, or both eccentricity and
+// direction (in any order and case, a unit in brackets after a name
+// ignored), may follow title and blank lines; other columns are ignored. The
+// separator is the one a first line "sep=X" names, else the comma,
+// semicolon or tab that the header holds most of (the comma on a tie); with
+// semicolons, numbers may have a decimal comma. A type may be written with
+// zeros after the decimal point (1.00), a minus as U+2212. Rows of empty
+// fields are skipped. Every position must come exactly once (or take
+// rules.fill_type), with a type the position file can hold and read back.
 ParsedTable parse_table(std::string_view bytes, std::span<const Place> places, const TableRules& rules = {});
 
 }  // namespace interchange

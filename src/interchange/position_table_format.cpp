@@ -109,14 +109,41 @@ std::string format_table(std::span<const Place> places, std::span<const std::int
 
 std::string with_separator(std::string csv, Separator separator) {
   if (separator == Separator::comma) return csv;
-  for (char& c : csv) {
-    if (c == ',') {
-      c = ';';
-    } else if (c == '.') {
-      c = ',';
+  const auto is_number = [](std::string_view field) {
+    return !field.empty() && field.find_first_of("0123456789") != std::string_view::npos &&
+           field.find_first_not_of("0123456789.-+eE") == std::string_view::npos;
+  };
+  // Where the field from `at` ends: at the quote that no other quote follows
+  // for a quoted one, else at the next separator or line end.
+  const auto field_end = [&](std::size_t at) {
+    if (csv[at] != '"') return std::min(csv.find_first_of(",\r\n", at), csv.size());
+    for (std::size_t end = at + 1; end < csv.size(); ++end) {
+      if (csv[end] != '"') continue;
+      if (end + 1 >= csv.size() || csv[end + 1] != '"') return end + 1;
+      ++end;
     }
+    return csv.size();
+  };
+  std::string text;
+  text.reserve(csv.size());
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    const std::size_t end = field_end(at);
+    std::string field = csv.substr(at, end - at);
+    if (is_number(field)) {
+      std::replace(field.begin(), field.end(), '.', ',');
+      text += field;
+    } else if (field.find(';') != std::string::npos && !field.starts_with('"')) {
+      text += '"';
+      text += field;
+      text += '"';
+    } else {
+      text += field;
+    }
+    if (end < csv.size()) text += csv[end] == ',' ? ';' : csv[end];
+    at = end + 1;
   }
-  return csv;
+  return text;
 }
 
 }  // namespace interchange

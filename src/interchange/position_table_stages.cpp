@@ -23,15 +23,26 @@ namespace {
 constexpr std::size_t max_table_mib = 64;
 constexpr std::size_t max_table_bytes = max_table_mib * 1024 * 1024;
 
+// "line 5", "lines 5, 9" or "the first on lines 5, 9, 12" of `count` rows.
+std::string lines_of(int count, const std::vector<int>& lines) {
+  std::string listed;
+  for (const int line : lines) listed += (listed.empty() ? "" : ", ") + std::to_string(line);
+  const bool all_listed = static_cast<std::size_t>(count) == lines.size();
+  return (count == 1 ? "line " : all_listed ? "lines " : "the first on lines ") + listed;
+}
+
 // Types outside 0 to 6 are kept, but the user hears where they are.
 std::string odd_types_note(const interchange::ParsedTable& table) {
   const bool one = table.odd_type_rows == 1;
-  std::string lines;
-  for (const int line : table.odd_type_lines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
-  const bool all_listed = static_cast<std::size_t>(table.odd_type_rows) == table.odd_type_lines.size();
-  return std::to_string(table.odd_type_rows) + (one ? " row has a type" : " rows have types") +
-         " outside 0 to 6 (" + (one ? "line " : all_listed ? "lines " : "the first on lines ") + lines + "); " +
-         (one ? "it is" : "they are") + " kept as given";
+  return std::to_string(table.odd_type_rows) + (one ? " row has a type" : " rows have types") + " outside 0 to 6 (" +
+         lines_of(table.odd_type_rows, table.odd_type_lines) + "); " + (one ? "it is" : "they are") + " kept as given";
+}
+
+// The rows on the vertical meridian that were left out.
+std::string left_out_note(const interchange::ParsedTable& table) {
+  const bool one = table.left_out_rows == 1;
+  return std::to_string(table.left_out_rows) + (one ? " row lies" : " rows lie") + " on the vertical meridian and " +
+         (one ? "was" : "were") + " left out (" + lines_of(table.left_out_rows, table.left_out_lines) + ")";
 }
 
 // `text` with every byte that could drive a terminal (control characters,
@@ -78,11 +89,6 @@ std::int16_t write_position_table(const interchange::TableChoice& choice, interc
   return save_text(ofile, interchange::with_separator(text, separator), "table") ? 0 : -1;
 }
 
-std::int16_t read_position_table() {
-  TableImport import;
-  return read_position_table(import);
-}
-
 std::int16_t read_position_table(TableImport& import) {
   std::string bytes;
   std::string reason;
@@ -106,8 +112,9 @@ std::int16_t read_position_table(TableImport& import) {
   }
   if (!table.problems.empty()) return -1;
   if (table.odd_type_rows > 0) os::explain(ifile + ": " + odd_types_note(table));
+  if (table.left_out_rows > 0) os::explain(ifile + ": " + left_out_note(table));
   if (import.tell_placements) {
-    const std::string summary = interchange::placement_summary(table.placements);
+    const std::string summary = interchange::placement_summary(table.placements, import.rules.one_to_one);
     if (!summary.empty()) os::explain(summary);
   }
   for (int record = 0; record < position_count; ++record) {

@@ -13,11 +13,6 @@
 // as a table to the file named by ofile ("-": standard output), saved safely
 // like a position file; -1 after saying on standard error why it failed.
 std::int16_t write_position_table(const interchange::TableChoice& choice, interchange::Separator separator);
-// Reads the table named by ifile into rec; -1 after listing its problems on
-// standard error as "FILE:LINE: what is wrong" (the first ones, then how many
-// more), with rec untouched. A line on standard error tells of rows with
-// types outside 0 to 6.
-std::int16_t read_position_table();
 
 // What a table import is given and what it found out.
 struct TableImport {
@@ -25,6 +20,10 @@ struct TableImport {
   bool tell_placements = false;                       // a line on how far the rows by x and y moved
   std::vector<interchange::Placement> placements;     // filled by a read that succeeded
 };
+// Reads the table named by ifile into rec by the rules of `import`; -1 after
+// listing its problems on standard error as "FILE:LINE: what is wrong" (the
+// first ones, then how many more), with rec untouched. A line on standard
+// error tells of rows with types outside 0 to 6.
 std::int16_t read_position_table(TableImport& import);
 
 // Writes `text` to `path` ("-": standard output), saved safely; false after

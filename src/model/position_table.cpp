@@ -43,7 +43,7 @@ static_assert(layout_size() == position_count, "the layout must hold every posit
 
 }  // namespace
 
-std::int16_t fill_position_layout() {
+StageStatus fill_position_layout() {
   std::size_t record = 0;
   for (const Direction& direction : directions) {
     for (const double radius : direction.radii) {
@@ -52,5 +52,5 @@ std::int16_t fill_position_layout() {
       ++record;
     }
   }
-  return 0;
+  return stage_ok;
 }

@@ -1,7 +1,7 @@
 // The stage that lays out the 190 positions: their places in degrees.
 #pragma once
 
-#include <cstdint>
+#include "model/stage_status.h"
 
-// Stores each position's radius and angle; returns 0.
-std::int16_t fill_position_layout();
+// Stores each position's radius and angle; cannot fail: stage_ok.
+StageStatus fill_position_layout();

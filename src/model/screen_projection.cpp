@@ -30,7 +30,7 @@ Pixel point_of(int record) {
 
 }  // namespace projection
 
-std::int16_t compute_screen_offsets() {
+StageStatus compute_screen_offsets() {
   const long double scale = projection::scale();
   for (int record = 0; record < position_count; ++record) {
     PositionRecord& place = *pos[static_cast<std::size_t>(record)];
@@ -40,5 +40,5 @@ std::int16_t compute_screen_offsets() {
     place.dx = static_cast<double>((distance * std::cos(static_cast<long double>(f))) * scale);
     place.dy = static_cast<double>((distance * std::sin(static_cast<long double>(f))) * scale);
   }
-  return 0;
+  return stage_ok;
 }

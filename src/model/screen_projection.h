@@ -4,11 +4,11 @@
 // carried in long double; values are rounded to double only where stored.
 #pragma once
 
-#include <cstdint>
+#include "model/stage_status.h"
 
 // The stage: dx and dy of every position, for the screen that graphics mode
-// started; returns 0.
-std::int16_t compute_screen_offsets();
+// started; cannot fail: stage_ok.
+StageStatus compute_screen_offsets();
 
 namespace projection {
 

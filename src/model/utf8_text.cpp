@@ -1,7 +1,8 @@
-// Decoding one UTF-8 character, strictly; see utf8_text.h.
+// Decoding one UTF-8 character, strictly, and encoding one; see utf8_text.h.
 #include "model/utf8_text.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 Utf8Character utf8_character_at(std::string_view text) {
@@ -51,4 +52,24 @@ std::optional<std::size_t> printable_chars(std::string_view text) {
     ++chars;
   }
   return chars;
+}
+
+void append_utf8(std::string& text, char32_t code_point) {
+  const auto byte = [&](std::uint32_t value) { text += static_cast<char>(value); };
+  const auto point = static_cast<std::uint32_t>(code_point);
+  if (point < 0x80U) {
+    byte(point);
+  } else if (point < 0x800U) {
+    byte(0xC0U | (point >> 6U));
+    byte(0x80U | (point & 0x3FU));
+  } else if (point < 0x10000U) {
+    byte(0xE0U | (point >> 12U));
+    byte(0x80U | ((point >> 6U) & 0x3FU));
+    byte(0x80U | (point & 0x3FU));
+  } else {
+    byte(0xF0U | (point >> 18U));
+    byte(0x80U | ((point >> 12U) & 0x3FU));
+    byte(0x80U | ((point >> 6U) & 0x3FU));
+    byte(0x80U | (point & 0x3FU));
+  }
 }

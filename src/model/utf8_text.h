@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // One character of UTF-8 text: its length in bytes and its code point.
@@ -28,3 +29,5 @@ std::size_t printable_char_length(std::string_view text);
 
 // The number of characters of `text` when every one of them is printable.
 std::optional<std::size_t> printable_chars(std::string_view text);
+// Appends the UTF-8 form of a code point up to U+10FFFF (no surrogate).
+void append_utf8(std::string& text, char32_t code_point);

@@ -3,6 +3,7 @@
 // of) the fonts the text is set in, with the document's title, creator and
 // date. The page is held in memory so that the
 // program can save it safely like any other file.
+#include "image/pdf_module.h"
 #include "image/pdf_page.h"
 
 #include <cairo-pdf.h>
@@ -101,8 +102,7 @@ std::optional<std::string> draw_pdf_page(std::string_view svg, const PdfDocument
 
 }  // namespace
 
-// The entry the loader looks up: the page in `page`, or false with the
-// reason in `error`.
+// The module's entry point (image/pdf_module.h).
 extern "C" bool morvilka_pdf_page_of_svg(const std::string_view* svg, const PdfDocument* document, std::string* page,
                                          std::string* error) {
   std::optional<std::string> drawn = draw_pdf_page(*svg, *document, *error);

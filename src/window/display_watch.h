@@ -2,8 +2,8 @@
 // connection killed, the window destroyed by another client. Any of these
 // ends the editing like a close request, so the codes are saved, and from
 // then on the backend makes no more calls on the window. On X11
-// (display_watch_x11.cpp) Xlib's fatal-error exit is replaced by a flag;
-// builds without X11 (display_watch_none.cpp) watch nothing, and there the
+// (window_system_x11.cpp) Xlib's fatal-error exit is replaced by a flag;
+// builds without X11 (window_system_none.cpp) watch nothing, and there the
 // X connection is not waited on directly either.
 #pragma once
 

@@ -172,6 +172,9 @@ TEST(CommandLine, APictureOrTableOverTheRunsOwnFileIsRefused) {
        "file\n"},
       {{"--keys=soft.png", "--screenshot=f.dat", "other.dat"},
        "--screenshot=f.dat and soft.png are one file: the picture would replace the keys; name another file\n"},
+      // The codes the editing saves would replace its keys.
+      {{"--keys=hard.dat", "other.dat", "f.dat"},
+       "--keys=hard.dat and f.dat are one file: the codes would replace the keys; name another file\n"},
       // --diff answers 1 for files that differ, so a refusal is its 2.
       {{"--diff", "--render=soft.png", "other.dat", "f.dat"}, "--render=soft.png and f.dat are one file: " + picture, 2},
   };
@@ -349,6 +352,25 @@ TEST(CommandLine, AllocationFailuresAreReportedByName) {
     SCOPED_TRACE(c.fault);
     EXPECT_EQ(run.exit_code, 255);
     EXPECT_EQ(run.out, c.message);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"IN.DAT"});
+  }
+}
+
+// Memory short at the start is 255 for every run, as the manual says, and
+// nothing is written.
+TEST(CommandLine, AllocationFailureEndsEveryRunWith255) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"--render=P.png", "IN.DAT"},  {"--export=T.csv", "IN.DAT"}, {"--mirror", "IN.DAT", "OUT.DAT"},
+      {"--summary=S.csv", "IN.DAT"}, {"--diff", "IN.DAT", "IN.DAT"},
+  };
+  for (const std::vector<std::string>& words : runs) {
+    ScratchDir dir;
+    write_whole_file(dir.file("IN.DAT"), std::string(190, '3'));
+    const RunResult run =
+        run_program(MORVILKA_FAULTS_BINARY, words, {.env = {{"MORVILKA_FAULT", "rec"}}, .working_dir = dir.path()});
+    SCOPED_TRACE(words[0]);
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_EQ(run.out, "FATAL ERROR: Error in memory allocation for rec!\n");
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"IN.DAT"});
   }
 }

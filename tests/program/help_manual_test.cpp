@@ -116,7 +116,8 @@ TEST(HelpAndManual, EveryDocumentedOptionIsAccepted) {
       "--description=TEXT", "--title=TEXT", "--style=print", "--style=screen",
       "--width=85mm", "--blind-spot", "--paper=a4", "--paper=letter", "--export=name",
       "--skip=0", "--sep=comma", "--sep=semicolon",
-      "--import=name", "--snap=3", "--fill=0", "--report=name", "--mirror", "--diff", "--summary",
+      "--import=name", "--snap=3", "--preset=NAME", "--preset=list", "--assign=one-to-one", "--skip-meridian",
+      "--fill=0", "--report=name", "--mirror", "--diff", "--summary",
       "--summary=name", "--palette=vga", "--palette=colorblind", "--from-desktop", "--stats", "-h", "--help",
       "--version", "--"};
   // The options that go with one kind of run only, and a run each goes with.
@@ -186,7 +187,8 @@ TEST_F(ManualPage, ShowsEverySectionAndEveryOptionOfTheHelp) {
   }
   const std::vector<std::string> expected_headings = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
                                                       "KEYS",        "MOUSE",    "EXIT STATUS", "FILES",
-                                                      "TABLES",      "PATTERNS", "FIGURES",     "ENVIRONMENT",
+                                                      "TABLES",      "PATTERNS", "STANDARD GRIDS", "FIGURES",
+                                                      "ENVIRONMENT",
                                                       "EXAMPLES",    "COPYRIGHT"};
   EXPECT_EQ(headings, expected_headings);
   // The licence, and the rescue file's name as the program makes it (Saving tests check that).

@@ -53,18 +53,35 @@ Point point_of(int record) {
 double direction_of(int record) { return pos[static_cast<std::size_t>(record)]->angle; }
 double eccentricity_of(int record) { return pos[static_cast<std::size_t>(record)]->radius; }
 
-// The record nearest to a point, and how far it is.
+// The record nearest to a point, and how far it is: of records within 1e-6
+// degree of the nearest, the one nearer the centre, then the upper one.
 std::pair<int, double> nearest_record(Point given) {
-  int nearest = -1;
-  double nearest_deg = std::numeric_limits<double>::infinity();
+  std::vector<double> distances;
   for (int record = 0; record < position_count; ++record) {
-    const double distance = std::hypot(point_of(record).x - given.x, point_of(record).y - given.y);
-    if (distance < nearest_deg) {
-      nearest = record;
-      nearest_deg = distance;
+    distances.push_back(std::hypot(point_of(record).x - given.x, point_of(record).y - given.y));
+  }
+  const double least = *std::min_element(distances.begin(), distances.end());
+  int nearest = -1;
+  for (int record = 0; record < position_count; ++record) {
+    if (distances[static_cast<std::size_t>(record)] > least + 1e-6) continue;
+    const bool better = nearest < 0 || eccentricity_of(record) < eccentricity_of(nearest) ||
+                        (eccentricity_of(record) == eccentricity_of(nearest) && point_of(record).y > point_of(nearest).y);
+    if (better) nearest = record;
+  }
+  return {nearest, distances[static_cast<std::size_t>(nearest)]};
+}
+
+// The records but `record` within 1e-6 degree of the point's distance to it, space-separated.
+std::string tied_records(Point given, int record) {
+  const auto distance = [&](int r) { return std::hypot(point_of(r).x - given.x, point_of(r).y - given.y); };
+  std::string tied;
+  for (int other = 0; other < position_count; ++other) {
+    if (other != record && std::abs(distance(other) - distance(record)) <= 1e-6) {
+      if (!tied.empty()) tied += ' ';
+      tied += std::to_string(other);
     }
   }
-  return {nearest, nearest_deg};
+  return tied;
 }
 
 // The 54 points of a 24-2 style grid, 6 degrees apart and 3 off each axis:
@@ -130,26 +147,30 @@ TEST_F(Patterns, AGridFromElsewhereSnapsOntoDistinctPositionsAndReportsHowFarEac
 
   std::vector<double> distances;
   std::string expected_file(position_count, '0');
+  int tied = 0;
   for (std::size_t row = 0; row < grid.size(); ++row) {
     const auto [record, distance] = nearest_record(grid[row]);
     distances.push_back(distance);
     expected_file[static_cast<std::size_t>(record)] = static_cast<char>('1' + row % 6);
+    if (!tied_records(grid[row], record).empty()) ++tied;
   }
+  // The four points at (+-3, +-3) lie as near to a position at 30 degrees as to one at 60.
+  EXPECT_EQ(tied, 4);
   std::sort(distances.begin(), distances.end());
   EXPECT_EQ(imported.err, "morvilka: 54 rows placed, " + two_decimals(distances.front()) + " to " +
                               two_decimals(distances.back()) + " degrees from the given points, median " +
-                              two_decimals((distances[26] + distances[27]) / 2) + "\n");
+                              two_decimals((distances[26] + distances[27]) / 2) + ", 4 of them tied\n");
   EXPECT_LE(distances.back(), 3.0);
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), expected_file);
 
   const std::vector<std::string> report = split(read_whole_file(dir.file("R.csv")), '\n');
   ASSERT_EQ(report.size(), grid.size() + 1);
-  EXPECT_EQ(report[0], "line,x,y,record,eccentricity,direction,distance");
+  EXPECT_EQ(report[0], "line,x,y,record,eccentricity,direction,distance,tied_with");
   std::set<int> records;
   for (std::size_t row = 0; row < grid.size(); ++row) {
     SCOPED_TRACE(report[row + 1]);
-    const std::vector<std::string> fields = split(report[row + 1], ',');
-    ASSERT_EQ(fields.size(), 7U);
+    const std::vector<std::string> fields = split(report[row + 1] + "\n", ',');
+    ASSERT_EQ(fields.size(), 8U);
     EXPECT_EQ(std::stoi(fields[0]), static_cast<int>(row) + 2);
     EXPECT_EQ(std::stod(fields[1]), grid[row].x);
     EXPECT_EQ(std::stod(fields[2]), grid[row].y);
@@ -163,6 +184,8 @@ TEST_F(Patterns, AGridFromElsewhereSnapsOntoDistinctPositionsAndReportsHowFarEac
     const double distance = std::hypot(at.x - grid[row].x, at.y - grid[row].y);
     EXPECT_NEAR(std::stod(fields[6]), distance, 1e-6);
     EXPECT_NEAR(distance, nearest_record(grid[row]).second, 1e-12) << "a nearer position exists";
+    EXPECT_EQ(record, nearest_record(grid[row]).first);
+    EXPECT_EQ(fields[7], tied_records(grid[row], record) + "\n");
   }
   EXPECT_EQ(records.size(), grid.size()) << "two rows landed on one position";
 }
@@ -176,8 +199,12 @@ TEST_F(Patterns, WithoutSnapTheGridIsRefusedWithTheFirstTwentyProblemsAndACount)
   EXPECT_EQ(imported.exit_code, 1);
   const std::vector<std::string> lines = split(imported.err, '\n');
   ASSERT_EQ(lines.size(), 21U) << imported.err;
-  EXPECT_EQ(lines[0], "T.csv:2: no position lies within 0.05 degrees of x -9.00, y 21.00");
-  EXPECT_EQ(lines[19], "T.csv:21: no position lies within 0.05 degrees of x 15.00, y -15.00");
+  EXPECT_EQ(lines[0],
+            "T.csv:2: no position lies within 0.05 degrees of x -9.00, y 21.00: the nearest is record 64 (eccentricity "
+            "22.5, direction 120), 2.71 degrees away; --snap=2.8 would take it");
+  EXPECT_EQ(lines[19],
+            "T.csv:21: no position lies within 0.05 degrees of x 15.00, y -15.00: the nearest is record 166 "
+            "(eccentricity 20, direction 315), 1.21 degrees away; --snap=1.3 would take it");
   // 54 rows refused and the positions without a row: 55 problems.
   EXPECT_EQ(lines[20], "morvilka: T.csv: 35 more problems not listed");
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
@@ -266,13 +293,30 @@ TEST_F(Patterns, ImportRefusesWhatTheNewRulesForbidAndLeavesTheOutputAlone) {
   for (int record = 1; record < position_count; ++record) short_table += std::to_string(record) + ",-49\n";
   const std::vector<RefusedCase> cases = {
       {"two rows snapped onto one position", {"--snap=3", "--fill=2"}, "x,y,type\n4,0.3,1\n3.9,0.5,2\n",
-       "T.csv:3: record 1 is given twice, first on line 2\n"},
+       "T.csv:3: record 1 is given twice, first on line 2; --assign=one-to-one gives each row a position of its own\n"},
       {"a row farther than the snap", {"--snap=1.5"}, "x,y,type\n31.4,0,1\n",
-       "T.csv:2: no position lies within 1.5 degrees of x 31.4, y 0\nT.csv:2: no row for records 0-189\n"},
+       "T.csv:2: no position lies within 1.5 degrees of x 31.4, y 0: the nearest is record 7 (eccentricity 30, "
+       "direction 5), 3.02 degrees away; --snap=3.1 would take it\nT.csv:2: no row for records 0-189\n"},
+      {"a row farther than a snap of 1 degree", {"--snap=1"}, "x,y,type\n31.4,0,1\n",
+       "T.csv:2: no position lies within 1 degree of x 31.4, y 0: the nearest is record 7 (eccentricity 30, "
+       "direction 5), 3.02 degrees away; --snap=3.1 would take it\nT.csv:2: no row for records 0-189\n"},
+      {"a row beyond the largest snap", {"--snap=5", "--fill=0"}, "x,y,type\n\"\xE2\x88\x92" "40\",0,1\n",
+       "T.csv:2: no position lies within 5 degrees of x \xE2\x88\x92" "40, y 0: the nearest is record 92 "
+       "(eccentricity 30, direction 175), 10.45 degrees away, farther than the largest --snap (5) takes\n"},
+      {"more rows by place than positions, one to one", {"--assign=one-to-one", "--snap=5", "--fill=0"},
+       [] {
+         std::string table = "x,y,type\n";
+         for (int row = 0; row < 191; ++row) table += std::to_string(row % 20) + ",1,1\n";
+         return table;
+       }(),
+       "T.csv:192: the table has 191 rows by place, more than the 190 positions, so they cannot each have one of "
+       "their own\n"},
       {"a decimal comma between tabs", {"--fill=0"}, "x\ty\ttype\n15,0\t0\t1\n",
        "T.csv:2: x \"15,0\" is not a number\n"},
-      {"a decimal comma in a type", {}, record_table(';', "189;1,0\n", 189),
-       "T.csv:191: type \"1,0\" is not a whole number\n"},
+      {"a decimal comma in a type that is no whole number", {}, record_table(';', "189;1,5\n", 189),
+       "T.csv:191: type \"1,5\" is not a whole number\n"},
+      {"a decimal point in a type between semicolons", {}, record_table(';', "189;1.00\n", 189),
+       "T.csv:191: type \"1.00\" is not a whole number\n"},
       {"the fill does not mend a bad row", {"--fill=4"}, "record,type\n7,9x\n",
        "T.csv:2: type \"9x\" is not a whole number\n"},
       {"more than twenty problems", {}, many_bad_types,
@@ -309,11 +353,11 @@ TEST_F(Patterns, AReportOfRowsByRecordGivesEachPositionsOwnPlaceToStandardOutput
   EXPECT_EQ(imported.err, "");
   const std::vector<std::string> lines = split(imported.out, '\n');
   ASSERT_EQ(lines.size(), 3U) << imported.out;
-  EXPECT_EQ(lines[0], "line,x,y,record,eccentricity,direction,distance");
+  EXPECT_EQ(lines[0], "line,x,y,record,eccentricity,direction,distance,tied_with");
   const std::vector<std::pair<std::string, int>> rows = {{"2", 189}, {"3", 0}};
   for (std::size_t row = 0; row < rows.size(); ++row) {
-    const std::vector<std::string> fields = split(lines.at(row + 1), ',');
-    ASSERT_EQ(fields.size(), 7U);
+    const std::vector<std::string> fields = split(lines.at(row + 1) + "\n", ',');
+    ASSERT_EQ(fields.size(), 8U);
     const int record = rows[row].second;
     EXPECT_EQ(fields[0], rows[row].first);
     EXPECT_NEAR(std::stod(fields[1]), point_of(record).x, 1e-9);
@@ -322,6 +366,7 @@ TEST_F(Patterns, AReportOfRowsByRecordGivesEachPositionsOwnPlaceToStandardOutput
     EXPECT_EQ(std::stod(fields[4]), eccentricity_of(record));
     EXPECT_EQ(std::stod(fields[5]), direction_of(record));
     EXPECT_EQ(fields[6], "0.000000");
+    EXPECT_EQ(fields[7], "\n");
   }
   std::string expected_file(position_count, '0');
   expected_file.front() = '1';
@@ -577,6 +622,46 @@ TEST_F(Patterns, SummaryCountsEachTypeByRingSideHemifieldAndMirrorAgreement) {
   }
 }
 
+TEST_F(Patterns, SummaryOfManyFilesIsOneTableWithEachFilesRowsAsAlone) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"A.DAT", cycled("0123456", position_count)},
+      {"b, with \"quotes\".dat", cycled("00112A?", position_count)},
+      {"C.DAT", cycled("54", 120)},
+  };
+  std::vector<std::string> names;
+  std::vector<std::string> expected = {"file," + expected_summary("").front()};
+  for (const auto& [name, bytes] : files) {
+    write_whole_file(dir.file(name), bytes);
+    names.push_back(name);
+    const std::string field = name.find(',') == std::string::npos ? name : "\"b, with \"\"quotes\"\".dat\"";
+    const std::vector<std::string> alone = expected_summary(bytes);
+    for (std::size_t row = 1; row < alone.size(); ++row) expected.push_back(field + "," + alone[row]);
+  }
+  std::vector<std::string> args = names;
+  args.insert(args.begin(), "--summary=S.csv");
+  ASSERT_EQ(run(args).exit_code, 0);
+  EXPECT_EQ(split(read_whole_file(dir.file("S.csv")), '\n'), expected);
+
+  // For people: a file column, lined up.
+  args.front() = "--summary";
+  const RunResult text = run(args);
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  const std::vector<std::string> lines = split(text.out, '\n');
+  ASSERT_EQ(lines.size(), expected.size());
+  EXPECT_TRUE(lines[0].starts_with("file")) << lines[0];
+  for (std::size_t line = 1; line < lines.size(); ++line) {
+    EXPECT_EQ(lines[line].size(), lines[0].size()) << "not lined up: " << lines[line];
+    EXPECT_TRUE(lines[line].starts_with(names.at((line - 1) / (expected.size() / 3)))) << lines[line];
+  }
+
+  // One file that cannot be read: no table at all.
+  std::filesystem::remove(dir.file("S.csv"));
+  const RunResult missing = run({"--summary=S.csv", "A.DAT", "NONE.DAT", "C.DAT"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "morvilka: cannot open NONE.DAT: No such file or directory\nmorvilka: no summary written.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("S.csv")));
+}
+
 TEST_F(Patterns, SummaryThatCannotBeWrittenFailsAndWritesNothing) {
   write_whole_file(dir.file("IN.DAT"), cycled("1", position_count));
   const RunResult run_result = run({"--summary=no/such/folder/S.csv", "IN.DAT"});
@@ -590,9 +675,11 @@ TEST_F(Patterns, SummaryThatCannotBeWrittenFailsAndWritesNothing) {
 
 TEST_F(Patterns, TheNewOptionsRefuseBadValuesAndRunsThatDoNotGoTogether) {
   const std::string clash =
-      "morvilka: --diff and --summary are runs of their own; --mirror goes alone or with --import or --export, and "
-      "--render goes with --diff; give one run.\n";
+      "morvilka: --diff and --summary are runs of their own; --mirror goes alone or with --import, --preset or "
+      "--export, and --render goes with --diff; give one run.\n";
   const std::string arguments = "Error in number of arguments!\n";
+  const std::string only_with_import =
+      "morvilka: --snap, --assign, --skip-meridian, --fill and --report go with --import or --preset only.\n";
   const std::vector<CommandLineCase> cases = {
       {{"--import=T.csv", "--snap=0", "OUT.DAT"}, "",
        "morvilka: --snap=0 is not a distance: use degrees above 0 and up to 5, as in --snap=3\n"},
@@ -606,18 +693,19 @@ TEST_F(Patterns, TheNewOptionsRefuseBadValuesAndRunsThatDoNotGoTogether) {
        "morvilka: --report= needs a file name, as in --report=FILE\n"},
       {{"--summary=", "IN.DAT"}, "", "morvilka: --summary= needs a file name, as in --summary=FILE\n"},
       {{"--mirror=yes", "A", "B"}, "", "morvilka: --mirror takes no value\n"},
-      {{"--snap=3", "OUT.DAT"}, "", "morvilka: --snap, --fill and --report go with --import only.\n"},
-      {{"--export=T.csv", "--fill=1", "IN.DAT"}, "", "morvilka: --snap, --fill and --report go with --import only.\n"},
+      {{"--snap=3", "OUT.DAT"}, "", only_with_import},
+      {{"--export=T.csv", "--fill=1", "IN.DAT"}, "", only_with_import},
       {{"--diff", "--summary", "A", "B"}, "", clash},
       {{"--diff", "--mirror", "A", "B"}, "", clash},
       {{"--summary", "--export=T.csv", "A"}, "", clash},
       {{"--mirror", "--render=P.png", "A", "B"}, "", clash},
       {{"--diff", "A"}, arguments + "Command: morvilka --diff [--render=FILE.png] A B\n", ""},
-      {{"--summary", "A", "B"}, arguments + "Command: morvilka --summary[=FILE.csv] FINP\n", ""},
+      {{"--summary"}, arguments + "Command: morvilka --summary[=FILE.csv] FINP...\n", ""},
       {{"--mirror", "A"}, arguments + "Command: morvilka --mirror FINP FOUT\n", ""},
       {{"--import=T.csv", "--snap=3"},
        arguments +
-           "Command: morvilka --import=FILE.csv [--snap=DEG] [--fill=TYPE] [--report=FILE.csv] [--mirror] FOUT\n",
+           "Command: morvilka --import=FILE.csv [--snap=DEG] [--assign=one-to-one] [--fill=TYPE] "
+           "[--report=FILE.csv] [--mirror] FOUT\n",
        ""},
       {{"--export=T.csv", "--mirror", "A", "B"}, arguments + "Command: morvilka --export=FILE.csv [--mirror] FINP\n",
        ""},

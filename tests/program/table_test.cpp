@@ -247,6 +247,72 @@ TEST_F(Table, ImportTakesTablesInEveryShapeASpreadsheetWrites) {
   }
 }
 
+// UTF-8 text (code points below U+10000) as UTF-16 with its byte order mark.
+std::string utf16(const std::string& text, bool big_end_first) {
+  std::string bytes = big_end_first ? "\xFE\xFF" : "\xFF\xFE";
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    unsigned unit = length == 1 ? lead : length == 2 ? lead & 0x1FU : lead & 0x0FU;
+    for (std::size_t more = 1; more < length; ++more) {
+      unit = (unit << 6U) | (static_cast<unsigned char>(text[at + more]) & 0x3FU);
+    }
+    const char high = static_cast<char>(unit >> 8U);
+    const char low = static_cast<char>(unit & 0xFFU);
+    bytes += big_end_first ? std::string{high, low} : std::string{low, high};
+    at += length;
+  }
+  return bytes;
+}
+
+struct SpreadsheetCase {
+  const char* name;
+  std::string table;
+};
+
+// Records 0, 60 and 94 (at 15,0; -2,3.464102; -3.984779,-0.348623) with
+// types 3, 2 and 5, saved as spreadsheets save them; --fill=0 gives the rest.
+TEST_F(Table, ImportTakesTablesAsSpreadsheetsSaveThem) {
+  const std::string by_place_tabs = "x\ty\ttype\r\n15\t0\t3\r\n-2\t3.464102\t2\r\n-3.984779\t-0.348623\t5\r\n";
+  const std::string by_place_semicolons = "x;y;type\n15,0;0;3\n-2;3,464102;2\n-3,984779;-0,348623;5\n";
+  const std::string by_place_commas = "x,y,type\n15,0,3\n-2,3.464102,2\n-3.984779,-0.348623,5\n";
+  const std::string minus = "\xE2\x88\x92";
+  const std::vector<SpreadsheetCase> cases = {
+      {"UTF-8 byte order mark, semicolons", "\xEF\xBB\xBF" + by_place_semicolons},
+      {"UTF-8 byte order mark, tabs", "\xEF\xBB\xBF" + by_place_tabs},
+      {"UTF-16 little end first, tabs (Unicode text)", utf16(by_place_tabs, false)},
+      {"UTF-16 big end first, commas", utf16(by_place_commas, true)},
+      {"UTF-16 little end first, semicolons", utf16(by_place_semicolons, false)},
+      {"types 3.00", "record,type\n0,3.00\n60,2.00\n94,5.00\n"},
+      {"types 3,00 between semicolons", "record;type\n0;3,00\n60;2,0\n94;5,000\n"},
+      {"a title and blank lines before the header", "Study A, right eye\n\n,,\nrecord,type\n0,3\n60,2\n94,5\n"},
+      {"a title with semicolons before a header with tabs", "Study; A\n" + by_place_tabs},
+      {"units in brackets", "X (deg),Y (deg),Type\n15,0,3\n-2,3.464102,2\n-3.984779,-0.348623,5\n"},
+      {"x [\xC2\xB0] in Windows-1252", "x [\xB0];y [\xB0];type\n15,0;0;3\n-2;3,464102;2\n-3,984779;-0,348623;5\n"},
+      {"the Unicode minus", "x,y,type\n15,0,3\n" + minus + "2,3.464102,2\n" + minus + "3.984779," + minus +
+                                "0.348623,5\n"},
+      {"the Unicode minus in UTF-16", utf16("x\ty\ttype\n15\t0\t3\n" + minus + "2\t3.464102\t2\n" + minus +
+                                                "3.984779\t" + minus + "0.348623\t5\n",
+                                            false)},
+      {"eccentricity and direction only", "eccentricity,direction,type\n15,0,3\n4,120,2\n4,185,5\n"},
+      {"eccentricity and direction with units", "Eccentricity (deg);Direction (deg);Type\n15;0;3\n4;120;2\n4;185;5\n"},
+  };
+  std::string expected(position_count, '0');
+  expected[0] = '3';
+  expected[60] = '2';
+  expected[94] = '5';
+  for (const SpreadsheetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.file("OUT.DAT"));
+    write_whole_file(dir.file("T.csv"), c.table);
+    const RunResult run =
+        run_program(MORVILKA_BINARY, {"--import=T.csv", "--fill=0", "OUT.DAT"}, {.working_dir = dir.path()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), expected);
+  }
+}
+
 // A table of record and type, every type 1: record r on line r + 2.
 std::vector<std::string> record_type_lines() {
   std::vector<std::string> lines = {"record,type"};
@@ -289,13 +355,15 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
       {"only a byte order mark and blank lines", "\xEF\xBB\xBF\r\n\n", "1: the table is empty; " + empty_hint + "\n"},
       {"no header row", record_table_with([](auto& lines) { lines.erase(lines.begin()); }),
        "1: the header row names no type column; the first row must name the columns, such as " + header +
-           "\n1: the header row names neither a record column nor both x and y columns, so the rows cannot be "
-           "matched to positions\n"},
+           "; the columns found are \"0\", \"1\"\n1: the header row names neither a record column nor both x and y "
+           "columns (or eccentricity and direction), so the rows cannot be matched to positions; the columns found "
+           "are \"0\", \"1\"\n"},
       {"no type column", record_table_with([](auto& lines) { lines[0] = "record,kind"; }),
-       "1: the header row names no type column; the first row must name the columns, such as " + header + "\n"},
+       "1: the header row names no type column; the first row must name the columns, such as " + header +
+           "; the columns found are \"record\", \"kind\"\n"},
       {"x without y", record_table_with([](auto& lines) { lines[0] = "x,type"; }),
-       "1: the header row names neither a record column nor both x and y columns, so the rows cannot be matched "
-       "to positions\n"},
+       "1: the header row names neither a record column nor both x and y columns (or eccentricity and direction), "
+       "so the rows cannot be matched to positions; the columns found are \"x\", \"type\"\n"},
       {"a column named twice", record_table_with([](auto& lines) { lines[0] = "Type,record,type "; }),
        "1: two columns are named type (fields 1 and 3); keep one\n"},
       {"a row with too few fields", record_table_with([](auto& lines) { lines[6] = "5"; }),
@@ -303,11 +371,11 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
       {"bad numbers",
        record_table_with([](auto& lines) {
          lines[4] = "3,one";
-         lines[5] = "4,1.0";
+         lines[5] = "4,1.5";
          lines[7] = "6.5,1";
          lines[8] = "\"\",1";
        }),
-       "5: type \"one\" is not a whole number\n6: type \"1.0\" is not a whole number\n"
+       "5: type \"one\" is not a whole number\n6: type \"1.5\" is not a whole number\n"
        "8: record \"6.5\" is not a whole number\n9: record \"\" is not a whole number\n"
        "191: no row for records 6-7\n"},
       {"a bad type after CR LF line ends", record_table_with([](auto& lines) { lines[4] = "3,one"; }, "\r\n"),
@@ -348,12 +416,14 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
                           lines[1] = "15.06,0,1";
                           lines[2] = "abc,0.3,1";
                         }),
-       "2: no position lies within 0.05 degrees of x 15.06, y 0\n3: x \"abc\" is not a number\n"
+       "2: no position lies within 0.05 degrees of x 15.06, y 0: the nearest is record 0 (eccentricity 15, direction "
+       "0), 0.06 degrees away; --snap=0.1 would take it\n3: x \"abc\" is not a number\n"
        "191: no row for records 0-1\n"},
       {"a position twice, by record", record_table_with([](auto& lines) { lines[9] = "7,2"; }),
        "10: record 7 is given twice, first on line 9\n191: no row for record 8\n"},
       {"a position twice, by place", place_table_with(by_place, [](auto& lines) { lines[3] = "3.99,0.35,1"; }),
-       "4: record 1 is given twice, first on line 3\n191: no row for record 2\n"},
+       "4: record 1 is given twice, first on line 3; --assign=one-to-one gives each row a position of its own\n"
+       "191: no row for record 2\n"},
       {"positions missing",
        record_table_with([](auto& lines) {
          lines.erase(lines.begin() + 6, lines.begin() + 11);
@@ -384,11 +454,13 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
        record_table_with([](auto& lines) {
          lines[4] = "3,\x1b]0;owned\x07";
          lines[5] = std::string("4,a\0b", 5);
-         lines[6] = "5,\xff\xc2\x9b" "2J";
+         // Not UTF-8, so read as Windows-1252, whose unused 0x9D stays a control character.
+         lines[6] = "5,\xff\xc2\x9b\x9d" "2J";
          lines[7] = "6,\xc3\xa9t\xc3\xa9";
        }),
        "5: type \"\\x1B]0;owned\\x07\" is not a whole number\n6: type \"a\\x00b\" is not a whole number\n"
-       "7: type \"\\xFF\\xC2\\x9B2J\" is not a whole number\n8: type \"\xc3\xa9t\xc3\xa9\" is not a whole number\n"},
+       "7: type \"\xc3\xbf\xc3\x82\xe2\x80\xba\\xC2\\x9D2J\" is not a whole number\n"
+       "8: type \"\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9\" is not a whole number\n"},
       {"a thousand bad rows: the first twenty and a count",
        [] {
          std::string table = "record,type\n";
@@ -595,9 +667,13 @@ TEST_F(Table, SemicolonsGoForTheReportTheSummaryAndTheComparison) {
     std::string wanted;   // its first two lines
   } cases[] = {
       {{"--sep=semicolon", "--import=T.csv", "--snap=1", "--fill=0", "--report=R.csv", "OUT.DAT"}, 0, "R.csv",
-       "line;x;y;record;eccentricity;direction;distance\n2;22,4;1,9;5;22,5;5;0,"},
+       "line;x;y;record;eccentricity;direction;distance;tied_with\n2;22,4;1,9;5;22,5;5;0,062676;\n"},
       {{"--sep=semicolon", "--summary=S.csv", "B.DAT"}, 0, "S.csv",
        "group;value;positions;type0;type1;type2;type3;type4;type5;type6;other\nall;;190;189;0;0;1;0;0;0;0\n"},
+      // A file's name keeps its point; a ring's eccentricity takes a comma.
+      {{"--sep=semicolon", "--summary=M.csv", "A.DAT", "B.DAT"}, 0, "M.csv",
+       "file;group;value;positions;type0;type1;type2;type3;type4;type5;type6;other\n"
+       "A.DAT;all;;190;190;0;0;0;0;0;0;0\n"},
       {{"--sep=semicolon", "--diff", "A.DAT", "B.DAT"}, 1, "",
        "record;eccentricity;direction;x;y;a;b\n5;22,5;5;22,414381;1,961004;0;3\n"},
   };
@@ -631,9 +707,9 @@ TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {
       {{"--import=T.csv"}, "Error in number of arguments!\nCommand: morvilka --import=FILE.csv FOUT\n", ""},
       {{"--import=T.csv", "A", "B"}, "Error in number of arguments!\nCommand: morvilka --import=FILE.csv FOUT\n", ""},
       {{"--export=T.csv", "--import=U.csv", "A"}, "",
-       "morvilka: --render, --export and --import are runs of their own; give only one of them.\n"},
+       "morvilka: --render, --export, --import and --preset are runs of their own; give only one of them.\n"},
       {{"--render=T.png", "--export=U.csv", "A"}, "",
-       "morvilka: --render, --export and --import are runs of their own; give only one of them.\n"},
+       "morvilka: --render, --export, --import and --preset are runs of their own; give only one of them.\n"},
   };
   expect_refused_command_lines(MORVILKA_BINARY, cases);
 }

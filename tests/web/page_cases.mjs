@@ -12,7 +12,7 @@
 // web) after `scripts/web.sh --no-serve` and the native build; `npm test`
 // here runs them by hand.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -791,6 +791,32 @@ export function pageTests(engine) {
     assert.deepEqual(await page.evaluate(() => [document.getElementById('pattern-name').value,
       document.getElementById('pattern-eye').value, document.querySelector('[data-type-name="1"]').value]),
     ['24-2 Gr\u00fcn', 'left', 'catch trial'], 'the notes of the last visit');
+    await page.close();
+  });
+
+  test('Start from a standard grid: the native --preset file for either eye, and the line it says', async () => {
+    const dir = scratchDir('grid');
+    const nativeDir = scratchDir('grid-native');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const menu = await page.$$eval('#grid option', (options) => options.map((option) => option.value));
+    assert.deepEqual(menu, ['', '24-2 right', '24-2 left', '24-2C right', '24-2C left', '30-2 right', '30-2 left',
+      '10-2 right', '10-2 left']);
+    for (const [choice, name, options] of [['24-2 right', '24-2-right.dat', []],
+      ['10-2 left', '10-2-left.dat', ['--mirror']]]) {
+      await page.select('#grid', choice);
+      await page.waitForFunction((wanted) => window.Module.page.run.name === wanted, {}, name);
+      await waitForKeyWait(page);
+      const grid = choice.split(' ')[0];
+      const native = spawnSync(nativeBinary, [`--preset=${grid}`, ...options, name], { cwd: nativeDir, encoding: 'utf8' });
+      assert.equal(native.status, 0, native.stderr);
+      const messages = await page.$eval('#messages', (log) => log.textContent);
+      assert.ok(messages.includes(native.stderr.trim().replace(/^morvilka: /, '')), messages);
+      // Not saved yet: Esc saves the native program's file.
+      assert.equal(await page.evaluate(() => window.Module.page.run.unsaved), true);
+      await page.keyboard.press('Escape');
+      assert.deepEqual(await downloaded(dir, name), fs.readFileSync(path.join(nativeDir, name)));
+      await waitForKeyWait(page);
+    }
     await page.close();
   });
 

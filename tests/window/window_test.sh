@@ -487,10 +487,13 @@ close_box() {
   xdotool windowfocus --sync "$box" key Return || fail "$name: cannot close the box"
 }
 
-# The name holds an escape sequence, which the title shows as \x1B.
+# The name holds an escape sequence, which the title shows as \x1B. The
+# rescue file's path is longer than a line of the box, so the box breaks it.
 case_box() {
-  mkdir -p "$scratch/box-tmp"
-  TMPDIR="$scratch/box-tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
+  local tmp
+  tmp="$scratch/box-tmp/$(printf 'm%.0s' $(seq 20))/$(printf 'w%.0s' $(seq 20))"
+  mkdir -p "$tmp"
+  TMPDIR="$tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
   xdotool key 3 Escape || fail "box: xdotool failed"
   local title='morvilka: the codes were not saved to no-such-folder/OUT\x1B[7m.DAT'
   wait_for_box box "$title"
@@ -498,10 +501,10 @@ case_box() {
   box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
   [ "${box_width:-9999}" -le 640 ] || fail "box: the box is ${box_width:-no} pixels wide, more than 640"
   close_box box "$title"
-  grep -q "^The codes were saved to $scratch/box-tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
+  grep -q "^The codes were saved to $tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
     fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
   expect_exit_0 box 2
-  [ "$(cat "$scratch"/box-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+  [ "$(cat "$tmp"/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
     fail "box: the rescue file does not hold the codes typed"
 }
 

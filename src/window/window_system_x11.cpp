@@ -1,9 +1,15 @@
-// The display watch on X11 (display_watch.h): Xlib's handlers record the loss
-// in a flag and return. Start at watch_display.
+// What the window needs of X11 beyond SDL, in one place: the display watch
+// (display_watch.h), where Xlib's handlers record the loss of the display in
+// a flag and return, and whether a window manager runs (window_manager.h).
+// Both start from SDL's account of the window's X connection, x11_info.
+// Start at watch_display.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/Xatom.h>
+
 #include "window/display_watch.h"
+#include "window/window_manager.h"
 
 namespace {
 
@@ -66,4 +72,25 @@ void take_window_system_message(const SDL_Event& event) {
 int x11_connection_fd(SDL_Window* window) {
   SDL_SysWMinfo info{};
   return x11_info(window, info) ? ConnectionNumber(info.info.x11.display) : -1;
+}
+
+// A window manager that follows the desktop conventions SDL's full screen
+// uses (_NET_WM_STATE) says so with the _NET_SUPPORTING_WM_CHECK property of
+// the root window. A window not on X11 has its desktop's.
+bool window_manager_runs(SDL_Window* window) {
+  SDL_SysWMinfo info{};
+  if (!x11_info(window, info)) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long bytes_after = 0;
+  unsigned char* value = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &bytes_after, &value);
+  const bool runs = status == Success && type == XA_WINDOW && count == 1;
+  if (value != nullptr) XFree(value);
+  return runs;
 }
