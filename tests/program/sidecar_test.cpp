@@ -130,7 +130,9 @@ TEST(Sidecar, OneChangedMeanwhileIsNotReplaced) {
       },
       dir.file("said.txt"));
   EXPECT_EQ(exit_code, 2);
-  EXPECT_EQ(read_whole_file(dir.file("P.DAT")), "3" + zeros.substr(1));
+  std::string edited = zeros;
+  edited[0] = '3';
+  EXPECT_EQ(read_whole_file(dir.file("P.DAT")), edited);
   EXPECT_EQ(read_whole_file(dir.file("P.DAT.json")), theirs);
   EXPECT_EQ(read_whole_file(dir.file("said.txt")),
             "morvilka: P.DAT.json was not saved (another program changed it after it was read); the codes were\n");
