@@ -126,8 +126,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The monospace face that SVG and PDF figures name; without it the PDF embeds
-# whichever monospace font fontconfig finds.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+# whichever monospace font fontconfig finds. xdg-user-dir names the documents
+# folder that a launch from the menus puts its new pattern in (else the home folder).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-user-dirs")
 # `cpack --config CPackSourceConfig.cmake` packs the sources without build output.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")

@@ -19,7 +19,8 @@
 #          tests' ACLs and extended attributes, strace for their injected
 #          read errors; rsvg-convert, xmllint and poppler's pdfinfo,
 #          pdffonts, pdftoppm and pdftotext for the figure tests, and the
-#          DejaVu fonts the figures name
+#          DejaVu fonts the figures name; xdg-user-dir for the launch from
+#          the menus, which makes its new pattern in the documents folder
 #   gates  clang for the sanitizer and fuzz builds, clang-tidy, cppcheck
 #   bench  the benchmarks in bench/
 #   font   regenerate the committed console font table (tools/); not a build need
@@ -34,8 +35,10 @@ deps_packages() {
   local purpose=""
   for purpose in "$@"; do
     case "$purpose" in
-      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev libgtest-dev groff-base ;;
-      test) printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils librsvg2-bin libxml2-utils poppler-utils fonts-dejavu-core ;;
+      build) printf '%s
+' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev libgtest-dev groff-base ;;
+      test) printf '%s
+' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils xdg-user-dirs librsvg2-bin libxml2-utils poppler-utils fonts-dejavu-core ;;
       gates) printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;

@@ -11,6 +11,15 @@ import { bytesToText } from './bytes.js';
 export const pointerFlag = 1 << 30;
 export const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 export const packPointer = (kind, x, y) => pointerFlag + kind * (1 << 20) + y * (1 << 10) + x;
+// Full screen begun or ended: the status line hidden or shown again.
+export const statusSightInput = 1 << 29;
+
+// The screen pixel of the marker nearest to (x, y) within `radiusPx`
+// screen pixels, as { x, y }; null when there is none.
+export function nearestMarker(x, y, radiusPx) {
+  const packed = Module._morvilka_page_nearest_marker(x, y, radiusPx);
+  return packed < 0 ? null : { x: packed % (1 << 10), y: Math.floor(packed / (1 << 10)) };
+}
 
 // The modifiers held at a key press, packed into one number (see
 // morvilka_page_key in backend_page.cpp).

@@ -6,6 +6,7 @@
 // at the same position and with the same undo history; Ctrl+Q twice drops
 // the edits since the last save and edits the file as last saved.
 import { programFiles } from './bridge.js';
+import { sameBytes } from './bytes.js';
 import { dropInputs, escKeyCode, pushInputs } from './input.js';
 import { showMessage } from './messages.js';
 import {
@@ -27,7 +28,14 @@ const ending = {
   saveClicked: false,                  // the run ends by the Save button
   nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
   lastSaved: null,                     // the file's bytes as opened or last saved; null: none (new, restored)
+  unchangedSaid: false,                // an Esc with nothing changed was said since the last save
 };
+
+// Whether `bytes`, saved now, are what the file held already, as opened or
+// last saved (a new file's first save always makes it).
+function unchangedSinceSaved(bytes) {
+  return !session.run.unsaved && ending.lastSaved !== null && sameBytes(bytes, ending.lastSaved);
+}
 
 // The user's file names stand for files in filesFolder: a name that cannot
 // be one there (empty, "." or "..", holding "/") is edited under a name that
@@ -153,6 +161,15 @@ async function finishSave(exitCode) {
       'Its codes are kept as not saved.');
     return false;
   }
+  // Esc with nothing changed hands the browser nothing, and says so once;
+  // the Save button always saves.
+  if (!clicked && unchangedSinceSaved(bytes)) {
+    if (!ending.unchangedSaid) showMessage(`Nothing in ${name} changed since it was opened or saved, so nothing ` +
+      'was downloaded; the Save button saves it anyway.');
+    ending.unchangedSaid = true;
+    return true;
+  }
+  ending.unchangedSaid = false;
   let outcome = '';
   try {
     outcome = await savedToBrowser(bytes, name, clicked);

@@ -6,6 +6,7 @@
 //   bridge.js    the page's calls into the program, its memory
 //   view.js      the screen on the canvas: palette, size, full screen
 //   input.js     keys, pointer, touch and the pad, queued for the program
+//   zoom.js      zoom and pan of the chart on touch screens
 //   status.js    the status line and what each input changed
 //   messages.js  the program's lines and the page's
 //   files.js     the runs: opening, saving, the file in the program's memory
@@ -24,7 +25,7 @@ import {
 } from './files.js';
 import { listenForGrids, offerGrids } from './grids.js';
 import { listenForInput, nextInput, queue } from './input.js';
-import { showMessage } from './messages.js';
+import { listenForNotice, showMessage } from './messages.js';
 import { listenForNotes, offerNotes } from './notes.js';
 import { keepForOffline } from './offline.js';
 import {
@@ -75,6 +76,8 @@ const page = {
   },
 
   showStatus,
+  // Full screen hides the status line with the bar.
+  statusHidden() { return document.fullscreenElement !== null; },
   nextInput,
   nextRun,
   runName() { return session.run.name; },
@@ -103,6 +106,7 @@ function settle() {
 }
 
 listenForInput();
+listenForNotice();
 listenForFiles();
 listenForFigures();
 listenForNotes();

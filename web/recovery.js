@@ -119,27 +119,44 @@ function recoveryTab(key) {
   return key.slice(recoveryKeyPrefix.length).split('.')[0];
 }
 
-// Offers back the entries of every other tab, each tab's once it is gone;
-// `open` opens a restored entry ({ name, bytes, unsaved, takeOver }) and
-// says whether it does.
+// The other tabs whose entries this one offers once they are gone, and
+// what opens a restored entry.
+const watching = { tabs: new Set(), open: null };
+
+// Offers the entries of `tab` once it is gone: at once without the locks,
+// which tell an open tab from a gone one, else when its lock is free.
+function offerOnceGone(tab) {
+  if (tab === null || tab === tabId || watching.tabs.has(tab)) return;
+  watching.tabs.add(tab);
+  const offerTab = () => {
+    watching.tabs.delete(tab);
+    for (const key of storage.keys()) if (recoveryTab(key) === tab) offer(key, watching.open);
+  };
+  if (navigator.locks) {
+    navigator.locks.request(tabLockName(tab), offerTab).catch(offerTab);
+  } else {
+    offerTab();
+  }
+}
+
+// Offers back the entries of every other tab, each tab's once it is gone,
+// also of a tab opened after this one (whose entries it hears of as they
+// are stored); `open` opens a restored entry ({ name, bytes, unsaved,
+// takeOver }) and says whether it does.
 export function offerLeftCodes(open) {
+  watching.open = open;
   navigator.locks?.request(tabLockName(tabId), () => new Promise(() => {})).catch(() => {});
-  const tabs = new Set();
   for (const key of storage.keys()) {
     if (key === olderRecoveryKey) offer(key, open);
-    const tab = recoveryTab(key);
-    if (tab !== null && tab !== tabId) tabs.add(tab);
+    offerOnceGone(recoveryTab(key));
   }
-  for (const tab of tabs) {
-    const offerTab = () => {
-      for (const key of storage.keys()) if (recoveryTab(key) === tab) offer(key, open);
-    };
-    if (navigator.locks) {
-      navigator.locks.request(tabLockName(tab), offerTab).catch(offerTab);
-    } else {
-      offerTab();
-    }
-  }
+}
+
+// Another tab stored codes: without the locks they could be offered only
+// on the next visit, as that tab may still be open.
+function offerLaterTabOnceGone(event) {
+  if (!navigator.locks || event.key === null || event.newValue === null) return;
+  offerOnceGone(recoveryTab(event.key));
 }
 
 // Offers back the entry stored under `key`, with Restore and Discard; an
@@ -209,4 +226,5 @@ export function listenForLeaving() {
   });
   window.addEventListener('pagehide', flushStore);
   window.addEventListener('storage', withdrawOffersGoneElsewhere);
+  window.addEventListener('storage', offerLaterTabOnceGone);
 }

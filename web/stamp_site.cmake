@@ -6,7 +6,10 @@
 # files under that name (page.js?v=NAME), its modules through the import
 # map in index.html, and the service worker keeps a copy of them for good
 # under it. The page's modules are the site's JavaScript files but the
-# program's runtime (morvilka.js) and the service worker.
+# program's runtime (morvilka.js) and the service worker; among them is
+# served.js, a plain script, which is asked for and kept the same way. The
+# one script in index.html, the import map, is named in its
+# Content-Security-Policy by its SHA-256.
 # Every file of the site but the two that are written here: a file the
 # page gains is named by the build without being listed.
 set(page_templates index.html sw.js)
@@ -31,17 +34,65 @@ foreach(file IN LISTS site_files)
   endif()
 endforeach()
 set(imports "")
-set(module_names "")
+set(file_hashes "")
 foreach(module IN LISTS modules)
   list(APPEND imports "\"./${module}\": \"./${module}?v=${build_name}\"")
-  list(APPEND module_names "'${module}'")
+endforeach()
+# Each file the page asks for under the build's name, with its SHA-256, for
+# the service worker to keep only the very bytes of this build.
+foreach(file IN LISTS modules ITEMS morvilka.js morvilka.wasm)
+  file(SHA256 "${SITE_DIR}/${file}" hash)
+  list(APPEND file_hashes "'${file}': '${hash}'")
 endforeach()
 list(JOIN imports ", " imports)
-list(JOIN module_names ", " module_names)
+list(JOIN file_hashes ", " file_hashes)
+
+# The 64 hex digits of a SHA-256 as base64, as a Content-Security-Policy
+# names an inline script by its hash.
+function(base64_of_hex hex out)
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" hex_length)
+  set(encoded "")
+  set(at 0)
+  while(at LESS hex_length)
+    math(EXPR left "${hex_length} - ${at}")
+    set(take 6)
+    if(left LESS 6)
+      set(take ${left})
+    endif()
+    string(SUBSTRING "${hex}" ${at} ${take} group)
+    math(EXPR padding "6 - ${take}")
+    string(REPEAT "0" ${padding} zeros)
+    math(EXPR value "0x${group}${zeros}")
+    # Each two hex digits, a byte, give one more character beyond the first.
+    math(EXPR characters "${take} / 2 + 1")
+    set(shift 18)
+    foreach(character RANGE 1 ${characters})
+      math(EXPR index "(${value} >> ${shift}) & 63")
+      string(SUBSTRING "${alphabet}" ${index} 1 letter)
+      string(APPEND encoded "${letter}")
+      math(EXPR shift "${shift} - 6")
+    endforeach()
+    math(EXPR missing "4 - ${characters}")
+    string(REPEAT "=" ${missing} pad)
+    string(APPEND encoded "${pad}")
+    math(EXPR at "${at} + ${take}")
+  endwhile()
+  set(${out} "${encoded}" PARENT_SCOPE)
+endfunction()
+
+# The import map stands in index.html, the one script there: the policy
+# allows it by its hash.
+set(import_map "{ \"imports\": { ${imports} } }")
+string(SHA256 import_map_hex "${import_map}")
+base64_of_hex("${import_map_hex}" import_map_base64)
+
 foreach(file IN LISTS page_templates)
   file(READ "${PAGE_DIR}/${file}" text)
   string(REPLACE "@MORVILKA_BUILD@" "${build_name}" text "${text}")
+  string(REPLACE "@MORVILKA_IMPORT_MAP@" "${import_map}" text "${text}")
+  string(REPLACE "@MORVILKA_IMPORT_MAP_HASH@" "sha256-${import_map_base64}" text "${text}")
   string(REPLACE "@MORVILKA_IMPORTS@" "${imports}" text "${text}")
-  string(REPLACE "@MORVILKA_MODULES@" "${module_names}" text "${text}")
+  string(REPLACE "@MORVILKA_FILE_HASHES@" "${file_hashes}" text "${text}")
   file(WRITE "${SITE_DIR}/${file}" "${text}")
 endforeach()

@@ -65,11 +65,13 @@ inline constexpr int esc_key_code = 27;
 // other_button.
 enum class PointerKind : std::uint8_t { left_button, other_button, wheel_up, wheel_down };
 
-// One input: a key code 0..255 (see next_input), or a pointer event at a
+// One input: a key code 0..255 (see next_input), a pointer event at a
 // pixel of the screen (0 <= x_px < width, 0 <= y_px < height of the frame;
-// a backend drops presses outside the picture).
+// a backend drops presses outside the picture), or the word that the place of
+// the status came into sight or went out of it (status_hidden), so that the
+// editor can show there what the status would say.
 struct Input {
-  enum class Kind : std::uint8_t { key, pointer };
+  enum class Kind : std::uint8_t { key, pointer, status_sight };
   Kind kind = Kind::key;
   int key_code = esc_key_code;                  // kind == key
   PointerKind pointer = PointerKind::left_button;   // kind == pointer
@@ -78,6 +80,7 @@ struct Input {
 
   static Input key(int code) { return Input{Kind::key, code, PointerKind::left_button, 0, 0}; }
   static Input pointer_at(PointerKind what, int x_px, int y_px) { return Input{Kind::pointer, 0, what, x_px, y_px}; }
+  static Input status_sight_changed() { return Input{Kind::status_sight, 0, PointerKind::left_button, 0, 0}; }
 };
 
 class Backend {
@@ -99,6 +102,11 @@ class Backend {
   // window's title, the page's status line); a backend with no such place
   // ignores it.
   virtual void show_status(const std::string& /*text*/) {}
+
+  // True while the place show_status writes to cannot be seen (the window's
+  // title in full screen); the editor then shows its questions and messages
+  // on the screen instead. A change comes as a status_sight input.
+  [[nodiscard]] virtual bool status_hidden() const { return false; }
 };
 
 // Each returns nullptr, with one line in `reason` that says why, when it
@@ -111,3 +119,15 @@ std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings, st
 // window session must not keep to a terminal nobody may be reading. False,
 // with the reason, when no box could be shown.
 bool show_desktop_message(const std::string& title, const std::string& text, std::string& reason);
+
+// A question on the desktop, before or after a window session: `text` in a
+// message box titled `title` with two buttons, `enter_label` (Enter) and
+// `esc_label` (Esc). Waits for the answer: `enter` is true for Enter. False,
+// with the reason, when no box could be shown.
+struct DesktopQuestion {
+  std::string title;
+  std::string text;
+  std::string enter_label;
+  std::string esc_label;
+};
+bool ask_on_desktop(const DesktopQuestion& question, bool& enter, std::string& reason);

@@ -48,6 +48,8 @@ EM_JS(void, page_show_title, (const char* title), { Module.page.showTitle(UTF8To
 
 EM_JS(void, page_show_status, (const char* text), { Module.page.showStatus(UTF8ToString(text)); });
 
+EM_JS(int, page_status_hidden, (), { return Module.page.statusHidden() ? 1 : 0; });
+
 EM_JS(int, page_continues_session, (), { return Module.page.runGoesOn() ? 1 : 0; });
 
 EM_JS(int, page_run_name_size, (), { return lengthBytesUTF8(Module.page.runName()); });
@@ -58,8 +60,11 @@ EM_JS(void, page_copy_run_name, (char* name, int size), { stringToUTF8(Module.pa
 namespace {
 
 // How page.js packs an input into one number: a key code 0..255 as it is; a
-// pointer input as pointer_flag + kind * kind_unit + y_px * row_unit + x_px.
+// pointer input as pointer_flag + kind * kind_unit + y_px * row_unit + x_px;
+// full screen begun or ended (the status line hidden or shown) as
+// status_sight_input.
 constexpr int pointer_flag = 1 << 30;
+constexpr int status_sight_input = 1 << 29;
 constexpr int kind_unit = 1 << 20;
 constexpr int row_unit = 1 << 10;
 
@@ -74,6 +79,7 @@ constexpr std::array<PointerKind, 4> pointer_kinds = {
     PointerKind::left_button, PointerKind::other_button, PointerKind::wheel_up, PointerKind::wheel_down};
 
 Input unpack_input(int packed) {
+  if (packed == status_sight_input) return Input::status_sight_changed();
   if ((packed & pointer_flag) == 0) return Input::key(packed);
   const int fields = packed & ~pointer_flag;
   const auto kind = static_cast<std::size_t>(fields / kind_unit);
@@ -92,6 +98,8 @@ class PageBackend final : public Backend {
     return unpack_input(page_next_input());
   }
   void show_status(const std::string& text) override { page_show_status(text.c_str()); }
+  // Full screen hides the status line.
+  [[nodiscard]] bool status_hidden() const override { return page_status_hidden() != 0; }
 };
 
 }  // namespace
@@ -108,6 +116,12 @@ std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings, st
 bool show_desktop_message(const std::string& title, const std::string& /*text*/, std::string& /*reason*/) {
   page_show_title(title.c_str());
   return true;
+}
+
+// The page opens its files by name twice, so it has no question to ask.
+bool ask_on_desktop(const DesktopQuestion& /*question*/, bool& /*enter*/, std::string& reason) {
+  reason = "the page shows no question box";
+  return false;
 }
 
 // The codes of a key press on the page, from the browser's KeyboardEvent:

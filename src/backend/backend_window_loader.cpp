@@ -1,4 +1,4 @@
-// make_window_backend and show_desktop_message: load the window module
+// make_window_backend, show_desktop_message and ask_on_desktop: load the window module
 // (src/window/, the only code that links SDL) when a window or a message box
 // is asked for, so that headless runs and --render never load SDL and its
 // libraries. The module's two entry points are declared in window_module.h.
@@ -14,6 +14,7 @@ namespace {
 
 using OpenWindowBackend = decltype(&morvilka_open_window_backend);
 using ShowMessageBox = decltype(&morvilka_show_message_box);
+using AskInMessageBox = decltype(&morvilka_ask_in_message_box);
 
 // The window, with the module that holds its code; the window goes first.
 class ModuleBackend final : public Backend {
@@ -22,6 +23,7 @@ class ModuleBackend final : public Backend {
       : module_(std::move(module)), window_(std::move(window)) {}
   Input next_input(const Frame& frame) override { return window_->next_input(frame); }
   void show_status(const std::string& text) override { window_->show_status(text); }
+  [[nodiscard]] bool status_hidden() const override { return window_->status_hidden(); }
 
  private:
   std::unique_ptr<os::SharedModule> module_;
@@ -57,4 +59,10 @@ bool show_desktop_message(const std::string& title, const std::string& text, std
   std::unique_ptr<os::SharedModule> module = load_window_module(reason);
   const auto show = module ? reinterpret_cast<ShowMessageBox>(module->symbol("morvilka_show_message_box")) : nullptr;
   return show != nullptr && show(&title, &text, &reason);
+}
+
+bool ask_on_desktop(const DesktopQuestion& question, bool& enter, std::string& reason) {
+  std::unique_ptr<os::SharedModule> module = load_window_module(reason);
+  const auto ask = module ? reinterpret_cast<AskInMessageBox>(module->symbol("morvilka_ask_in_message_box")) : nullptr;
+  return ask != nullptr && ask(&question, &enter, &reason);
 }

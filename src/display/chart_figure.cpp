@@ -8,6 +8,7 @@
 #include "display/chart_figure.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -16,8 +17,8 @@
 #include "display/labels_legend.h"
 #include "display/position_markers.h"
 #include "display/print_figure.h"
-#include "display/svg_text.h"
 #include "display/reference_grid.h"
+#include "display/svg_text.h"
 #include "graphics/font_8x16.h"
 #include "image/pdf_page.h"
 #include "model/screen_projection.h"
@@ -169,6 +170,8 @@ void append_markers(std::string& svg, const Palette& palette) {
 std::string figure_text_problem(std::string_view what, std::string_view text, std::size_t max_chars) {
   const std::optional<std::size_t> chars = printable_chars(text);
   if (!chars) return std::string(what) + " is not UTF-8 text without control characters";
+  const std::string non_character = non_character_problem(text);
+  if (!non_character.empty()) return std::string(what) + non_character;
   if (*chars > max_chars) {
     return std::string(what) + " has " + std::to_string(*chars) + " characters; the figure has room for " +
            std::to_string(max_chars);

@@ -61,6 +61,8 @@ constexpr std::size_t cut_name_chars = 14;
 
 constexpr char unshown_character = '?';
 
+}  // namespace
+
 // Names come as UTF-8; the console shows code page 437. Each character of
 // the name becomes the console code that shows it, or '?' when the font has
 // no such character (control characters too); so does every byte that is not
@@ -77,6 +79,8 @@ std::string console_text(std::string_view name) {
   }
   return shown;
 }
+
+namespace {
 
 std::string caption_name(const std::string& name) {
   std::string shown = console_text(name);

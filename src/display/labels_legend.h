@@ -3,12 +3,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/stage_status.h"
 
 // The stage; cannot fail: stage_ok.
 StageStatus draw_labels_and_legend();
+
+// UTF-8 text (a name, or any text from outside) as the console codes that show it: one code per character, '?'
+// for a character the font lacks, a control character, or a byte of no
+// well-formed character.
+std::string console_text(std::string_view name);
 
 // The type code whose legend row holds the pixel: the row of its text
 // "N =", from the left edge of the screen to the right edge of its sample.

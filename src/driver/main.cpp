@@ -8,6 +8,7 @@
 
 #include "driver/exit_codes.h"
 #include "driver/figure_types.h"
+#include "driver/new_pattern.h"
 #include "driver/one_file_runs.h"
 #include "driver/options.h"
 #include "driver/pattern_sequences.h"
@@ -72,6 +73,7 @@ int run(int argc, char** argv) {
   }
   os::install_quit_signals();
   editing_run = true;
+  if (is_menu_launch(options)) return run_new_pattern();
   return run_sequence(options.words);
 }
 

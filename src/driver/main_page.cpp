@@ -22,6 +22,7 @@
 #include "driver/exit_codes.h"
 #include "driver/run_sequence.h"
 #include "editor/editing_loop.h"
+#include "graphics/graphics.h"
 #include "image/palette.h"
 #include "interchange/grid_placing.h"
 #include "interchange/pattern_tables.h"
@@ -30,6 +31,7 @@
 #include "interchange/standard_grids.h"
 #include "model/patterns.h"
 #include "model/position_file.h"
+#include "model/screen_projection.h"
 #include "model/shared_state.h"
 #include "model/sidecar.h"
 #include "os/save.h"
@@ -46,6 +48,30 @@ int copy_out(std::string_view bytes, char* out, int capacity) {
 }
 
 }  // namespace
+
+// The point of the marker nearest to the screen pixel (x_px, y_px), if it
+// lies within `radius_px` of it (the lower record number on a tie), packed
+// as y * 1024 + x; -1 when none does, between runs, or on a box over the
+// chart, whose buttons a tap presses where it is. A tap on a touch screen
+// selects that marker, since a finger covers several of them.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_nearest_marker(int x_px, int y_px, int radius_px) {
+  const PixelRect& box = screen.box;
+  const bool on_box = x_px >= box.left_px && x_px <= box.right_px && y_px >= box.top_px && y_px <= box.bottom_px;
+  if (!rec || on_box) return -1;
+  constexpr int row_unit = 1024;
+  int nearest = -1;
+  long nearest_distance_sq = static_cast<long>(radius_px) * radius_px;
+  for (std::int16_t record = 0; record < position_count; ++record) {
+    const projection::Pixel point = projection::point_of(record);
+    const long offset_x = point.x - x_px;
+    const long offset_y = point.y - y_px;
+    const long distance_sq = offset_x * offset_x + offset_y * offset_y;
+    if (distance_sq > nearest_distance_sq || (nearest >= 0 && distance_sq == nearest_distance_sq)) continue;
+    nearest = point.y * row_unit + point.x;
+    nearest_distance_sq = distance_sq;
+  }
+  return nearest;
+}
 
 // Copies the bytes that Esc would save into `out`, at most `capacity`;
 // returns their count, or -1 between runs, when there are no codes.

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "display/chart_figure.h"
+#include "driver/new_pattern.h"
 #include "help_text.h"   // rendered from the manual page, docs/morvilka.1
 #include "interchange/grid_placing.h"
 #include "model/sidecar.h"
@@ -134,6 +135,9 @@ std::string set_name(std::string_view value, Options& options) {
 
 std::string set_description(std::string_view value, Options& options) {
   if (!printable_chars(value)) return "--description: the description is not UTF-8 text without control characters";
+  if (const std::string problem = non_character_problem(value); !problem.empty()) {
+    return "--description: the description" + problem;
+  }
   options.notes.description = std::string(value);
   return {};
 }
@@ -396,7 +400,9 @@ void check_combination(Options& options, bool display_given) {
     }
     options.screen.display = DisplayKind::headless;
   }
-  if (std::any_of(options.words.begin(), options.words.end(), [](const std::string& word) { return word.empty(); })) {
+  // The desktop entry started from the menus passes two empty names: a new pattern (new_pattern.h).
+  if (std::any_of(options.words.begin(), options.words.end(), [](const std::string& word) { return word.empty(); }) &&
+      !is_menu_launch(options)) {
     refuse(options, "a file name is empty: name the position file to edit, as in morvilka FILE.DAT", true);
   }
 }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
@@ -25,23 +27,28 @@
 
 namespace {
 
-// The window's title: the whole names, which the captions may shorten, and,
-// for the whole session, an input that could not be read, or what the save
-// will not do.
-std::string files_title(bool has_input, bool input_read) {
-  std::string title = "morvilka - " + ofile;
-  if (!input_state.notice.empty()) return title + " (" + input_state.notice + ")";
-  if (!has_input) return title;
-  if (!input_read) return title + " (could not read " + ifile + ")";
-  return ifile == ofile ? title : title + " (from " + ifile + ")";
+// What the title says for the whole session: an input that could not be
+// read, or what the save will not do; empty for neither.
+std::string session_note(bool has_input, bool input_read) {
+  if (!input_state.notice.empty()) return input_state.notice;
+  if (has_input && !input_read) return "could not read " + ifile;
+  return {};
 }
 
-// After the names, the pattern's name and eye when they are known.
-std::string window_title(bool has_input, bool input_read) {
+// The whole names, which the captions may shorten, and the session's note.
+std::string files_title(bool has_input, const std::string& note) {
+  std::string title = "morvilka - " + ofile;
+  if (!note.empty()) return title + " (" + note + ")";
+  return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
+}
+
+// The window's title: the names and the session's note, then the pattern's
+// name and eye when they are known.
+std::string window_title(bool has_input, const std::string& note) {
   const PatternNotes notes = pattern_notes();
   std::string pattern = notes.name.value_or("");
   if (notes.eye) pattern += (pattern.empty() ? "" : ", ") + std::string(eye_name(*notes.eye)) + " eye";
-  const std::string files = files_title(has_input, input_read);
+  const std::string files = files_title(has_input, note);
   return pattern.empty() ? files : files + " - " + pattern;
 }
 
@@ -91,6 +98,56 @@ bool are_one_file(std::string_view option, const std::string& path, const std::s
   if (!os::are_one_file(path, name)) return false;
   os::explain(std::string(option) + "=" + path + " and " + name + " are one file: " + std::string(loss) +
               "; name another file");
+  return true;
+}
+
+// One name on a file that holds something, whose codes would never be read:
+// decided before any editing. In a window a box asks: Enter edits the file as
+// the two names do (nullopt), Esc leaves it untouched. Without a window, or
+// with no box, the run is refused with the two-name form to use.
+std::optional<int> one_name_on_an_existing_file() {
+  const std::string two_names = "morvilka " + ofile + " " + ofile;
+  if (screen.settings.display == DisplayKind::window) {
+    const DesktopQuestion question = {
+        os::as_shown("morvilka: " + ofile + " exists"),
+        wrapped_for_box(os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " +
+                                     ofile + " as " + two_names + " does; Esc leaves it untouched.")),
+        "Edit it", "Leave it"};
+    bool edit = false;
+    std::string reason;
+    if (ask_on_desktop(question, edit, reason)) {
+      if (edit) return std::nullopt;
+      os::explain(ofile + " was left untouched; to edit it, run " + two_names);
+      return exit_save_failed;
+    }
+    os::explain("cannot ask on the desktop: " + reason);
+  }
+  os::explain(ofile + " exists, and one name starts a new file; to edit it, run " + two_names);
+  return exit_save_failed;
+}
+
+// In a window session, before the first save over a file that does not look
+// like a position file (a table or a picture opened by mistake): a box asks.
+// True to save (Enter, or no box to ask in: the save keeps a copy anyway);
+// false when the user keeps the file as it is (Esc).
+bool may_save_over_a_file_that_is_none() try {
+  if (screen.settings.display != DisplayKind::window) return true;
+  const std::string copied = output_copied_before_save();
+  if (copied.empty()) return true;
+  const DesktopQuestion question = {
+      os::as_shown("morvilka: save over " + ofile + "?"),
+      wrapped_for_box(os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
+                                   "copy beside it; Esc leaves it untouched and puts the codes in a rescue file.")),
+      "Save over it", "Leave it"};
+  bool save = true;
+  std::string reason;
+  if (!ask_on_desktop(question, save, reason)) {
+    os::explain("cannot ask on the desktop: " + reason);
+    return true;
+  }
+  return save;
+} catch (const std::bad_alloc&) {
+  // No memory to ask: the save goes on, and keeps its copy.
   return true;
 }
 
@@ -155,29 +212,41 @@ int run_sequence(const std::vector<std::string>& words) {
     }
     return exit_refused;
   }
-  const bool has_input = words.size() == 2;
+  bool has_input = words.size() == 2;
   ifile = has_input ? words[0] : "new";
   ofile = words.back();
+  if (!has_input && os::holds_bytes_a_save_replaces(ofile)) {
+    if (const std::optional<int> refused = one_name_on_an_existing_file()) return *refused;
+    has_input = true;
+    ifile = ofile;
+  }
   if (!allocate_shared_state()) return exit_refused;
 
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
   if (has_input && input_read) read_sidecar();
   if (!has_input) check_new_position_file();
-  screen.settings.backend.title = window_title(has_input, input_read);
+  // A note on the files comes before what the run was started with.
+  if (std::string note = session_note(has_input, input_read); !note.empty()) {
+    screen.settings.session_note = std::move(note);
+  }
+  screen.settings.backend.title = window_title(has_input, screen.settings.session_note);
   if (start_graphics() != 0) {
     release_shared_state();
     return exit_failed;
   }
-  // Out of memory once the editing has begun still saves the codes set so far.
+  // Out of memory once the editing has begun cut it short, with keys
+  // dropped: the codes set so far go to a rescue file, and the file is left.
   bool leave_unsaved = false;
+  bool out_of_memory = false;
   try {
     compute_screen_offsets();
     draw_chart();
     leave_unsaved = editing_loop() == editing_leaves_unsaved;
     if (fault_injected("editing")) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
-    os::explain("out of memory while editing; saving the codes set so far");
+    out_of_memory = true;
+    os::note("morvilka: out of memory while editing; the codes set so far go to a rescue file\n");
   }
   // From here on, running out of memory must not cost the codes: the
   // screenshot and the message box give way to the save.
@@ -188,6 +257,11 @@ int run_sequence(const std::vector<std::string>& words) {
     closegraph();
     os::explain("out of memory at the end of the editing; no screenshot taken");
   }
+  if (out_of_memory) {
+    rescue_position_file_without_memory();
+    release_shared_state();
+    return exit_save_failed;
+  }
   if (leave_unsaved) {
     os::explain("left without saving; " + ofile + " was not written");
     release_shared_state();
@@ -197,9 +271,11 @@ int run_sequence(const std::vector<std::string>& words) {
   // What the save says is shown again on the desktop, for a session that
   // may have no terminal.
   const os::KeptMessages save_messages;
-  const bool saved = write_position_file() == 0;
+  const bool saves_over_the_file = may_save_over_a_file_that_is_none();
+  const bool saved = saves_over_the_file ? write_position_file() == 0
+                                         : rescue_position_file(ofile + " was left as it was, as asked") == 0;
   // The codes are safe; a sidecar that could not be saved has said why.
-  const bool noted = saved && write_sidecar() == 0;
+  const bool noted = !saved || !saves_over_the_file || write_sidecar() == 0;
   if (!saved) {
     try {
       std::string reason;
@@ -213,6 +289,6 @@ int run_sequence(const std::vector<std::string>& words) {
   }
 
   release_shared_state();
-  if (!noted) return exit_save_failed;
+  if (!saved || !noted) return exit_save_failed;
   return shot ? exit_ok : exit_screenshot_failed;
 }

@@ -4,7 +4,9 @@
 // Beyond those keys: Ctrl+Z and Ctrl+Y undo and redo changes of a code, the
 // arrows move to the nearest position on the chart that way, and Ctrl+Q
 // twice leaves without saving. The backend's status (the window's title)
-// says where the current position lies. Pointer input is mapped onto the
+// says where the current position lies; where it cannot be seen (full
+// screen), the question after one Ctrl+Q and the session's note come in a
+// box over the chart instead (status_box.h). Pointer input is mapped onto the
 // same actions (pointer_command): a press on a marker makes it current, a
 // press on a legend row acts as its digit key, the wheel steps like + and -.
 //
@@ -23,13 +25,13 @@
 
 #include "display/labels_legend.h"
 #include "display/position_markers.h"
+#include "editor/status_box.h"
 #include "graphics/graphics.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
 
 namespace {
 
-constexpr int leave_key_code = 17;   // Ctrl+Q
 constexpr const char* leave_question = "press Ctrl+Q again to leave without saving; any other key goes on editing";
 
 std::int16_t next_record(std::int16_t record) {
@@ -262,16 +264,26 @@ std::int16_t editing_loop() {
   std::int16_t& current = editing.current_record;
   bool leave_asked = false;
   bool second_code_next = false;
+  bool note_told = screen.settings.session_note.empty();
   std::string status;
   for (;;) {
     draw_marker(current, colour::white);
     gotoxy(1, 1);
     gprintf("RNr.: %3d\n", current);
     gprintf("Type: %3d\n", code_of(current));
+    if (status_hidden() && leave_asked) {
+      leave_asked = false;
+      if (const std::optional<std::int16_t> ended = ask_leave_in_box()) return *ended;
+    }
+    if ((status_hidden() || screen.settings.note_first) && !note_told) {
+      note_told = true;
+      if (const std::optional<std::int16_t> ended = tell_in_box(screen.settings.session_note)) return *ended;
+    }
     describe(status, current, leave_asked);
     show_status(status);
     const Input input = read_input();
     if (is_key(input, esc_key_code)) return editing_saves;
+    if (input.kind == Input::Kind::status_sight) continue;
     const bool second_code = second_code_next;
     second_code_next = is_key(input, 0) && !second_code;
     if (is_key(input, leave_key_code) && !second_code) {

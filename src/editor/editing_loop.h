@@ -8,6 +8,9 @@
 inline constexpr std::int16_t editing_saves = 0;
 inline constexpr std::int16_t editing_leaves_unsaved = 1;
 
+// The key code of Ctrl+Q, pressed twice to leave without saving.
+inline constexpr int leave_key_code = 17;
+
 // Runs until Esc or Ctrl+Q twice; returns one of the two values above.
 std::int16_t editing_loop();
 

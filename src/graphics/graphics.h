@@ -40,6 +40,10 @@ struct ScreenSettings {
   std::string screenshot_path;    // saved when the editing loop ends, if set
   FigureSettings figure;
   bool from_desktop = false;      // started by the desktop entry: nobody reads the streams
+  // What the title says of the whole session besides the names (an input
+  // not read, an output that is kept): shown in a box where the title cannot be seen.
+  std::string session_note;
+  bool note_first = false;        // the note comes in a box when the editing starts, too
 };
 
 struct Screen {
@@ -61,6 +65,7 @@ struct Screen {
   std::vector<PixelRect> shown;       // the areas of the frame last taken
   std::unique_ptr<Backend> backend;
   std::string status;                 // the text last given to show_status
+  PixelRect box;                      // the box over the chart while one is open (display/screen_box.h)
 
   // At most this many changed rectangles are kept; more are merged.
   static constexpr std::size_t max_changed_rects = 8;
@@ -119,6 +124,8 @@ Input read_input();
 // Has the backend show `text` as the editor's status (the window's title),
 // when it differs from the last.
 void show_status(const std::string& text);
+// Whether the backend's status cannot be seen now (the window in full screen).
+bool status_hidden();
 
 // Saves the screen as an indexed-colour PNG; false, with what to tell the
 // user in `reason`, when it cannot. Saved, `reason` may still hold a note

@@ -122,6 +122,8 @@ void show_status(const std::string& text) {
   screen.backend->show_status(text);
 }
 
+bool status_hidden() { return screen.backend && screen.backend->status_hidden(); }
+
 bool save_screenshot(const std::string& path, std::string& reason) {
   const IndexedImage image{Screen::width_px, screen.height_px, screen.pixels, screen.settings.backend.palette};
   std::string error;

@@ -4,8 +4,10 @@
 // exact inverse, so any file it saves reads back into the same codes, and it
 // replaces the output only once every byte is safely on disk, never when the
 // output's own codes were not read or were changed by someone else meanwhile.
-// A file edited in place with no code changed is not written at all, so that
-// what it holds beyond the codes stays.
+// A file edited in place with no code changed is not written at all. A save
+// never loses what it did not write: what follows the 190 codes of a position
+// file stays as it is, and a file that is no position file (a picture or a
+// table opened by mistake) is first copied beside itself.
 // Each message of a failed open, read or save is followed by a line on
 // standard error that says why.
 #include "model/position_file.h"
@@ -13,8 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/shared_state.h"
 #include "os/readers.h"
@@ -86,12 +90,12 @@ std::int16_t input_failed(std::string_view what, int error_number) {
 // The save's way out when memory ran out: every step here works without allocating.
 std::int16_t rescue_without_memory(std::string_view bytes) {
   os::say("Error in output file ");
-  os::say(ofile);
+  os::say_inside_line(ofile);
   os::say("!\n");
   std::array<char, 4096> rescue_path = {};
   if (os::write_rescue_file("morvilka-rescue-", bytes, rescue_path)) {
     os::note("The codes were saved to ");
-    os::note(rescue_path.data());
+    os::note_inside_line(rescue_path.data());
     os::note(" instead (out of memory).\n");
   } else {
     os::note("The codes could not be saved anywhere (out of memory); they are lost.\n");
@@ -99,19 +103,58 @@ std::int16_t rescue_without_memory(std::string_view bytes) {
   return -1;
 }
 
-// Whether the input, `size_bytes` long, holds more than a save of its codes
-// as read would write back: anything but one line break at the end.
-bool holds_more_than_its_codes(std::int64_t size_bytes) {
-  const CodeBytes encoded = encode_codes();
-  const std::string codes(encoded.view());
-  constexpr std::size_t line_break_bytes = 2;  // CR LF
-  const std::size_t most_bytes = codes.size() + line_break_bytes;
-  if (size_bytes > static_cast<std::int64_t>(most_bytes)) return true;
-  std::string bytes;
+// What an existing output holds, as the save must know it before replacing it.
+struct OldOutput {
+  std::optional<os::FileIdentity> identity;  // none: no file of bytes to keep
+  std::int64_t size_bytes = 0;
+  // Its first 190 bytes are digits: a save rewrites them and keeps the rest.
+  // Otherwise it is not a position file, and its whole content is copied
+  // beside it before it is replaced.
+  bool is_pattern = false;
+  std::string_view looks_like;  // what it seems to be when it is not, if that shows
+  // " (it looks like a PNG picture)", or nothing.
+  [[nodiscard]] std::string looks_like_in_brackets() const {
+    return looks_like.empty() ? std::string() : " (it looks like " + std::string(looks_like) + ")";
+  }
+};
+
+// How a file that is not a position file begins, and what that says it is.
+struct Signature {
+  std::string_view first_bytes;
+  std::string_view looks_like;
+};
+constexpr std::array<Signature, 7> signatures = {{
+    {"\x89PNG", "a PNG picture"},
+    {"%PDF", "a PDF document"},
+    {"GIF8", "a GIF picture"},
+    {"\xff\xd8\xff", "a JPEG picture"},
+    {"<?xml", "an XML file"},
+    {"<svg", "an SVG picture"},
+    {"PK\x03\x04", "a ZIP archive"},
+}};
+
+std::string_view what_it_looks_like(std::string_view head) {
+  for (const Signature& signature : signatures) {
+    if (head.starts_with(signature.first_bytes)) return signature.looks_like;
+  }
+  const std::string_view first_line = head.substr(0, head.find('\n'));
+  if (first_line.find_first_of(",;\t") != std::string_view::npos) return "a table";
+  return {};
+}
+
+OldOutput examine_output() {
+  OldOutput old;
+  if (!os::holds_bytes_a_save_replaces(ofile)) return old;
+  old.identity = os::identify_file(ofile);
+  if (!old.identity) return old;
+  old.size_bytes = old.identity->size_bytes;
+  std::string head;
   std::string error;
-  // One byte more tells a file that grew meanwhile.
-  if (!os::read_whole_file(ifile, bytes, error, most_bytes + 1)) return false;
-  return bytes != codes && bytes != codes + "\n" && bytes != codes + "\r\n";
+  if (!os::read_whole_file(ofile, head, error, position_count)) head.clear();
+  old.is_pattern = head.size() == position_count &&
+                   std::all_of(head.begin(), head.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
+  if (!old.is_pattern) old.looks_like = what_it_looks_like(head);
+  return old;
 }
 
 // What the user must know before editing, said now and kept for the window's title.
@@ -140,31 +183,66 @@ std::string reason_for(os::SaveResult result, const std::string& error) {
   return error;
 }
 
+// Whether the save has something to write: not a file read in place whose
+// codes are all as they were.
+bool save_writes() {
+  const std::optional<std::array<std::int16_t, position_count>>& as_read = input_state.codes_as_read;
+  return !as_read || !std::equal(as_read->begin(), as_read->end(), rec.get());
+}
+
+// The message of a save that did not happen, and the codes in a rescue file.
+void rescue_codes(std::string_view bytes, const std::string& reason) {
+  os::say("Error in output file " + ofile + "!\n");
+  const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", bytes);
+  if (rescue_path.empty()) {
+    os::note("The codes could not be saved anywhere (" + reason + "); they are lost.\n");
+  } else {
+    os::note("The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
+  }
+}
+
 }  // namespace
 
 std::int16_t read_position_file() {
+  // Taken before opening, so that a change made while the file is read, or
+  // while the editor runs, shows at the save.
+  input_state.input_held = os::HeldFile(ifile);
+  const std::optional<os::FileIdentity>& input = input_state.input_held.identity();
+  const std::optional<os::FileIdentity> output = os::identify_file(ofile);
   os::ByteReader bytes(ifile);
   if (!bytes.is_open()) return input_failed("cannot open ", bytes.error_number());
-  // Taken before reading, so that a change made while the editor runs shows at the save.
-  const std::optional<os::FileIdentity> input = os::identify_file(ifile);
-  const std::optional<os::FileIdentity> output = os::identify_file(ofile);
   // What this read finds is all that the save may go by.
   input_state.output_as_read.reset();
   input_state.codes_as_read.reset();
-  if (input && output && input->device == output->device && input->inode == output->inode) {
-    input_state.output_as_read = output;
-  }
+  // One name twice is one file even when a save elsewhere replaced it between
+  // the two looks; the older look is the one the save must find again.
+  const bool one_file =
+      ifile == ofile || (input && output && input->device == output->device && input->inode == output->inode);
+  if (one_file && input) input_state.output_as_read = input;
   TextModeReader text(bytes);
   for (int record = 0; record < position_count; ++record) {
     rec[static_cast<std::size_t>(record)] = static_cast<std::int16_t>(text.next_character() - digit_zero);
   }
   if (bytes.error_number() != 0) return input_failed("cannot read ", bytes.error_number());
+  for (const std::string& copy : os::copies_of_interrupted_rewrites(ifile)) {
+    std::string notice = ifile;
+    notice += " may hold new codes with its old end: a save that rewrote it in place was cut short. Its old "
+              "content is in ";
+    notice += copy;
+    notice += "; to take it back, run cp ";
+    notice += copy;
+    notice += " ";
+    notice += ifile;
+    notice += ", then remove that copy";
+    give_notice(std::move(notice));
+  }
   if (input_state.output_as_read) {
     input_state.codes_as_read.emplace();
     std::copy_n(rec.get(), position_count, input_state.codes_as_read->begin());
-    if (holds_more_than_its_codes(input->size_bytes)) {
-      give_notice(ifile + " holds more than its codes; if a code is changed, the save keeps the codes only and the " +
-                  "rest of the file is lost");
+    const OldOutput old = examine_output();
+    if (old.identity && !old.is_pattern) {
+      give_notice(ifile + " does not look like a position file" + old.looks_like_in_brackets() +
+                  "; a save first keeps its whole content in a copy beside it");
     }
   }
   return 0;
@@ -182,31 +260,46 @@ std::int16_t check_new_position_file() {
 
 std::string position_file_bytes() { return std::string(encode_codes().view()); }
 
+std::string output_copied_before_save() {
+  if (!save_writes()) return {};
+  const OldOutput old = examine_output();
+  if (!old.identity || old.is_pattern) return {};
+  return ofile + " does not look like a position file" + old.looks_like_in_brackets();
+}
+
+std::int16_t rescue_position_file(const std::string& reason) {
+  const CodeBytes encoded = encode_codes();
+  rescue_codes(encoded.view(), reason);
+  return -1;
+}
+
 std::int16_t write_position_file() {
-  const std::optional<std::array<std::int16_t, position_count>>& as_read = input_state.codes_as_read;
-  if (as_read && std::equal(as_read->begin(), as_read->end(), rec.get())) return 0;
+  if (!save_writes()) return 0;
   const CodeBytes encoded = encode_codes();
   os::SaveRules rules;
   rules.keep_a_file_that_is_not_empty =
       !input_state.read_completely || input_state.output_not_read || input_state.output_was_new;
-  rules.must_still_be = input_state.output_as_read;
   std::string error;
   try {
+    // Nothing the program did not write is lost: what follows the codes of a
+    // position file stays, and a file that is none is copied first.
+    const OldOutput old = examine_output();
+    rules.must_still_be = input_state.output_as_read ? input_state.output_as_read : old.identity;
+    std::string copy_path;
+    if (old.identity && !old.is_pattern) rules.copy_old_to = &copy_path;
+    if (old.is_pattern && old.size_bytes > position_count) rules.keep_old_bytes_from = position_count;
     const os::SaveResult result = os::save_file(ofile, encoded.view(), rules, error);
+    if (!copy_path.empty()) {
+      os::explain("the old content of " + ofile + ", which does not look like a position file" +
+                  old.looks_like_in_brackets() + ", is kept in " + copy_path);
+    }
     if (result == os::SaveResult::saved) {
       // A file of the save's own that could not be removed again.
       if (!error.empty()) os::explain(error);
       return 0;
     }
     // The line after the message names the reason, on standard error.
-    const std::string reason = reason_for(result, error);
-    os::say("Error in output file " + ofile + "!\n");
-    const std::string rescue_path = os::write_rescue_file("morvilka-rescue-", encoded.view());
-    if (rescue_path.empty()) {
-      os::note("The codes could not be saved anywhere (" + reason + "); they are lost.\n");
-    } else {
-      os::note("The codes were saved to " + rescue_path + " instead (" + reason + ").\n");
-    }
+    rescue_codes(encoded.view(), reason_for(result, error));
   } catch (const std::bad_alloc&) {
     return rescue_without_memory(encoded.view());
   }

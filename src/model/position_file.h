@@ -23,6 +23,14 @@ std::int16_t check_new_position_file();
 // Saves rec to the file named by ofile; -1 after printing that the save failed.
 // A file that was read in place and whose codes are all unchanged is left as it is.
 std::int16_t write_position_file();
+// When the save would write over a file that does not look like a position
+// file (and so first copy it beside itself): "X does not look like a position
+// file (it looks like a table)"; empty otherwise, also when there is nothing
+// to save.
+std::string output_copied_before_save();
+// Writes rec to a rescue file instead of the output, saying so with
+// `reason`, as a failed save does; always -1.
+std::int16_t rescue_position_file(const std::string& reason);
 // The save's last way out when memory is gone: writes rec to a rescue file
 // and says where, allocating nothing; always -1.
 std::int16_t rescue_position_file_without_memory();

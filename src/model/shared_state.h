@@ -40,9 +40,11 @@ struct InputState {
   // False when the input could not be opened or read to its end: an output
   // that holds something is then not replaced, since its codes were never read.
   bool read_completely = true;
-  // When the input and the output are one file: that file as it was read.
-  // The save does not replace it once another program has changed it.
+  // When the input and the output are one file: that file as it was read,
+  // held open until the save, which does not replace it once another
+  // program has changed it.
   std::optional<os::FileIdentity> output_as_read;
+  os::HeldFile input_held;
   // When the input and the output are one file: its codes as read. With none
   // of them changed, the save leaves the file as it is.
   std::optional<std::array<std::int16_t, position_count>> codes_as_read;

@@ -110,6 +110,12 @@ ReadSidecar parse_sidecar(std::string_view bytes) {
       read.notes.name = name_of(value, "the name", offset, read.problems);
     } else if (key == "description") {
       read.notes.description = text_of(value, "description", offset, read.problems);
+      if (read.notes.description) {
+        if (std::string problem = non_character_problem(*read.notes.description); !problem.empty()) {
+          read.problems.push_back({offset, "description" + problem});
+          read.notes.description.reset();
+        }
+      }
     } else if (key == "types") {
       read_types(value, bytes, offset, read);
     }
@@ -206,6 +212,9 @@ std::string name_problem(std::string_view what, std::string_view text) {
   const std::optional<std::size_t> chars = printable_chars(text);
   if (!chars) return std::string(what) + " is not UTF-8 text without control characters";
   if (*chars == 0) return std::string(what) + " is empty";
+  if (const std::string non_character = non_character_problem(text); !non_character.empty()) {
+    return std::string(what) + non_character;
+  }
   if (*chars > pattern_name_max_chars) {
     return std::string(what) + " has " + std::to_string(*chars) + " characters; a name has at most " +
            std::to_string(pattern_name_max_chars);

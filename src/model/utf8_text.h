@@ -31,3 +31,8 @@ std::size_t printable_char_length(std::string_view text);
 std::optional<std::size_t> printable_chars(std::string_view text);
 // Appends the UTF-8 form of a code point up to U+10FFFF (no surrogate).
 void append_utf8(std::string& text, char32_t code_point);
+
+// " holds U+FFFE, ..." for the first of Unicode's 66 non-characters in
+// `text` (U+FDD0 to U+FDEF and the last two of every plane), which an SVG
+// cannot hold; empty when it holds none.
+std::string non_character_problem(std::string_view text);

@@ -6,7 +6,8 @@
 // the record number), and the save steps "memory" (the save runs out of
 // memory), "tempfile", "write", "truncate", "fsync", "close", "rename", "rescue",
 // "backup" (the copy kept while a file is rewritten in place), "backup-fsync"
-// (its sync, before the rewrite begins), "unlink" (a file of the save's own
+// (its sync, before the rewrite begins), "copy-old" (the copy of a file that
+// is no position file, kept beside it), "unlink" (a file of the save's own
 // cannot be removed); and "editing" (memory runs out at the end of the editing).
 #pragma once
 

@@ -5,9 +5,10 @@
 // their reason back, and the stage or run that called them speaks.
 //
 // What is said, explained, noted and kept shows each control character as
-// \xNN, one for each of its bytes: the bytes 0x00 to 0x1F but the newline,
-// DEL (0x7F) and the C1 controls U+0080 to U+009F in UTF-8 (0xC2 0x80 to
-// 0xC2 0x9F). A file's name or an option's value can hold any of them, and
+// \xNN, one for each of its bytes: the bytes 0x00 to 0x1F, DEL (0x7F) and the
+// C1 controls U+0080 to U+009F in UTF-8 (0xC2 0x80 to 0xC2 0x9F). A newline is
+// the message's line break only as the last byte of what one call passes
+// (explain adds its own); anywhere else, as inside a name, it shows as \x0A. A file's name or an option's value can hold any of them, and
 // would otherwise drive the terminal (ESC and so every escape sequence, the
 // C1 CSI). Every other byte passes as it is, so names in any language show
 // as they are; the program's own texts hold no control character but the
@@ -32,6 +33,11 @@ void explain(std::string_view text);
 // allocates nothing, so that it also serves a save that ran out of memory
 // (a copy that KeptMessages cannot take then is left out).
 void note(std::string_view text);
+
+// The same as say and note for a piece inside a line written in pieces (a
+// name): a newline at its end is shown as \x0A too. Allocates nothing.
+void say_inside_line(std::string_view text);
+void note_inside_line(std::string_view text);
 
 // What the user asked to see (the help, the version, a table on "-") to
 // standard output, with no fallback: false, with the reason in `reason`,
@@ -59,9 +65,12 @@ class KeptMessages {
   friend void say(std::string_view text);
   friend void explain(std::string_view text);
   friend void note(std::string_view text);
-  // Adds `text` to the one that lives, if any; out of memory, the copy goes
-  // without it (the streams have it).
-  static void keep(std::string_view text) noexcept;
+  friend void say_inside_line(std::string_view text);
+  friend void note_inside_line(std::string_view text);
+  // Adds `text` to the one that lives, if any, as the calls above show it
+  // (`inside_line`: a piece of a line); out of memory, the copy goes without
+  // it (the streams have it).
+  static void keep(std::string_view text, bool inside_line = false) noexcept;
 
   KeptMessages* outer_ = nullptr;
   std::string text_;

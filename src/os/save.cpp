@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -373,6 +375,75 @@ UniqueFd make_filled_temp_file(std::span<const char* const> places, std::string_
   return UniqueFd();
 }
 
+// Appends the bytes of `fd` from `offset` to its end to `bytes`.
+bool append_from(int fd, std::int64_t offset, std::string& bytes) {
+  std::array<char, 65536> chunk = {};
+  for (;;) {
+    const ssize_t count = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(offset));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    bytes.append(chunk.data(), static_cast<std::size_t>(count));
+    offset += count;
+  }
+}
+
+// The user's state folder for the program ($XDG_STATE_HOME/morvilka, by
+// default ~/.local/state/morvilka) in `name`, NUL-terminated; its length, or
+// 0 when there is no home to put it in. Allocates nothing.
+int state_folder_name(std::span<char> name) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  int length = -1;
+  // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
+  if (state != nullptr && state[0] == '/') {
+    length = std::snprintf(name.data(), name.size(), "%s/morvilka", state);
+  } else if (home != nullptr && home[0] == '/') {
+    length = std::snprintf(name.data(), name.size(), "%s/.local/state/morvilka", home);
+  }
+  return length > 0 && static_cast<std::size_t>(length) < name.size() ? length : 0;
+}
+
+// Where rescue files go, in order: the user's state folder, which a reboot
+// keeps ($XDG_STATE_HOME/morvilka, by default ~/.local/state/morvilka, made
+// when missing), then the temporary directory, then /tmp. A place that cannot
+// be written, is full or fails midway passes the rescue on to the next.
+// Allocates nothing, so that it also serves a save that ran out of memory.
+class RescuePlaces {
+ public:
+  RescuePlaces() {
+    if (make_state_folder()) places_[0] = state_folder_.data();
+    places_[1] = std::getenv("TMPDIR");
+  }
+  RescuePlaces(const RescuePlaces&) = delete;
+  RescuePlaces& operator=(const RescuePlaces&) = delete;
+  RescuePlaces(RescuePlaces&&) = delete;
+  RescuePlaces& operator=(RescuePlaces&&) = delete;
+  ~RescuePlaces() = default;
+  [[nodiscard]] std::span<const char* const> all() const { return places_; }
+  [[nodiscard]] const char* state_folder() const { return places_.front(); }
+
+ private:
+  // The folder's name in state_folder_, and the folders on its way made
+  // (only the user may enter them); false when there is no home to put it in.
+  bool make_state_folder() {
+    const int length = state_folder_name(state_folder_);
+    if (length <= 0) return false;
+    constexpr mode_t private_folder = 0700;
+    for (int at = 1; at < length; ++at) {
+      if (state_folder_.at(static_cast<std::size_t>(at)) != '/') continue;
+      state_folder_.at(static_cast<std::size_t>(at)) = '\0';
+      ::mkdir(state_folder_.data(), private_folder);
+      state_folder_.at(static_cast<std::size_t>(at)) = '/';
+    }
+    ::mkdir(state_folder_.data(), private_folder);
+    return true;
+  }
+
+  std::array<char, 4096> state_folder_ = {};
+  std::array<const char*, 3> places_ = {nullptr, nullptr, "/tmp"};
+};
+
 // Whether `dir` lets files be added but never removed or renamed (chattr +a):
 // a temporary file made there could neither replace the old file nor go away.
 bool folder_only_grows(const std::string& dir) {
@@ -458,6 +529,68 @@ bool takes_the_place_of(int old_fd, const struct stat& old, int temp) {
          (made.st_mode & 07777U) == mode;
 }
 
+// A copy of the whole old file (`old_fd`, `old` its status) in a new file
+// beside it, named as it with ".morvilka-old" (numbered when that is taken),
+// or in the rescue folder when its folder takes none. Its path goes to `copy_path`.
+bool copy_old_beside(int old_fd, const struct stat& old, const std::string& path, std::string& copy_path,
+                     std::string& error) {
+  const auto mode = static_cast<mode_t>(old.st_mode & 0666U);
+  constexpr int most_numbers = 99;
+  for (int number = 1; number <= most_numbers; ++number) {
+    const std::string name = path + ".morvilka-old" + (number == 1 ? std::string() : "-" + std::to_string(number));
+    UniqueFd copy(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+    if (!copy.valid() && errno == EEXIST) continue;
+    if (!copy.valid()) break;
+    RemovedUnlessKept made(name.c_str());
+    if (fault(Seam::on, "copy-old", ENOSPC) || !copy_contents(old_fd, copy.get(), Seam::off) ||
+        !sync_file(copy.get(), Seam::off) || !copy.close_checked(Seam::off)) {
+      break;
+    }
+    made.keep();
+    std::error_code failed;
+    copy_path = std::filesystem::absolute(name, failed).string();
+    if (failed) copy_path = name;
+    return true;
+  }
+  std::array<char, 4096> name = {};
+  UniqueFd copy = make_filled_temp_file(RescuePlaces().all(), "morvilka-old-", name, [&](int fd) {
+    return !fault(Seam::on, "copy-old", ENOSPC) && copy_contents(old_fd, fd, Seam::off) && sync_file(fd, Seam::off);
+  });
+  RemovedUnlessKept made(name.data());
+  if (!copy.valid() || !copy.close_checked(Seam::off)) {
+    return fail(error, "cannot keep a copy of ", path, " before replacing it");
+  }
+  made.keep();
+  copy_path = name.data();
+  return true;
+}
+
+// The copy of a file that is rewritten in place: first made as
+// morvilka-copying-XXXXXX.dat, then, complete and on disk, renamed to
+// morvilka-backup-DEVICE-INODE-XXXXXX.dat after the file it keeps, so that a
+// run after a rewrite that was cut short finds it (copies_of_interrupted_rewrites).
+constexpr std::string_view copying_stem = "morvilka-copying-";
+constexpr std::string_view backup_stem = "morvilka-backup-";
+
+// "morvilka-backup-DEVICE-INODE-" for the file of `status`.
+std::string backup_prefix_for(const struct stat& status) {
+  return std::string(backup_stem) + std::to_string(status.st_dev) + "-" + std::to_string(status.st_ino) + "-";
+}
+
+// Renames the complete copy `name` (of the file open on `fd`) after that
+// file; `name` then holds the new name. Left as it is when that fails.
+void name_for_the_file(int fd, std::span<char> name) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return;
+  const std::string copying(name.data());
+  const std::size_t stem_at = copying.rfind(copying_stem);
+  if (stem_at == std::string::npos) return;
+  const std::string named = copying.substr(0, stem_at) + backup_prefix_for(status) +
+                            copying.substr(stem_at + copying_stem.size());
+  if (named.size() >= name.size() || ::rename(copying.c_str(), named.c_str()) != 0) return;
+  std::memcpy(name.data(), named.c_str(), named.size() + 1);
+}
+
 // The old file rewritten through its own descriptor: taken when a rename could
 // not keep all that the file has, or is refused. A copy of the old bytes is
 // kept in the temporary directory until the new ones are on disk; after a
@@ -470,19 +603,23 @@ bool rewrite_in_place(UniqueFd old, bool readable, const std::string& path, std:
   std::array<char, 4096> backup_name = {};
   UniqueFd backup;
   if (readable) {
-    // In the temporary directory, then in the file's own folder (where there
-    // is room for the file already), then in /tmp.
+    // In the state folder, which a reboot keeps, then the temporary
+    // directory, then the file's own folder (where there is room for the file
+    // already), then /tmp.
     const std::string own_folder = directory_of(path);
     const char* tmpdir = std::getenv("TMPDIR");
-    const std::array<const char*, 3> places = {tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp",
+    const RescuePlaces rescue_places;
+    const std::array<const char*, 4> places = {rescue_places.state_folder(),
+                                               tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp",
                                                folder_only_grows(own_folder) ? nullptr : own_folder.c_str(), "/tmp"};
     // The copy is on disk before the first new byte reaches the old file; its
     // sync is a step of its own, so that the in-place steps' faults leave it alone.
-    backup = make_filled_temp_file(places, "morvilka-backup-", backup_name, [&](int fd) {
+    backup = make_filled_temp_file(places, copying_stem, backup_name, [&](int fd) {
       return !fault(Seam::on, "backup", ENOSPC) && copy_contents(old.get(), fd, Seam::off) &&
              sync_file(fd, Seam::on, "backup-fsync");
     });
     if (!backup.valid()) return fail(error, "cannot keep a copy of ", path, " before rewriting it in place");
+    name_for_the_file(old.get(), backup_name);
   }
   RemovedUnlessKept backup_file(backup_name.data(), &error);
   const bool rewritten = [&] {
@@ -524,12 +661,72 @@ bool may_rewrite_after_refused_rename(int reason) {
 
 os::SaveResult result_of(bool saved) { return saved ? os::SaveResult::saved : os::SaveResult::failed; }
 
+os::SaveResult replace_regular_file(UniqueFd old_file, const struct stat& existing, bool readable,
+                                    const std::string& target, std::string_view bytes, std::string& error);
+
+// The name of the lock file that saves in one folder share while they check
+// and replace; hidden, and saying what it is.
+constexpr std::string_view lock_name = ".morvilka-save-lock";
+
+// Held while a save checks that the old file is unchanged and replaces it, so
+// that of any number of saves of one file at once each sees the ones before
+// it. An exclusive flock on a lock file in the file's folder, made for the
+// save and removed after it; a lock file that the save before removed while
+// this one waited is no lock any more, and is made anew. Where the folder
+// takes no new file, or keeps every name (chattr +a), the file itself is
+// locked instead, when it exists.
+class SaveLock {
+ public:
+  SaveLock(const std::string& dir, const std::string& target) {
+    if (!folder_only_grows(dir)) {
+      const std::string path = dir + "/" + std::string(lock_name);
+      for (;;) {
+        UniqueFd lock(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
+        if (!lock.valid()) break;
+        if (!lock_exclusively(lock.get())) return;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(lock.get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 && same_file(held, named)) {
+          fd_ = std::move(lock);
+          path_ = path;
+          return;
+        }
+      }
+    }
+    UniqueFd file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) file = UniqueFd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (file.valid() && lock_exclusively(file.get())) fd_ = std::move(file);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+  SaveLock(SaveLock&&) = delete;
+  SaveLock& operator=(SaveLock&&) = delete;
+  // Removed while still held, so that no save can take a lock file that is
+  // going away; closing then lets the next one go.
+  ~SaveLock() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+ private:
+  static bool lock_exclusively(int fd) {
+    int result = -1;
+    do {
+      result = ::flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+
+  UniqueFd fd_;
+  std::string path_;
+};
+
 // A regular file, existing or not, at the end of its links: the temporary
 // file and rename where they keep everything, else the in-place rewrite.
 os::SaveResult save_regular_file(const std::string& path, std::string_view bytes, const os::SaveRules& rules,
                                  std::string& error) {
   std::string target;
   if (!resolve_links(path, target, error)) return os::SaveResult::failed;
+  const SaveLock lock(directory_of(target), target);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) return result_of(fail(error, "cannot look up ", target));
@@ -552,6 +749,35 @@ os::SaveResult save_regular_file(const std::string& path, std::string_view bytes
     if (!old_file.valid()) return result_of(fail(error, "cannot write ", target));
   }
 
+  std::string with_old_end;
+  if (old_file.valid() && readable && rules.keep_old_bytes_from) {
+    with_old_end.assign(bytes);
+    if (!append_from(old_file.get(), *rules.keep_old_bytes_from, with_old_end)) {
+      return result_of(fail(error, "cannot read the end of ", target, ", which the save keeps"));
+    }
+    bytes = with_old_end;
+  }
+  if (old_file.valid() && readable && rules.copy_old_to != nullptr) {
+    std::string& copy_path = *rules.copy_old_to;
+    if (!copy_old_beside(old_file.get(), existing, target, copy_path, error)) return os::SaveResult::failed;
+    // Only a save that replaced the old file needs the copy.
+    RemovedUnlessKept copy(copy_path.c_str());
+    const os::SaveResult result = replace_regular_file(std::move(old_file), existing, readable, target, bytes, error);
+    if (result == os::SaveResult::saved) {
+      copy.keep();
+    } else {
+      copy_path.clear();
+    }
+    return result;
+  }
+  return replace_regular_file(std::move(old_file), existing, readable, target, bytes, error);
+}
+
+// The replacing itself, once the rules let it: `old_file` is the old file
+// opened for writing (not valid when there is none), `existing` its status.
+os::SaveResult replace_regular_file(UniqueFd old_file, const struct stat& existing, bool readable,
+                                    const std::string& target, std::string_view bytes, std::string& error) {
+  const bool exists = old_file.valid();
   const std::string dir = directory_of(target);
   // Where no rename can work, no temporary file is made that could not go away again.
   if (folder_only_grows(dir)) {
@@ -604,6 +830,27 @@ std::optional<FileIdentity> identify_file(const std::string& path) {
   return identity_of(status);
 }
 
+HeldFile::HeldFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+  struct stat status {};
+  if (fd_ >= 0 && ::fstat(fd_, &status) == 0) identity_ = identity_of(status);
+  // Only a regular file is held: a pipe or a device held open by a reader
+  // that never reads would change what its other ends see.
+  if (fd_ >= 0 && !S_ISREG(status.st_mode)) ::close(std::exchange(fd_, -1));
+}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), identity_(std::exchange(other.identity_, std::nullopt)) {}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  std::swap(fd_, other.fd_);
+  std::swap(identity_, other.identity_);
+  return *this;
+}
+
+HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool holds_bytes_a_save_replaces(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
@@ -646,9 +893,7 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string& 
 
 bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<char> path) {
   if (fault(Seam::on, "rescue", ENOSPC)) return false;
-  // A place that is full, or fails midway, passes the rescue on to the next.
-  const std::array<const char*, 2> places = {std::getenv("TMPDIR"), "/tmp"};
-  UniqueFd out = make_filled_temp_file(places, stem, path, [&](int fd) {
+  UniqueFd out = make_filled_temp_file(RescuePlaces().all(), stem, path, [&](int fd) {
     return write_all(fd, bytes, Seam::off) && sync_file(fd, Seam::off);
   });
   if (!out.valid()) return false;
@@ -661,6 +906,27 @@ bool write_rescue_file(std::string_view stem, std::string_view bytes, std::span<
 std::string write_rescue_file(std::string_view stem, std::string_view bytes) {
   std::array<char, 4096> path = {};
   return write_rescue_file(stem, bytes, path) ? std::string(path.data()) : std::string();
+}
+
+std::vector<std::string> copies_of_interrupted_rewrites(const std::string& path) {
+  std::vector<std::string> copies;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return copies;
+  const std::string prefix = backup_prefix_for(status);
+  std::array<char, 4096> state_folder = {};
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::array<std::string, 4> places = {state_folder_name(state_folder) > 0 ? state_folder.data() : "",
+                                             tmpdir != nullptr ? tmpdir : "", directory_of(path), "/tmp"};
+  for (const std::string& place : places) {
+    if (place.empty()) continue;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(place, failed)) {
+      if (!entry.path().filename().string().starts_with(prefix)) continue;
+      std::string copy = std::filesystem::absolute(entry.path(), failed).string();
+      if (std::find(copies.begin(), copies.end(), copy) == copies.end()) copies.push_back(std::move(copy));
+    }
+  }
+  return copies;
 }
 
 void use_usual_file_mask() { ::umask(S_IWGRP | S_IWOTH); }

@@ -62,6 +62,10 @@ class WindowBackend final : public Backend {
   void show_status(const std::string& text) override {
     if (!display_lost()) SDL_SetWindowTitle(window_.get(), text.c_str());
   }
+  // Full screen hides the title.
+  [[nodiscard]] bool status_hidden() const override {
+    return !display_lost() && full_screen_.active(window_.get());
+  }
 
  private:
   void show(const Frame& frame);
@@ -256,13 +260,15 @@ void WindowBackend::queue_codes(const std::vector<int>& codes, std::uint64_t see
 void WindowBackend::queue_pointer(const Input& input) { pending_.push_back(PendingInput{input, 0, false}); }
 
 // The window's own size and place are the user's from now on, and the
-// picture is painted whole at the zoom its new size allows.
+// picture is painted whole at the zoom its new size allows. The title comes
+// into sight or goes out of it, which the editor is told.
 void WindowBackend::toggle_fullscreen() {
   placement_.stop_placing();
   full_screen_.toggle(window_.get());
   view_.set_zoom_rule(full_screen_.active(window_.get()) ? ZoomRule::full_screen : windowed_zoom_rule(settings_));
   surface_ = nullptr;
   show_all();
+  pending_.push_back(PendingInput{Input::status_sight_changed(), 0, false});
 }
 
 }  // namespace

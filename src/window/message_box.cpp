@@ -1,7 +1,8 @@
-// The message box of a failure, shown after the window has closed: the
-// window module's second entry point (backend/window_module.h).
+// The message boxes: a failure, shown after the window has closed, and a
+// question with two buttons, Enter and Esc (backend/window_module.h).
 #include <SDL.h>
 
+#include <array>
 #include <string>
 
 #include "backend/window_module.h"
@@ -17,5 +18,28 @@ extern "C" bool morvilka_show_message_box(const std::string* title, const std::s
     *error = SDL_GetError();
     return false;
   }
+  return true;
+}
+
+extern "C" bool morvilka_ask_in_message_box(const DesktopQuestion* question, bool* enter, std::string* error) {
+  if (!display_named()) {
+    *error = no_display_found();
+    return false;
+  }
+  choose_video_driver();
+  constexpr int enter_id = 1;
+  constexpr int esc_id = 0;
+  const std::array<SDL_MessageBoxButtonData, 2> buttons = {{
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, esc_id, question->esc_label.c_str()},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, enter_id, question->enter_label.c_str()},
+  }};
+  const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING,        nullptr, question->title.c_str(), question->text.c_str(),
+                                  static_cast<int>(buttons.size()), buttons.data(), nullptr};
+  int pressed = esc_id;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    *error = SDL_GetError();
+    return false;
+  }
+  *enter = pressed == enter_id;
   return true;
 }

@@ -145,19 +145,19 @@ TEST(OsRescueFaults, OnlyTheRescueStepStopsTheRescueFile) {
   const ScratchDir scratch;
   const std::string tmpdir = scratch.path().string();
   const auto rescue = [&](std::string& name) {
-    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", tmpdir.c_str(), 1);
     name = os::write_rescue_file("morvilka-rescue", codes());
     return !name.empty();
   };
 
   const ChildResult stopped = run_with_faults("rescue", rescue);
   EXPECT_FALSE(stopped.succeeded);
-  EXPECT_EQ(list_dir(scratch.path()), Names{});
+  EXPECT_FALSE(fs::exists(scratch.path() / "morvilka"));
 
   const ChildResult made = run_with_faults("tempfile,write,fsync,close,rename", rescue);
   ASSERT_TRUE(made.succeeded);
   EXPECT_EQ(read_whole_file(made.text), codes());
-  EXPECT_EQ(list_dir(scratch.path()), Names{fs::path(made.text).filename().string()});
+  EXPECT_EQ(list_dir(scratch.path() / "morvilka"), Names{fs::path(made.text).filename().string()});
 }
 
 }  // namespace

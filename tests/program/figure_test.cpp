@@ -448,6 +448,30 @@ TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
       {"not UTF-8", "5=caf\xE9\n6=tab\there\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
        "morvilka: types.txt:1: the name is not UTF-8 text without control characters\n"
        "morvilka: types.txt:2: the name is not UTF-8 text without control characters\n"},
+      // Non-characters: U+FFFE and U+FFFF, which XML refuses, and the others.
+      {"U+FFFE in a name", "1=a\xEF\xBF\xBE\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: types.txt:1: the name holds U+FFFE, a non-character that a figure cannot carry (an SVG with it "
+       "is no XML); leave it out\n"},
+      {"U+FFFF in the title", "", {"--title=a\xEF\xBF\xBF", "--render=chart.svg", "IN.DAT"}, 255,
+       "morvilka: --title: the title holds U+FFFF, a non-character that a figure cannot carry (an SVG with it is no "
+       "XML); leave it out\n"},
+      {"U+FDD0 and U+10FFFE", "2=\xEF\xB7\x90\n3=\xF4\x8F\xBF\xBE\n", {"--types=types.txt", "--render=chart.pdf", "IN.DAT"},
+       1,
+       "morvilka: types.txt:1: the name holds U+FDD0, a non-character that a figure cannot carry (an SVG with it "
+       "is no XML); leave it out\n"
+       "morvilka: types.txt:2: the name holds U+10FFFE, a non-character that a figure cannot carry (an SVG with it "
+       "is no XML); leave it out\n"},
+      {"endless types", "", {"--types=/dev/zero", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: /dev/zero is larger than 64 KiB, the most a file of type names may hold; it was not read "
+       "further\n"},
+      {"5,000 bad lines", cycled("bad\n", 4 * 5000),
+       {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1, [] {
+         std::string err;
+         for (int line = 1; line <= 20; ++line) {
+           err += "morvilka: types.txt:" + std::to_string(line) + ": not a line N=name with a type N from 0 to 6\n";
+         }
+         return err + "morvilka: types.txt: 4980 more problems not listed\n";
+       }()},
       {"title too long for the screen", "", {"--style=screen", "--title=" + std::string(31, 't'), "--render=chart.svg", "IN.DAT"}, 255,
        "morvilka: --title: the title has 31 characters; the figure has room for 30\n"},
       {"title too long", "", {"--title=" + std::string(41, 't'), "--render=chart.pdf", "IN.DAT"}, 255,
@@ -489,6 +513,27 @@ TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(list_dir(dir.path()), before);
+  }
+}
+
+// The characters next to the refused ones stand in the figure, which stays
+// valid: the SVG parses (xmllint), the PDF opens (pdfinfo).
+TEST(Figure, CharactersBesideTheRefusedOnesMakeValidFigures) {
+  ScratchDir dir;
+  write_whole_file(dir.file("IN.DAT"), mixed_codes());
+  // U+FFFD, U+E000, U+FDCF, U+10000 and U+10FFFD.
+  write_whole_file(dir.file("types.txt"), "1=\xEF\xBF\xBD\n2=\xEE\x80\x80\n3=\xEF\xB7\x8F\n4=\xF0\x90\x80\x80\n"
+                                          "5=\xF4\x8F\xBF\xBD\n");
+  for (const std::string picture : {"chart.svg", "chart.pdf"}) {
+    SCOPED_TRACE(picture);
+    const RunResult run = run_program(
+        MORVILKA_BINARY, {"--types=types.txt", "--title=\xEF\xBF\xBD\xF4\x8F\xBF\xBD", "--render=" + picture, "IN.DAT"},
+        {.working_dir = dir.path()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const RunResult check = picture.ends_with(".svg") ? run_tool(xmllint, {"--noout", picture}, dir.path())
+                                                       : run_tool(pdfinfo, {picture}, dir.path());
+    EXPECT_EQ(check.exit_code, 0) << check.err;
+    EXPECT_EQ(check.err, "");
   }
 }
 

@@ -78,10 +78,6 @@ std::vector<std::string> in_place(const fs::path& dir, const std::string& bytes)
   return {"OUT.DAT", "OUT.DAT"};
 }
 
-const std::string kNotesNotice =
-    "morvilka: OUT.DAT holds more than its codes; if a code is changed, the save keeps the codes only and the rest "
-    "of the file is lost\n";
-
 std::vector<std::string> with_old_output(const fs::path& dir, const std::string& input) {
   write_whole_file((dir / "OUT.DAT").string(), kOldCodes);
   return {input, "OUT.DAT"};
@@ -128,29 +124,21 @@ const std::vector<InputCase> kInputCases = {
        return with_old_output(d, "IN.DAT");
      },
      false, 0, "", "", kEditedOld},
-    // One name only: the file's codes were never read.
-    {"OneNameOnAFileWithCodesKeepsIt",
-     [](const fs::path& d) {
-       write_whole_file((d / "OUT.DAT").string(), kOldCodes);
-       return std::vector<std::string>{"OUT.DAT"};
-     },
-     false, 2, "", kOldCodes, "", "35",
-     "morvilka: OUT.DAT exists and will not be replaced; to edit it, run morvilka OUT.DAT OUT.DAT\n"},
     {"OneNameOnAnEmptyFileSaves",
      [](const fs::path& d) {
        write_whole_file((d / "OUT.DAT").string(), "");
        return std::vector<std::string>{"OUT.DAT"};
      },
      false, 0, "", "", kEditedNew},
-    // In place with nothing changed: what follows the codes stays, and so does the file.
+    // In place: what follows the codes stays, changed or not; nothing to say.
     {"UnchangedInPlaceLeavesTheFile", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); }, false, 0,
-     "", "", kOldCodes + kNotes, "", kNotesNotice},
+     "", "", kOldCodes + kNotes, ""},
     {"UnchangedCodesSetAgainLeaveTheFile", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); }, false,
-     0, "", "", kOldCodes + kNotes, "11", kNotesNotice},
-    {"ChangedInPlaceSavesTheCodesAfterSayingSo", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); },
-     false, 0, "", "", kEditedOld, "35", kNotesNotice},
-    {"ALineBreakAfterTheCodesIsNoNotice", [](const fs::path& d) { return in_place(d, kOldCodes + "\r\n"); }, false,
-     0, "", "", kEditedOld},
+     0, "", "", kOldCodes + kNotes, "11"},
+    {"ChangedInPlaceKeepsWhatFollowsTheCodes", [](const fs::path& d) { return in_place(d, kOldCodes + kNotes); },
+     false, 0, "", "", kEditedOld + kNotes, "35"},
+    {"ALineBreakAfterTheCodesStays", [](const fs::path& d) { return in_place(d, kOldCodes + "\r\n"); }, false, 0, "",
+     "", kEditedOld + "\r\n"},
 };
 
 void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
@@ -167,7 +155,8 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   std::vector<std::string> args = {"--keys=-"};
   args.insert(args.end(), names.begin(), names.end());
   std::string binary = MORVILKA_BINARY;
-  std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()}};
+  std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()},
+                                                          {"XDG_STATE_HOME", tmp_.path().string()}};
   if (c.read_error) {
     // Only the reads of the input file fail.
     args.insert(args.begin(), {"-o", "/dev/null", "-P", (dir_.path() / names[0]).string(), "-e", "trace=read", "-e",
@@ -202,13 +191,126 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
                                             : names[0] + " could not be read";
   EXPECT_NE(run.err.find("OUT.DAT was not replaced, because " + why), std::string::npos) << run.err;
   const std::string rescue = rescue_path_from(run.err);
-  ASSERT_EQ(fs::path(rescue).parent_path(), tmp_.path()) << run.err;
+  ASSERT_EQ(fs::path(rescue).parent_path(), tmp_.path() / "morvilka") << run.err;
   // The codes read before the error are kept, then the edits.
   EXPECT_TRUE(read_whole_file(rescue).starts_with(c.keys)) << read_whole_file(rescue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputCases, ::testing::ValuesIn(kInputCases),
                          [](const ::testing::TestParamInfo<InputCase>& param_info) { return std::string(param_info.param.name); });
+
+// A file that is more than codes, through every run that saves over it: the
+// editor in place, --mirror in place and --import. A position file keeps what
+// follows its codes; a file that is none (a table, a picture, a short file)
+// is copied whole beside itself before it is replaced, and the copy is named.
+TEST(OutputFile, NothingTheProgramDidNotWriteIsLost) {
+  struct Kind {
+    const char* name;
+    std::function<std::string(const fs::path& dir)> make;  // the old content of F.DAT
+    bool is_pattern;
+    bool mirrors;  // the mirror refuses a file of fewer than 190 codes (a Ctrl-Z ends a PNG's early)
+  };
+  const std::string note = "\nNotes: right eye, study 4\n";
+  const std::vector<Kind> kinds = {
+      {"a table", [](const fs::path&) { return "record,type\n" + cycled("0,1\n1,2\n", 400); }, false, true},
+      {"a picture",
+       [](const fs::path& d) {
+         write_whole_file((d / "P.DAT").string(), kOldCodes);
+         run_program(MORVILKA_BINARY, {"--render=P.png", "P.DAT"}, {.working_dir = d});
+         return read_whole_file((d / "P.png").string());
+       },
+       false, false},
+      {"a short file", [](const fs::path&) { return std::string("12345"); }, false, false},
+      {"codes and a note", [&](const fs::path&) { return kOldCodes + note; }, true, true},
+  };
+  struct Run {
+    const char* name;
+    std::vector<std::string> args;
+    std::string keys;
+  };
+  const std::vector<Run> runs = {
+      {"editor", {"--keys=-", "F.DAT", "F.DAT"}, "35"},
+      {"--mirror", {"--mirror", "F.DAT", "F.DAT"}, ""},
+      {"--import", {"--import=T.csv", "F.DAT"}, ""},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Run& each : runs) {
+      SCOPED_TRACE(std::string(kind.name) + " through " + each.name);
+      ScratchDir dir;
+      ScratchDir tmp;
+      const std::string old = kind.make(dir.path());
+      ASSERT_FALSE(old.empty());
+      write_whole_file(dir.file("T.DAT"), cycled("0123456", 190));
+      ASSERT_EQ(run_program(MORVILKA_BINARY, {"--export=T.csv", "T.DAT"}, {.working_dir = dir.path()}).exit_code, 0);
+      write_whole_file(dir.file("F.DAT"), old);
+      const RunResult run = run_program(
+          MORVILKA_BINARY, each.args,
+          {.stdin_bytes = each.keys, .env = {{"TMPDIR", tmp.path().string()}}, .working_dir = dir.path()});
+      const std::string saved = read_whole_file(dir.file("F.DAT"));
+      const std::string copy = dir.file("F.DAT.morvilka-old");
+      if (each.args[0] == "--mirror" && !kind.mirrors) {
+        EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+        EXPECT_EQ(saved, old);
+        EXPECT_FALSE(fs::exists(copy));
+        continue;
+      }
+      EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+      EXPECT_NE(saved.substr(0, 190), old.substr(0, 190));
+      if (kind.is_pattern) {
+        EXPECT_EQ(saved.substr(190), note);
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_EQ(run.err.find("old content"), std::string::npos) << run.err;
+      } else {
+        EXPECT_EQ(read_whole_file(copy), old);
+        EXPECT_NE(run.err.find("the old content of F.DAT, which does not look like a position file"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(", is kept in " + copy + "\n"), std::string::npos) << run.err;
+      }
+    }
+  }
+}
+
+// One name on a file that holds something: refused before a key is read (the
+// keys stay in the pipe for the next reader), the file untouched, the
+// two-name form named; nothing to rescue, as nothing was edited.
+TEST(InputFile, OneNameOnAnExistingFileIsRefusedBeforeAnyKey) {
+  const std::vector<std::string> olds = {kOldCodes, "1", "record,type\n0,1\n"};
+  for (const std::string& old : olds) {
+    SCOPED_TRACE(old);
+    ScratchDir dir;
+    ScratchDir tmp;
+    write_whole_file(dir.file("old.dat"), old);
+    const RunResult run = run_program(
+        "/bin/sh", {"-c", "printf 35 | { \"$M\" --keys=- old.dat; echo \" $?\"; cat; }"},
+        {.env = {{"M", MORVILKA_BINARY}, {"TMPDIR", tmp.path().string()}}, .working_dir = dir.path()});
+    EXPECT_EQ(run.out, " 2\n35");
+    EXPECT_EQ(run.err, "morvilka: old.dat exists, and one name starts a new file; to edit it, run morvilka old.dat "
+                       "old.dat\n");
+    EXPECT_EQ(read_whole_file(dir.file("old.dat")), old);
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"old.dat"});
+    EXPECT_EQ(list_dir(tmp.path()), std::vector<std::string>{});
+  }
+}
+
+// A file that is no position file whose copy cannot be made anywhere (the
+// fault seam fails it) is not replaced: the save fails, its codes go to a
+// rescue file, and no partial copy stays.
+TEST(OutputFile, NoCopyOfAFileThatIsNoneMeansNoSave) {
+  ScratchDir dir;
+  const std::string table = "record,type\n0,1\n";
+  write_whole_file(dir.file("F.DAT"), table);
+  const RunResult run = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "F.DAT", "F.DAT"},
+                                    {.stdin_bytes = "35",
+                                     .env = {{"MORVILKA_FAULT", "copy-old"}, {"XDG_STATE_HOME", dir.file("state")}},
+                                     .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  EXPECT_EQ(read_whole_file(dir.file("F.DAT")), table);
+  EXPECT_NE(run.err.find("cannot keep a copy of F.DAT before replacing it"), std::string::npos) << run.err;
+  EXPECT_EQ(read_whole_file(rescue_path_from(run.err)).substr(0, 2), "35");
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"F.DAT", "state"}));
+  EXPECT_EQ(list_dir(dir.path() / "state" / "morvilka").size(), 1U);
+}
 
 TEST(InputFile, UnreadableToItsUserSaysPermissionDenied) {
   const TestUser user = test_user("morvilka-reader");
@@ -300,6 +402,118 @@ TEST(InputFile, AFileChangedByAnotherProgramMeanwhileIsNotOverwritten) {
   write_whole_file(dir.file("POS.DAT"), kOldCodes);
   EXPECT_EQ(edit_in_place_while(dir.path(), tmp.path(), "35", [] {}), 0);
   EXPECT_EQ(read_whole_file(dir.file("POS.DAT")), kEditedOld);
+}
+
+// Forty runs edit one file in place at the same moment, each setting its own
+// record to 6. Each either saves with its change in the file (exit 0) or
+// saves nothing over it and names a rescue file that holds its change.
+TEST(InputFile, ManyRunsAtOnceEachSaveOrRescueTheirChange) {
+  constexpr int run_count = 40;
+  ScratchDir dir;
+  write_whole_file(dir.file("POS.DAT"), std::string(190, '0'));
+  const std::string script =
+      "i=0; while [ $i -lt " + std::to_string(run_count) + " ]; do "
+      "{ printf '%*s6' $i '' | tr ' ' + | \"$M\" --keys=- POS.DAT POS.DAT > out.$i 2>&1; echo $? > rc.$i; } & "
+      "i=$((i + 1)); done; wait";
+  const RunResult all = run_program("/bin/sh", {"-c", script},
+                                    {.env = {{"M", MORVILKA_BINARY}, {"XDG_STATE_HOME", dir.file("state")}},
+                                     .working_dir = dir.path()});
+  ASSERT_EQ(all.exit_code, 0) << all.err;
+  const std::string saved = read_whole_file(dir.file("POS.DAT"));
+  ASSERT_EQ(saved.size(), 190U);
+  int saved_count = 0;
+  for (int run = 0; run < run_count; ++run) {
+    SCOPED_TRACE(run);
+    const std::string number = std::to_string(run);
+    const std::string said = read_whole_file(dir.file("out." + number));
+    const std::string exit_code = read_whole_file(dir.file("rc." + number));
+    if (exit_code == "0\n") {
+      ++saved_count;
+      EXPECT_EQ(saved[static_cast<std::size_t>(run)], '6') << said;
+      continue;
+    }
+    EXPECT_EQ(exit_code, "2\n") << said;
+    const std::string rescue = rescue_path_from(said);
+    ASSERT_FALSE(rescue.empty()) << said;
+    EXPECT_EQ(read_whole_file(rescue).at(static_cast<std::size_t>(run)), '6') << said;
+  }
+  EXPECT_GE(saved_count, 1);
+  EXPECT_FALSE(fs::exists(dir.file(".morvilka-save-lock")));
+}
+
+// A rewrite in place (the file has a second link) killed once its copy of
+// the old bytes is on disk, at its first write to the file (strace): the copy
+// stays in the state folder, named after the file, and the next run on the
+// file, by either name, says where it is and how to take it back.
+TEST(InputFile, ARewriteCutShortIsNamedByTheNextRun) {
+  ScratchDir dir;
+  write_whole_file(dir.file("POS.DAT"), kOldCodes);
+  fs::create_hard_link(dir.path() / "POS.DAT", dir.path() / "LINK.DAT");
+  const std::vector<std::pair<std::string, std::string>> env = {{"XDG_STATE_HOME", dir.file("state")},
+                                                                {"ASAN_OPTIONS", "detect_leaks=0"}};
+  const RunResult killed =
+      run_program("/usr/bin/strace", {"-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                                      "inject=pwrite64:signal=SIGKILL:when=2", "--", MORVILKA_BINARY, "--keys=-",
+                                      "POS.DAT", "POS.DAT"},
+                  {.stdin_bytes = "35", .env = env, .working_dir = dir.path()});
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+  const std::vector<std::string> kept = list_dir(dir.path() / "state" / "morvilka");
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_TRUE(kept[0].starts_with("morvilka-backup-")) << kept[0];
+  const std::string copy = (dir.path() / "state" / "morvilka" / kept[0]).string();
+  EXPECT_EQ(read_whole_file(copy), kOldCodes);
+  for (const std::string name : {"POS.DAT", "LINK.DAT"}) {
+    SCOPED_TRACE(name);
+    const RunResult next =
+        run_program(MORVILKA_BINARY, {"--keys=-", name, name}, {.env = env, .working_dir = dir.path()});
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_NE(next.err.find("morvilka: " + name + " may hold new codes with its old end: a save that rewrote it in "
+                            "place was cut short. Its old content is in " + copy + "; to take it back, run cp " +
+                            copy + " " + name + ", then remove that copy\n"),
+              std::string::npos)
+        << next.err;
+  }
+}
+
+// A newline in a file's name, or in the rescue folder's, is shown as \x0A in
+// every message, while each message still ends its own line.
+TEST(OutputFile, ANewlineInANameIsShownAsAnEscape) {
+  struct Case {
+    const char* name;
+    const char* binary;
+    std::vector<std::string> args;
+    const char* fault;
+    std::string out;                     // all of standard output
+    std::size_t err_lines;               // standard error's lines
+    std::vector<std::string> err_parts;  // parts of them
+  };
+  ScratchDir dir;
+  const std::string state = dir.file("st\nate");
+  const std::string shown_state = dir.file("st\\x0Aate");
+  write_whole_file(dir.file("old\n.dat"), kOldCodes);
+  const std::vector<Case> cases = {
+      {"a failed save", MORVILKA_BINARY, {"--keys=-", "no\nfolder/OUT.DAT"}, "",
+       "Error in output file no\\x0Afolder/OUT.DAT!\n", 1,
+       {"The codes were saved to " + shown_state + "/morvilka/morvilka-rescue-",
+        " instead (the folder no\\x0Afolder does not exist).\n"}},
+      {"out of memory in the save", MORVILKA_FAULTS_BINARY, {"--keys=-", "new\n.dat"}, "memory",
+       "Error in output file new\\x0A.dat!\n", 1,
+       {"The codes were saved to " + shown_state + "/morvilka/morvilka-rescue-", " instead (out of memory).\n"}},
+      {"one name on a file", MORVILKA_BINARY, {"--keys=-", "old\n.dat"}, "", "", 1,
+       {"morvilka: old\\x0A.dat exists, and one name starts a new file; to edit it, run morvilka old\\x0A.dat "
+        "old\\x0A.dat\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run =
+        run_program(c.binary, c.args,
+                    {.stdin_bytes = "35", .env = {{"XDG_STATE_HOME", state}, {"MORVILKA_FAULT", c.fault}},
+                     .working_dir = dir.path()});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(split(run.err, '\n').size(), c.err_lines) << run.err;
+    for (const std::string& part : c.err_parts) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+  }
 }
 
 // One name alone, on a file that held nothing at start: what another program
@@ -624,21 +838,34 @@ const std::vector<ShellCase> kShellCases = {
     {"AFifoNobodyReads",
      "mkfifo OUT.DAT; printf 35 | \"$M\" --keys=- OUT.DAT > report.txt; echo $?", 0,
      "Error in output file OUT.DAT!\n", "", "cannot write OUT.DAT, a pipe that no program reads", false, true},
-    // In a private mount namespace: TMPDIR a full file system. The copy of a
-    // file rewritten in place (it has a second link) fails there, is removed,
-    // and is made in the file's own folder instead.
+    // In a private mount namespace: TMPDIR a full file system, and the state
+    // folder one that cannot be made (under /dev/null). The copy of a file
+    // rewritten in place (it has a second link) fails there, is removed, and
+    // is made in the file's own folder instead.
     {"BackupInAFullTmpdirMovesToTheFilesFolder",
-     "printf 1111 > OUT.DAT; ln OUT.DAT LINK.DAT; unshare -m sh -c '"
+     "printf %0190d 0 > OUT.DAT; ln OUT.DAT LINK.DAT; export XDG_STATE_HOME=/dev/null; unshare -m sh -c '"
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | \"$M\" --keys=- OUT.DAT OUT.DAT; echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; "
      "ls -A >> report.txt; }'",
-     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", "3511", ""},
-    // The rescue file after a failed save: TMPDIR is full, so it goes to /tmp.
-    // The program is run from a copy in the scratch folder, the working
-    // folder, which stays reachable when /tmp is mounted over: the build may
-    // itself lie under /tmp.
+     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", kEditedNew, ""},
+    // The rescue file after a failed save goes to the state folder, which a
+    // reboot keeps; read-only, to TMPDIR; that full too (and the state folder
+    // one that cannot be made, under /dev/null), to /tmp. The
+    // program is run from a copy in the scratch folder, the working folder,
+    // which stays reachable when /tmp is mounted over: the build may itself
+    // lie under /tmp.
+    {"RescueInTheStateFolder",
+     "export XDG_STATE_HOME=\"$PWD/state\"; printf 35 | \"$M\" --keys=- no/such/OUT.DAT > /dev/null; "
+     "echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; cat state/morvilka/morvilka-rescue-*.dat >> report.txt",
+     0, "2\n" + kEditedNew, "", "The codes were saved to /"},
+    {"RescueInAReadOnlyStateFolderMovesToTmpdir",
+     "mkdir state && unshare -m sh -c 'mount -t tmpfs -o ro none state && export XDG_STATE_HOME=\"$PWD/state\" && "
+     "{ printf 35 | \"$M\" --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
+     "ls -A state >> report.txt; cat \"$TMPDIR\"/morvilka-rescue-*.dat >> report.txt; }'",
+     0, "2\n" + kEditedNew, "", "The codes were saved to /"},
     {"RescueInAFullTmpdirMovesToTmp",
-     "cp \"$M\" ./morvilka && unshare -m sh -c 'mount -t tmpfs none /tmp && mkdir -p \"$TMPDIR\" && "
+     "cp \"$M\" ./morvilka && export XDG_STATE_HOME=/dev/null && unshare -m sh -c 'mount -t tmpfs none /tmp && "
+     "mkdir -p \"$TMPDIR\" && "
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | ./morvilka --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
      "ls -A \"$TMPDIR\" >> report.txt; cat /tmp/morvilka-rescue-*.dat >> report.txt; }'",
@@ -646,11 +873,11 @@ const std::vector<ShellCase> kShellCases = {
     // A folder that only lets files be added (chattr +a): no temporary file
     // is made there, since it could neither replace the file nor go away.
     {"AppendOnlyFolderGetsNoTemporaryFile",
-     "mkdir ao && printf 1111 > ao/OUT.DAT && chattr +a ao && { "
+     "mkdir ao && printf %0190d 0 > ao/OUT.DAT && chattr +a ao && { "
      "printf 35 | \"$M\" --keys=- ao/OUT.DAT ao/OUT.DAT; echo $? > report.txt; "
      "printf 35 | \"$M\" --keys=- ao/NEW.DAT; echo $? >> report.txt; ls -A ao >> report.txt; "
      "cat ao/OUT.DAT ao/NEW.DAT >> report.txt; chattr -a ao; }",
-     0, "0\n0\nNEW.DAT\nOUT.DAT\n3511" + kEditedNew, "", "", true},
+     0, "0\n0\nNEW.DAT\nOUT.DAT\n" + kEditedNew + kEditedNew, "", "", true},
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.name; }
@@ -723,7 +950,6 @@ TEST(Process, OutOfMemory) {
   EXPECT_EQ(start.out, "FATAL ERROR: Error in memory allocation!\n");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
 
-  write_whole_file(dir.file("OUT.DAT"), kOldCodes);
   const RunResult save = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT"},
                                      {.stdin_bytes = "35",
                                       .env = {{"MORVILKA_FAULT", "memory"}, {"TMPDIR", tmp.path().string()}},
@@ -732,18 +958,26 @@ TEST(Process, OutOfMemory) {
   EXPECT_TRUE(save.out.starts_with("Error in output file OUT.DAT!\n")) << save.out;
   EXPECT_NE(save.err.find("(out of memory)"), std::string::npos) << save.err;
   EXPECT_EQ(read_whole_file(rescue_path_from(save.err)), kEditedNew);
-  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
 
-  // Out of memory while editing, and still while saving: the rescue file, status 2 as documented.
-  const RunResult editing = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
-                                        {.stdin_bytes = "35",
-                                         .env = {{"MORVILKA_FAULT", "editing,memory"}, {"TMPDIR", tmp.path().string()}},
-                                         .working_dir = dir.path()});
-  EXPECT_EQ(editing.exit_code, 2);
-  EXPECT_TRUE(editing.err.starts_with("morvilka: out of memory while editing; saving the codes set so far\n"))
-      << editing.err;
-  EXPECT_EQ(read_whole_file(rescue_path_from(editing.err)), kEditedOld);
-  EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+  write_whole_file(dir.file("OUT.DAT"), kOldCodes);
+
+  // Out of memory while editing (keys dropped), and also while saving: the
+  // codes set so far go to a rescue file, the file is left, status 2 as documented.
+  for (const std::string faults : {"editing", "editing,memory"}) {
+    SCOPED_TRACE(faults);
+    const RunResult editing = run_program(MORVILKA_FAULTS_BINARY, {"--keys=-", "OUT.DAT", "OUT.DAT"},
+                                          {.stdin_bytes = "35",
+                                           .env = {{"MORVILKA_FAULT", faults}, {"TMPDIR", tmp.path().string()}},
+                                           .working_dir = dir.path()});
+    EXPECT_EQ(editing.exit_code, 2);
+    EXPECT_TRUE(editing.err.starts_with(
+        "morvilka: out of memory while editing; the codes set so far go to a rescue file\n"))
+        << editing.err;
+    EXPECT_EQ(editing.out, "Error in output file OUT.DAT!\n");
+    EXPECT_EQ(read_whole_file(rescue_path_from(editing.err)), kEditedOld);
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), kOldCodes);
+  }
 }
 
 // The program under every address-space limit from the one where the system

@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string old_contents = "the old file, which must survive\n";
+// A position file, which must survive (a file that is none is copied first:
+// file_safety_test.cpp).
+const std::string old_contents = std::string(95, '1') + std::string(95, '4');
 const std::string edited_codes = "35" + std::string(188, '0');
 // Keys "35" on old_contents read as codes: its first two characters replaced.
 const std::string edited_old_contents = "35" + old_contents.substr(2);
@@ -109,7 +111,9 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
     const auto [binary, args] = as_user(with_fault ? MORVILKA_FAULTS_BINARY : MORVILKA_BINARY, names);
     const RunResult run = run_program(binary, args,
                                       {.stdin_bytes = "35",
-                                       .env = {{"TMPDIR", (dir.path() / "tmp").string()}, {"MORVILKA_FAULT", c.fault}},
+                                       .env = {{"TMPDIR", (dir.path() / "tmp").string()},
+                                               {"XDG_STATE_HOME", (dir.path() / "tmp").string()},
+                                               {"MORVILKA_FAULT", c.fault}},
                                        .working_dir = dir.path()});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.starts_with("Error in output file " + output + "!\n")) << run.out;
@@ -121,8 +125,9 @@ TEST(Saving, FailuresLoseNothingAndSayWhere) {
     EXPECT_TRUE(rescue_name.starts_with("morvilka-rescue-") && rescue_name.ends_with(".dat") &&
                 rescue_name.size() == std::string("morvilka-rescue-XXXXXX.dat").size())
         << rescue_name;
-    EXPECT_EQ(fs::path(rescue).parent_path(), dir.path() / "tmp");
-    EXPECT_EQ(list_dir(dir.path() / "tmp"), std::vector<std::string>{rescue_name});
+    EXPECT_EQ(fs::path(rescue).parent_path(), dir.path() / "tmp" / "morvilka");
+    EXPECT_EQ(list_dir(dir.path() / "tmp"), std::vector<std::string>{"morvilka"});
+    EXPECT_EQ(list_dir(dir.path() / "tmp" / "morvilka"), std::vector<std::string>{rescue_name});
     EXPECT_EQ(read_whole_file(rescue), c.old_file_exists ? edited_old_contents : edited_codes);
     if (c.old_file_exists) {
       EXPECT_EQ(read_whole_file(output), old_contents);

@@ -147,6 +147,10 @@ TEST_F(Table, ExportThenImportGivesBackEveryFileTheWriterMakes) {
   };
   for (const WrittenCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each case makes its files anew: a save over a file that is no position
+    // file would first copy it and say so.
+    std::filesystem::remove(dir.file("SAVED.DAT"));
+    std::filesystem::remove(dir.file("BACK.DAT"));
     write_whole_file(dir.file("IN.DAT"), c.input);
     const RunResult edit =
         run_program(MORVILKA_BINARY, {"--keys=-", "IN.DAT", "SAVED.DAT"},
@@ -579,13 +583,13 @@ TEST_F(Table, ImportWhoseSaveFailsKeepsTheOldFileAndRescuesTheCodes) {
   std::filesystem::create_directory(dir.path() / "tmp");
   const RunResult run = run_program(
       MORVILKA_FAULTS_BINARY, {"--import=T.csv", "OUT.DAT"},
-      {.env = {{"MORVILKA_FAULT", "rename"}, {"TMPDIR", dir.file("tmp")}}, .working_dir = dir.path()});
+      {.env = {{"MORVILKA_FAULT", "rename"}, {"XDG_STATE_HOME", dir.file("tmp")}}, .working_dir = dir.path()});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.out.find("Error in output file OUT.DAT!\n"), std::string::npos) << run.out;
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), old_output);
-  const std::vector<std::string> rescued = list_dir(dir.path() / "tmp");
+  const std::vector<std::string> rescued = list_dir(dir.path() / "tmp" / "morvilka");
   ASSERT_EQ(rescued.size(), 1U);
-  EXPECT_EQ(read_whole_file((dir.path() / "tmp" / rescued[0]).string()), reference_file);
+  EXPECT_EQ(read_whole_file((dir.path() / "tmp" / "morvilka" / rescued[0]).string()), reference_file);
 }
 
 TEST_F(Table, ExportOfAMissingFileSaysWhyAndWritesNoTable) {

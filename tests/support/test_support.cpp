@@ -373,3 +373,16 @@ std::vector<std::string> list_dir(const std::filesystem::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+namespace {
+
+// The programs the tests run, and the saves the unit tests make, put their
+// rescue files in a state folder of this test process, never in the home of
+// whoever runs the tests. A test that checks where they go names its own.
+struct StateHomeForTests {
+  ScratchDir dir;
+  StateHomeForTests() { setenv("XDG_STATE_HOME", dir.path().c_str(), 1); }
+};
+const StateHomeForTests state_home_for_tests;
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -285,55 +286,91 @@ TEST(OsReplaceFileDirect, WritesIntoAFifoWithoutReplacingIt) {
   EXPECT_EQ(list_dir(scratch.path()), Names{"pipe"});
 }
 
-// Sets TMPDIR for one test and puts the old value back.
-class TmpdirSetTo {
+// Sets an environment variable for one test (unsets it for nullptr) and puts
+// the old value back.
+class VariableSetTo {
  public:
-  explicit TmpdirSetTo(const std::string& dir) {
-    const char* old = std::getenv("TMPDIR");
+  VariableSetTo(std::string name, const char* value) : name_(std::move(name)) {
+    const char* old = std::getenv(name_.c_str());
     had_old_ = old != nullptr;
     if (had_old_) old_ = old;
-    ::setenv("TMPDIR", dir.c_str(), 1);
-  }
-  TmpdirSetTo(const TmpdirSetTo&) = delete;
-  TmpdirSetTo& operator=(const TmpdirSetTo&) = delete;
-  TmpdirSetTo(TmpdirSetTo&&) = delete;
-  TmpdirSetTo& operator=(TmpdirSetTo&&) = delete;
-  ~TmpdirSetTo() {
-    if (had_old_) {
-      ::setenv("TMPDIR", old_.c_str(), 1);
+    if (value == nullptr) {
+      ::unsetenv(name_.c_str());
     } else {
-      ::unsetenv("TMPDIR");
+      ::setenv(name_.c_str(), value, 1);
+    }
+  }
+  VariableSetTo(const VariableSetTo&) = delete;
+  VariableSetTo& operator=(const VariableSetTo&) = delete;
+  VariableSetTo(VariableSetTo&&) = delete;
+  VariableSetTo& operator=(VariableSetTo&&) = delete;
+  ~VariableSetTo() {
+    if (had_old_) {
+      ::setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
     }
   }
 
  private:
+  std::string name_;
   bool had_old_ = false;
   std::string old_;
 };
 
-TEST(OsRescueFile, LandsInTmpdirCompleteAndPrivate) {
-  const ScratchDir scratch;
-  const TmpdirSetTo tmpdir(scratch.path().string() + "/");
-  const std::string rescue = os::write_rescue_file("morvilka-rescue-", codes());
-  ASSERT_FALSE(rescue.empty());
-  const std::string name = fs::path(rescue).filename().string();
-  EXPECT_EQ(fs::path(rescue).parent_path(), scratch.path()) << rescue;
-  EXPECT_TRUE(name.starts_with("morvilka-rescue-") && name.ends_with(".dat") &&
-              name.size() == std::string("morvilka-rescue-XXXXXX.dat").size())
-      << name;
-  EXPECT_EQ(read_whole_file(rescue), codes());
-  EXPECT_EQ(mode_of(rescue), 0600U);
-  EXPECT_EQ(list_dir(scratch.path()), Names{name});
+unsigned folder_mode_of(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return 0;
+  return status.st_mode & 07777U;
 }
 
-TEST(OsRescueFile, FallsBackToTmpWhenTmpdirIsUnusable) {
-  const ScratchDir scratch;
-  const TmpdirSetTo tmpdir(scratch.file("missing"));
-  const std::string rescue = os::write_rescue_file("morvilka-rescue-", codes());
-  ASSERT_FALSE(rescue.empty());
-  EXPECT_EQ(fs::path(rescue).parent_path(), "/tmp");
-  EXPECT_EQ(read_whole_file(rescue), codes());
-  fs::remove(rescue);
+// Where the rescue file goes: the state folder, which a reboot keeps (made,
+// for the user alone), then TMPDIR, then /tmp. Each case names the folder it
+// lands in, relative to a scratch folder ("/tmp" as it is).
+TEST(OsRescueFile, LandsInTheFirstPlaceThatTakesItCompleteAndPrivate) {
+  struct Case {
+    const char* name;
+    const char* state_home;   // relative to the scratch folder; "relative": the value "state"; nullptr: unset
+    const char* home;
+    const char* tmpdir;
+    std::string lands_in;
+  };
+  const std::vector<Case> cases = {
+      {"the state folder", "state/", "home", "tmp", "state/morvilka"},
+      {"its default in the home", nullptr, "home", "tmp", "home/.local/state/morvilka"},
+      {"a relative state folder is ignored", "relative", "home", "tmp", "home/.local/state/morvilka"},
+      {"a state folder that cannot be made", "file", "file", "tmp", "tmp"},
+      {"neither that nor TMPDIR", "file", "file", "missing", "/tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchDir scratch;
+    fs::create_directory(scratch.path() / "tmp");
+    write_whole_file(scratch.file("file"), "a file, not a folder");
+    const auto in_scratch = [&](const char* name) { return name == nullptr ? std::string() : scratch.file(name); };
+    const std::string state_home = std::string(c.state_home == nullptr ? "" : c.state_home) == "relative"
+                                       ? std::string("state")
+                                       : in_scratch(c.state_home);
+    const VariableSetTo state("XDG_STATE_HOME", c.state_home == nullptr ? nullptr : state_home.c_str());
+    const std::string home_path = in_scratch(c.home);
+    const VariableSetTo home("HOME", home_path.c_str());
+    const std::string tmp_path = in_scratch(c.tmpdir);
+    const VariableSetTo tmpdir("TMPDIR", tmp_path.c_str());
+    const std::string rescue = os::write_rescue_file("morvilka-rescue-", codes());
+    ASSERT_FALSE(rescue.empty());
+    const fs::path expected = c.lands_in.starts_with('/') ? fs::path(c.lands_in) : scratch.path() / c.lands_in;
+    EXPECT_EQ(fs::path(rescue).parent_path(), expected) << rescue;
+    const std::string name = fs::path(rescue).filename().string();
+    EXPECT_TRUE(name.starts_with("morvilka-rescue-") && name.ends_with(".dat") &&
+                name.size() == std::string("morvilka-rescue-XXXXXX.dat").size())
+        << name;
+    EXPECT_EQ(read_whole_file(rescue), codes());
+    EXPECT_EQ(mode_of(rescue), 0600U);
+    if (c.lands_in.ends_with("/morvilka")) {
+      EXPECT_EQ(folder_mode_of(expected), 0700U);
+    }
+    if (c.lands_in == "/tmp") fs::remove(rescue);
+  }
 }
 
 std::vector<int> read_bytes(os::ByteReader& reader, std::size_t count) {

@@ -17,8 +17,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  assertCanvasIs, digit, downloaded, dragFile, engineTests, keyCodes, nativeBinary, nativeRun, noSaveDialog, openPage,
-  pagePoint, pressWithControl, repoDir, scratchCopy, scratchDir, waitForKeyWait,
+  assertCanvasIs, canvasRgb, digit, downloaded, dragFile, engineTests, keyCodes, nativeBinary, nativeRun, noSaveDialog,
+  openPage, pagePoint, pressWithControl, repoDir, scratchCopy, scratchDir, waitForKeyWait,
 } from './support.mjs';
 
 export function pageTests(engine) {
@@ -242,6 +242,66 @@ export function pageTests(engine) {
     await page.waitForFunction(() => document.fullscreenElement === null);
     await waitForKeyWait(page);
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], []), 'after full screen');
+    await page.close();
+  });
+
+  // Full screen hides the status line, so Ctrl+Q asks in a box drawn over
+  // the chart, between screen pixels (63, 175) and (576, 304); another key
+  // (5) closes it and sets nothing, and the chart is as it was; so does the
+  // box's button "Go on editing", over (360, 276) to (567, 295).
+  test('in full screen Ctrl+Q asks in a box over the chart, which another key or its button closes', async () => {
+    const dir = scratchDir('fullscreen-box');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    const before = nativeRun(dir, ['new.dat'], []);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await waitForKeyWait(page);
+    for (const close of ['key', 'button']) {
+      await pressWithControl(page, 'KeyQ');
+      await waitForKeyWait(page);
+      const shown = await canvasRgb(page);
+      const changed = [];
+      for (let i = 0; i < shown.length; i += 3) {
+        if (shown[i] === before.picture.rgb[i] && shown[i + 1] === before.picture.rgb[i + 1] &&
+          shown[i + 2] === before.picture.rgb[i + 2]) continue;
+        changed.push([(i / 3) % 640, Math.floor(i / 3 / 640)]);
+      }
+      const xs = changed.map(([x]) => x);
+      const ys = changed.map(([, y]) => y);
+      assert.deepEqual([Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)], [63, 175, 576, 304],
+        `the box (closed by its ${close})`);
+      if (close === 'key') {
+        await page.keyboard.press('5');
+      } else {
+        const button = await pagePoint(page, 464, 285);
+        await page.mouse.click(button.x, button.y);
+      }
+      await waitForKeyWait(page);
+      await assertCanvasIs(page, before, `after the box closed by its ${close}`);
+    }
+    await page.close();
+  });
+
+  // The page's own lines are in the bar, which full screen hides: there
+  // they come in a box too. Chromium keeps Esc in full screen, so Esc saves
+  // there and the page says where the file went; a key then closes the box
+  // and does nothing else.
+  chromiumTest('in full screen the page\'s lines come in a box, which a key closes', async () => {
+    const dir = scratchDir('fullscreen-notice');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await typeKeys(page, [['3', [digit(3)]]]);
+    await page.keyboard.press('Escape');
+    await downloaded(dir, 'new.dat');
+    await page.waitForFunction(() => !document.getElementById('notice').hidden);
+    assert.match(await page.$eval('#notice-text', (element) => element.textContent), /new\.dat/);
+    const shown = await page.$eval('#notice', (element) => element.getBoundingClientRect().width);
+    assert.ok(shown > 0, 'the box is not shown');
+    await page.keyboard.press('5');
+    await page.waitForFunction(() => document.getElementById('notice').hidden);
+    await waitForKeyWait(page);
+    assert.match(await page.$eval('#status', (element) => element.textContent), /^record 1: .*type 0$/);
     await page.close();
   });
 
@@ -693,6 +753,48 @@ export function pageTests(engine) {
     for (const tab of tabs) await tab.close();
   });
 
+  // Esc saves once: again with nothing changed it downloads nothing, and
+  // each note shows once however often Esc is pressed.
+  test('Esc twice and more: one download, each note once', async () => {
+    const dir = scratchDir('esc-again');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await typeKeys(page, [['3', [digit(3)]]]);
+    await page.keyboard.press('Escape');
+    assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'), `3${'0'.repeat(189)}`);
+    fs.unlinkSync(path.join(dir, 'new.dat'));
+    for (let again = 0; again < 3; ++again) {
+      await waitForKeyWait(page);
+      await page.keyboard.press('Escape');
+    }
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('nothing was downloaded'));
+    await waitForKeyWait(page);
+    assert.equal(fs.existsSync(path.join(dir, 'new.dat')), false);
+    const shown = await page.$eval('#messages', (messages) => messages.textContent);
+    assert.equal(shown.split('nothing was downloaded').length, 2, shown);
+    assert.equal(shown.split('went to the browser\'s downloads').length, 2, shown);
+    await page.close();
+  });
+
+  // A tab opened before another hears of the codes the later one keeps, and
+  // offers them once that tab is closed.
+  test('a tab opened earlier offers the codes a later tab left', async () => {
+    const dir = scratchDir('earlier-tab');
+    const earlier = await openPage(session.browser, session.site.origin, dir);
+    const later = await openPage(session.browser, session.site.origin, dir, { context: earlier.browserContext() });
+    later.on('dialog', (dialog) => dialog.accept());
+    await typeKeys(later, [['5', [digit(5)]]]);
+    await later.waitForFunction(() => Object.keys(localStorage).some((key) => key.startsWith('morvilka.unsaved.')));
+    assert.deepEqual(await offersShown(earlier), [], 'not while the later tab is open');
+    await later.close({ runBeforeUnload: true });
+    await earlier.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 1);
+    assert.deepEqual(await offersShown(earlier), [['new.dat', notSavedWhy]]);
+    const native = scratchDir('earlier-tab-native');
+    nativeRun(native, ['new.dat'], [digit(5)]);
+    await answerOffer(earlier, 0, 'restore');
+    await assertCanvasIs(earlier, nativeRun(native, ['new.dat', 'new.dat'], []), 'the later tab\'s codes');
+    await earlier.close();
+  });
+
   test('the same codes downloaded on two visits are offered back once', async () => {
     const dir = scratchDir('twice');
     const page = await openPage(session.browser, session.site.origin, dir);
@@ -979,9 +1081,12 @@ export function pageTests(engine) {
     await leaveWithoutSaving(page);
     // The file as the download left it, not as the cancelled save wrote it in the page's memory.
     await assertCanvasIs(page, nativeStartOn(saved, 'leave-cancelled-native'), 'after leaving');
+    // Back at the last save, Esc has nothing new to hand the browser.
     fs.unlinkSync(path.join(dir, 'new.dat'));
     await page.keyboard.press('Escape');
-    assert.deepEqual(await downloaded(dir, 'new.dat'), saved);
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('nothing was downloaded'));
+    await waitForKeyWait(page);
+    assert.equal(fs.existsSync(path.join(dir, 'new.dat')), false);
     await page.close();
   });
 }

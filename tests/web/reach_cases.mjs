@@ -15,7 +15,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeRun, noSaveDialog, openPage, pagePoint,
+  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeBinary, nativeRun, noSaveDialog, openPage,
+  pagePoint,
   phoneViewport, pressWithControl, repoDir, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
 } from './support.mjs';
 
@@ -189,6 +190,27 @@ export function reachTests(engine) {
     (controls) => controls.filter((control) => control.id !== 'size' && !control.disabled)
       .map((control) => control.id || control.textContent));
 
+  // Under its Content-Security-Policy the page loads, edits, saves and makes
+  // its Picture and Table with no violation: each would be one it needs.
+  test('the page runs under its Content-Security-Policy with no violation', async () => {
+    const dir = scratchDir('policy');
+    const policed = await openPage(session.browser, session.site.origin, dir, {
+      beforeLoad: () => {
+        window.policyViolations = [];
+        document.addEventListener('securitypolicyviolation',
+          (event) => window.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`));
+      },
+    });
+    await waitForKeyWait(policed);
+    await policed.keyboard.press('3');
+    await waitForKeyWait(policed);
+    await policed.keyboard.press('Escape');
+    await downloaded(dir, 'new.dat');
+    await waitForKeyWait(policed);
+    assert.deepEqual(await policed.evaluate(() => window.policyViolations), []);
+    await policed.close();
+  });
+
   test('opened as a file: the page says how to serve it', async () => {
     const page = await openPage(session.browser, session.site.origin, scratchDir('file'), {
       url: pathToFileURL(path.join(siteDir, 'index.html')).href,
@@ -251,8 +273,8 @@ export function reachTests(engine) {
     });
     assert.equal(layout.width, layout.room, 'the chart fills the width');
     assert.equal(layout.scrolls, false, 'the page scrolls sideways');
-    assert.deepEqual(layout.buttons, ['\u2212', '+', '0', '1', '2', '3', '4', '5', '6', 'Undo', 'Redo', 'Save']
-      .map((text) => [text, true]));
+    assert.deepEqual(layout.buttons, ['\u2212', '+', '0', '1', '2', '3', '4', '5', '6', '\u2190', '\u2191', '\u2193',
+      '\u2192', 'Undo', 'Redo', 'Save', 'Zoom in', 'Whole'].map((text) => [text, true]));
     const tapButton = async (text) => {
       const buttons = await page.$$('#pad button');
       for (const button of buttons) {
@@ -280,6 +302,163 @@ export function reachTests(engine) {
     await page.evaluate(noSaveDialog);
     await tapButton('Save');
     assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await page.close();
+  });
+
+  // Every position's point on the 640x480 screen, from the native table's
+  // eccentricity and direction: the tangent projection, 30 degrees at 234.5
+  // pixels from the centre (319, 239).
+  const markerPoints = (() => {
+    let points = null;
+    return () => {
+      if (points) return points;
+      const dir = scratchDir('points');
+      fs.writeFileSync(path.join(dir, 'zero.dat'), '0'.repeat(190));
+      const table = execFileSync(nativeBinary, ['--export=-', 'zero.dat'], { cwd: dir, encoding: 'utf8' });
+      points = table.trim().split('\n').slice(1).map((row) => {
+        const [, eccentricity, direction] = row.split(',').map(Number);
+        const radius = 234.5 * Math.tan(eccentricity * Math.PI / 180) / Math.tan(Math.PI / 6);
+        const angle = direction * Math.PI / 180;
+        return { x: Math.floor(319 + radius * Math.cos(angle)), y: Math.floor(239 - radius * Math.sin(angle)) };
+      });
+      return points;
+    };
+  })();
+
+  // The record whose point is nearest to the screen pixel (x, y) within
+  // `reachPx` screen pixels (the lower number on a tie), or null.
+  const nearestRecord = (x, y, reachPx) => {
+    let nearest = null;
+    let nearestSq = reachPx * reachPx;
+    markerPoints().forEach((point, record) => {
+      const distanceSq = (point.x - x) ** 2 + (point.y - y) ** 2;
+      if (distanceSq < nearestSq || (nearest === null && distanceSq === nearestSq)) {
+        nearest = record;
+        nearestSq = distanceSq;
+      }
+    });
+    return nearest;
+  };
+
+  const statusRecord = async (page) => {
+    const found = /record (\d+)/.exec(await page.$eval('#status', (element) => element.textContent));
+    return found ? Number(found[1]) : null;
+  };
+
+  const tapPadButton = async (page, label) => {
+    const box = await (await page.$(`#pad button[aria-label="${label}"], #pad button[data-label="${label}"]`))
+      .boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+
+  // Taps 4 to 10 CSS pixels beside markers, in four directions: each selects
+  // the marker nearest to the tap within 24 CSS pixels, which a finger's
+  // reach is, though the tap misses every marker's square.
+  test('a phone: a tap beside a marker selects the nearest one within reach', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('taps'), { viewport: phoneViewport });
+    let current = 0;
+    for (const record of [0, 50, 93, 120, 150, 189]) {
+      for (const [beside, [alongX, alongY]] of [[4, [1, 0]], [7, [0, -1]], [10, [-1, 0]], [6, [0, 1]]]) {
+        // The status line above the chart may wrap, which moves the chart.
+        const box = await (await page.$('#screen')).boundingBox();
+        const cssPerPx = box.width / 640;
+        const reachPx = Math.round(24 / cssPerPx);
+        const marker = await pagePoint(page, markerPoints()[record].x, markerPoints()[record].y);
+        // Whole CSS pixels, as Firefox gives a touch's place.
+        const tapX = Math.round(marker.x + alongX * beside);
+        const tapY = Math.round(marker.y + alongY * beside);
+        await page.touchscreen.tap(tapX, tapY);
+        await waitForKeyWait(page);
+        const tapped = nearestRecord(Math.floor((tapX - box.x) / cssPerPx), Math.floor((tapY - box.y) / cssPerPx),
+          reachPx);
+        if (tapped !== null) current = tapped;
+        assert.equal(await statusRecord(page), current, `a tap ${beside} CSS px beside record ${record}`);
+      }
+    }
+    await page.close();
+  });
+
+  // The 2 degree ring's positions lie 3 to 5 CSS pixels apart on a phone:
+  // the magnifier zooms around the centre until a tap on one sets it, the
+  // pad's arrows move as the arrow keys do, and Whole shows the whole chart.
+  test('a phone: the magnifier reaches the 2 degree ring, the pad\'s arrows move, Whole zooms out', async () => {
+    const dir = scratchDir('magnifier');
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
+    const whole = await (await page.$('#screen')).boundingBox();
+    for (let step = 0; step < 2; ++step) await tapPadButton(page, 'Zoom in on the centre');
+    const zoomedIn = await (await page.$('#screen')).boundingBox();
+    assert.ok(Math.abs(zoomedIn.width - 4 * whole.width) < 1, `the chart is ${zoomedIn.width} CSS px wide`);
+    for (const record of [8, 21, 34]) {
+      const point = await pagePoint(page, markerPoints()[record].x, markerPoints()[record].y);
+      await page.touchscreen.tap(point.x, point.y);
+      await waitForKeyWait(page);
+      assert.equal(await statusRecord(page), record, `a tap on record ${record}, at 2 degrees`);
+    }
+    // From record 34 the arrows go where the keys go: the native run's keys
+    // give the records they reach.
+    const arrows = [['Right', 77], ['Down', 80], ['Left', 75], ['Up', 72]];
+    for (const [label, scanCode] of arrows) {
+      const before = await statusRecord(page);
+      await tapPadButton(page, label);
+      await waitForKeyWait(page);
+      const after = await statusRecord(page);
+      const native = nativeRun(dir, ['arrows.dat'], [...Array(before).fill(plus), 0, scanCode], ['--display=headless']);
+      fs.rmSync(path.join(dir, 'arrows.dat'), { force: true });
+      const keys = nativeRun(dir, ['arrows.dat'], [...Array(after).fill(plus)], ['--display=headless']);
+      fs.rmSync(path.join(dir, 'arrows.dat'), { force: true });
+      assert.notEqual(after, before, `${label} moved`);
+      assert.deepEqual(native.picture.rgb.subarray(0, 640 * 32 * 3), keys.picture.rgb.subarray(0, 640 * 32 * 3),
+        `${label} from record ${before} reaches record ${after}, as the key does`);
+    }
+    await tapPadButton(page, 'Zoom out to the whole chart');
+    assert.deepEqual(await (await page.$('#screen')).boundingBox(), whole);
+    await page.close();
+  });
+
+  // Two fingers on the chart's centre moving apart zoom around their middle;
+  // then a tap on a 2 degree position selects it, and a digit sets it.
+  test('a phone: a pinch zooms around the fingers, and a tap then reaches the 2 degree ring', async () => {
+    const dir = scratchDir('pinch');
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
+    const whole = await (await page.$('#screen')).boundingBox();
+    const centre = await pagePoint(page, 319, 239);
+    const fingers = [await page.touchscreen.touchStart(centre.x - 10, centre.y),
+      await page.touchscreen.touchStart(centre.x + 10, centre.y)];
+    for (let apart = 10; apart <= 40; apart += 5) {
+      await fingers[0].move(centre.x - apart, centre.y);
+      await fingers[1].move(centre.x + apart, centre.y);
+    }
+    await fingers[0].end();
+    await fingers[1].end();
+    const zoomedIn = await (await page.$('#screen')).boundingBox();
+    assert.ok(Math.abs(zoomedIn.width - 4 * whole.width) < 1, `the chart is ${zoomedIn.width} CSS px wide`);
+    const centreNow = await pagePoint(page, 319, 239);
+    assert.ok(Math.hypot(centreNow.x - centre.x, centreNow.y - centre.y) < 2, 'the centre stays under the fingers');
+    const point = await pagePoint(page, markerPoints()[67].x, markerPoints()[67].y);
+    await page.touchscreen.tap(point.x, point.y);
+    await waitForKeyWait(page);
+    assert.equal(await statusRecord(page), 67, 'a tap on record 67, at 2 degrees');
+    await tapPadButton(page, 'Zoom out to the whole chart');
+    await page.close();
+  });
+
+  // In full screen the box over the chart takes taps on its buttons where
+  // they are, though markers lie under them: "Go on editing" closes it.
+  test('a phone in full screen: a tap on the box\'s button presses it', async () => {
+    const dir = scratchDir('phone-box');
+    const page = await openPage(session.browser, session.site.origin, dir, { viewport: phoneViewport });
+    const before = nativeRun(dir, ['new.dat'], []);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await waitForKeyWait(page);
+    await pressWithControl(page, 'KeyQ');
+    await waitForKeyWait(page);
+    // The button "Go on editing" spans screen pixels (360, 276) to (567, 295);
+    // record 178's marker, at (424, 267), is within a finger's reach of (424, 285).
+    const button = await pagePoint(page, 424, 285);
+    await page.touchscreen.tap(button.x, button.y);
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, before, 'after a tap on the box\'s button');
     await page.close();
   });
 
@@ -341,6 +520,18 @@ export function reachTests(engine) {
     await page.close();
   });
 
+  // Waits until the worker of a new build on the server is active, or was
+  // not installed.
+  const workerSettled = (tab) => tab.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    const worker = registration.installing ?? registration.waiting;
+    const settled = () => worker.state === 'activated' || worker.state === 'redundant';
+    if (worker && !settled()) {
+      await new Promise((resolve) => worker.addEventListener('statechange', () => settled() && resolve()));
+    }
+  });
+
   test('offline: after one visit the page loads, edits and saves with no server; a new build replaces it', async () => {
     const copy = scratchCopy(siteDir, 'offline-site');
     const server = await serveSite(copy);
@@ -364,6 +555,8 @@ export function reachTests(engine) {
     await page.reload();
     await waitForKeyWait(page);
     assert.ok(await newScript(), 'the new page.js after a visit with the server there');
+    // Its worker keeps the new build once it has all of it.
+    await workerSettled(page);
     await server.stop();
     await page.reload();
     await waitForKeyWait(page);
@@ -378,6 +571,54 @@ export function reachTests(engine) {
     assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
     await page.close();
   });
+
+  // A new build while a tab of the old one is open: another tab loads it and
+  // its worker takes over, yet the old tab's files still come from its
+  // build's copy, never the new build's under the old name. A server that
+  // answers the next build's name with a file of another build gives that
+  // build no copy: its worker is not installed.
+  test('a build change while a tab is open: each tab keeps its build\'s files, and a mixed server installs nothing',
+    async () => {
+      const copy = scratchCopy(siteDir, 'builds-site');
+      const server = await serveSite(copy);
+      const dir = scratchDir('builds');
+      const stamp = () => execFileSync('cmake', [`-DPAGE_DIR=${path.join(repoDir, 'web')}`, `-DSITE_DIR=${copy}`,
+        '-P', path.join(repoDir, 'web/stamp_site.cmake')]);
+      const buildOf = () => fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').match(/^const build = '(\w+)';$/m)[1];
+      // The page.js a tab gets for `build`, and the copies the workers keep.
+      const pageScript = (tab, build) => tab.evaluate((name) => fetch(`page.js?v=${name}`).then((r) => r.text()), build);
+      const copies = (tab) => tab.evaluate(() => caches.keys().then((names) => names.filter((n) => /-[0-9a-f]+$/.test(n))));
+      const oldTab = await openPage(session.browser, server.origin, dir, { url: `${server.origin}/` });
+      await waitForKeyWait(oldTab);
+      await oldTab.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      const oldBuild = buildOf();
+      const oldScript = fs.readFileSync(path.join(copy, 'page.js'), 'utf8');
+      assert.equal(await pageScript(oldTab, oldBuild), oldScript);
+
+      fs.appendFileSync(path.join(copy, 'page.js'), '\nwindow.secondBuild = true;\n');
+      stamp();
+      const newBuild = buildOf();
+      const newTab = await openPage(session.browser, server.origin, dir,
+        { url: `${server.origin}/`, context: oldTab.browserContext() });
+      await waitForKeyWait(newTab);
+      await workerSettled(newTab);
+      assert.ok(await newTab.evaluate(() => window.secondBuild === true), 'the new tab runs the new build');
+      assert.deepEqual((await copies(newTab)).toSorted(), [`morvilka-page-${newBuild}`, `morvilka-page-${oldBuild}`]
+        .toSorted());
+      assert.equal(await pageScript(oldTab, oldBuild), oldScript, 'the old tab\'s page.js is its build\'s');
+
+      // The server's page.js is the second build's, but the site names a third.
+      const secondScript = fs.readFileSync(path.join(copy, 'page.js'), 'utf8');
+      fs.appendFileSync(path.join(copy, 'page.js'), '\nwindow.thirdBuild = true;\n');
+      stamp();
+      const thirdBuild = buildOf();
+      fs.writeFileSync(path.join(copy, 'page.js'), secondScript);
+      await workerSettled(newTab);
+      assert.ok(!(await copies(newTab)).includes(`morvilka-page-${thirdBuild}`), 'no copy of a mixed build');
+      await oldTab.close();
+      await newTab.close();
+      await server.stop();
+    });
 
   test('the icon and the manifest are there, the chooser names the open file, a drop target shows', async () => {
     const page = await openPage(session.browser, session.site.origin, scratchDir('small'));

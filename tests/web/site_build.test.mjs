@@ -4,6 +4,7 @@
 // to any file the page loads gives a new name.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -39,10 +40,27 @@ test('the built site carries the name of its files, for each module of the page,
   const names = buildNames(siteDir);
   const modules = pageModules(siteDir);
   assert.ok(modules.includes('page.js') && modules.length > 1, `the page's modules: ${modules}`);
-  // The two preloads, page.js, each module in the import map, the worker.
-  assert.equal(names.length, 4 + modules.length, `the names in the built site: ${names}`);
+  // The two preloads, served.js, page.js, each module in the import map, the worker.
+  assert.equal(names.length, 5 + modules.length, `the names in the built site: ${names}`);
   assert.equal(new Set(names).size, 1, `one name for the build: ${names}`);
   assert.deepEqual(stampedCopy(), names, 'the site was stamped before its last change');
+});
+
+// The page's policy lets no script stand in index.html but the import map,
+// which it names by its SHA-256, and no handler in the markup.
+test('the Content-Security-Policy allows the import map by its hash, and no other inline script or handler', () => {
+  const index = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const [, policy] = index.match(/http-equiv="Content-Security-Policy" content="([^"]*)"/);
+  const scriptSources = policy.split(';').map((directive) => directive.trim().split(/\s+/))
+    .find(([name]) => name === 'script-src').slice(1);
+  assert.ok(!scriptSources.includes("'unsafe-inline'") && !scriptSources.includes("'unsafe-eval'"), policy);
+  const inline = [...index.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)].filter(([, attributes]) => !/\ssrc=/.test(attributes));
+  assert.equal(inline.length, 1, 'one inline script, the import map');
+  const [[, attributes, map]] = inline;
+  assert.match(attributes, /type="importmap"/);
+  const hash = `'sha256-${crypto.createHash('sha256').update(map).digest('base64')}'`;
+  assert.ok(scriptSources.includes(hash), `${hash} in ${policy}`);
+  assert.doesNotMatch(index.replace(/<!--[\s\S]*?-->/g, ''), /\son[a-z]+=/, 'a handler in the markup');
 });
 
 const changedFiles = ['page.js', 'view.js', 'morvilka.js', 'morvilka.wasm', 'manifest.webmanifest', 'morvilka-192.png'];

@@ -16,22 +16,30 @@
 #   signals  SIGTERM, SIGINT and SIGHUP while the program waits for a key
 #   icon     the window's _NET_WM_ICON is the 64-pixel icon of docs/icons
 #   title    an input that could not be read is named in the title
-#   title-kept  one name on a file that holds codes: the title says that it
-#            will not be replaced, and it is not
-#   title-notes a file edited in place with notes after its codes: the title
-#            says what a change would lose; unchanged, the file stays
+#   title-kept  one name on a file that holds codes: a box asks before any
+#            window; Esc leaves the file untouched, Enter edits it in place
+#   title-notes a table edited in place: the title says that a save copies
+#            it first; unchanged, the file stays
+#   save-over   a changed table: a box asks before the save over it; Enter
+#            saves and keeps a copy beside it, Esc leaves it and rescues
 #   leave    Ctrl+Q asks in the title, then goes on editing, or leaves
 #            unsaved (exit code 4) when pressed again; undo, redo and an
 #            arrow, with the title naming the current position
 #   box      a failed save is shown in a message box after the window closed
 #   launcher the desktop entry started without a file, by GLib's launcher as a
-#            desktop starts it: the usage and what to do in a message box
+#            desktop starts it: a new pattern in the documents folder, saved
+#            there on Esc; without a home folder, what to do in a message box
 #   sizes    the default zoom and the refused ones, on screens of several sizes
 #   frame    with a window manager (openbox) on a 640x480 screen, the window
 #            and its frame fit the screen
 #   fullscreen F11 twice, with and without a window manager: full screen fills
 #            the screen, and the window comes back as large and where it was;
 #            the window shows the screen at every step
+#   screen-box in full screen, with a window manager: Ctrl+Q asks in a box over
+#            the chart; another key or the box's button closes it and the
+#            window shows what it showed before, pixel for pixel; Esc in the
+#            box saves; Ctrl+Q twice leaves unsaved; a kept output's note
+#            shows in a box on entering full screen
 #   fit      --scale=fit: the largest window with the chart's shape, smooth
 #   shrunk   a window made smaller than the chart by hand keeps every line
 #   screen   the window opens on the screen that DISPLAY names
@@ -43,8 +51,8 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title title-eye title-kept title-notes leave box launcher sizes frame fullscreen
-  fit shrunk screen destroyed lost display)
+cases=(keys pointer capture close signals icon title title-eye title-kept title-notes save-over leave box launcher
+  sizes frame fullscreen screen-box fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -77,8 +85,11 @@ command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get i
 same_picture="$here/same_picture.py"
 same_icon="$here/same_icon.py"
 x_client="$here/x_client.py"
+changed_area="$here/changed_area.py"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvilka-window-$case_name.XXXXXX") || fail "cannot make a scratch folder"
+# Rescue files go to a state folder of the run, never to the home of whoever runs the tests.
+export XDG_STATE_HOME="$scratch/state"
 xvfb_pids=()
 program_pid=""
 # Whether the background job $1 of this script still runs. Once bash has
@@ -409,36 +420,79 @@ expect_title() {
     fail "$name: the title is [$(xdotool getwindowname "$window")], expected [$expected]"
 }
 
-# Case title-kept: one name on a file that holds codes: the title says that it
-# stays and how to edit it, for the whole session; it is left as it was, and
-# the failed save shows in a message box (exit code 2).
+# Case title-kept: one name on a file that holds codes. A box asks before the
+# window opens: Esc leaves the file untouched (exit code 2), Enter edits it as
+# the two names do.
+answer_one_name_box() {
+  local answer=$1
+  case_dir="$scratch/title-kept-$answer"
+  mkdir -p "$case_dir/work"
+  printf '%0190d' 0 >"$case_dir/work/OLD.DAT"
+  (cd "$case_dir/work" && exec "$program" --scale=1 OLD.DAT >"$case_dir/stdout" 2>"$case_dir/stderr") &
+  program_pid=$!
+  wait_for_box title-kept 'morvilka: OLD.DAT exists'
+  [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+    fail "title-kept: the window opened before the answer"
+  xdotool windowfocus --sync "$box" key "$answer" || fail "title-kept: cannot answer the box with $answer"
+}
 case_title_kept() {
-  mkdir -p "$scratch/title-kept/work" "$scratch/title-kept-tmp"
-  printf 1111 >"$scratch/title-kept/work/OLD.DAT"
-  TMPDIR="$scratch/title-kept-tmp" start_program title-kept OLD.DAT
-  expect_title title-kept \
-    "morvilka - OLD.DAT (OLD.DAT exists and will not be replaced; to edit it, run morvilka OLD.DAT OLD.DAT) - record \
-0: 15 degrees at 0 degrees, type 0"
-  xdotool key 3 Escape || fail "title-kept: xdotool failed"
-  close_box title-kept "morvilka: the codes were not saved to OLD.DAT"
+  answer_one_name_box Escape
   expect_exit_0 title-kept 2
-  [ "$(cat "$case_dir/work/OLD.DAT")" = 1111 ] || fail "title-kept: OLD.DAT was changed"
-  [ "$(cat "$scratch"/title-kept-tmp/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
-    fail "title-kept: the rescue file does not hold the codes typed"
+  [ "$(cat "$case_dir/work/OLD.DAT")" = "$(printf '%0190d' 0)" ] || fail "title-kept: Esc changed OLD.DAT"
+  grep -q "OLD.DAT was left untouched; to edit it, run morvilka OLD.DAT OLD.DAT" "$case_dir/stderr" ||
+    fail "title-kept: standard error says: $(cat "$case_dir/stderr")"
+  answer_one_name_box Return
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^morvilka - OLD.DAT' | head -n 1)
+  [ -n "$window" ] || fail "title-kept: no window after Enter: $(cat "$case_dir/stderr")"
+  xdotool windowfocus --sync "$window" key 3 Escape || fail "title-kept: xdotool failed"
+  expect_exit_0 title-kept
+  [ "$(cat "$case_dir/work/OLD.DAT")" = "3$(printf '%0189d' 0)" ] || fail "title-kept: Enter did not edit OLD.DAT"
 }
 
-# Case title-notes: a file edited in place with notes after its codes: the
-# title says what a change would lose; with none, the file stays byte for byte.
+# Case title-notes: a table edited in place: the title says that a save
+# first keeps a copy of it; with no change, the file stays byte for byte.
 case_title_notes() {
   mkdir -p "$scratch/title-notes/work"
-  { printf '%*s' 190 '' | tr ' ' 1; printf '\r\nnotes\r\n'; } >"$scratch/title-notes/work/POS.DAT"
+  { printf 'record,type\r\n'; printf '%*s' 190 '' | tr ' ' 1; } >"$scratch/title-notes/work/POS.DAT"
   cp "$scratch/title-notes/work/POS.DAT" "$scratch/title-notes-before"
   start_program title-notes POS.DAT POS.DAT
-  expect_title title-notes "morvilka - POS.DAT (POS.DAT holds more than its codes; if a code is changed, the save \
-keeps the codes only and the rest of the file is lost) - record 0: 15 degrees at 0 degrees, type 1"
+  expect_title title-notes "morvilka - POS.DAT (POS.DAT does not look like a position file (it looks like a table); \
+a save first keeps its whole content in a copy beside it) - record 0: 15 degrees at 0 degrees, type 66"
   xdotool key Escape || fail "title-notes: xdotool failed"
   expect_exit_0 title-notes
   cmp -s "$scratch/title-notes-before" "$case_dir/work/POS.DAT" || fail "title-notes: POS.DAT was changed"
+}
+
+# Case save-over: a table opened by mistake and changed. After the window
+# closes a box asks before the save over it: Enter saves and keeps the old
+# content in POS.DAT.morvilka-old; in a second session Esc leaves the file as
+# it is and puts the codes in a rescue file (exit code 2).
+case_save_over() {
+  local answer before
+  for answer in Return Escape; do
+    case_dir="$scratch/save-over-$answer"
+    mkdir -p "$case_dir/work"
+    printf 'record,type\n0,1\n%0200d' 0 >"$case_dir/work/POS.DAT"
+    before=$(cat "$case_dir/work/POS.DAT")
+    start_program_with "save-over-$answer" --scale=1 POS.DAT POS.DAT
+    xdotool key 3 Escape || fail "save-over: xdotool failed"
+    wait_for_box save-over 'morvilka: save over POS.DAT?'
+    [ -z "$(xdotool search --onlyvisible --name '^morvilka - ' 2>/dev/null)" ] ||
+      fail "save-over: the box came before the window closed"
+    xdotool windowfocus --sync "$box" key "$answer" || fail "save-over: cannot answer the box with $answer"
+    if [ "$answer" = Return ]; then
+      expect_exit_0 save-over
+      [ "$(cat "$case_dir/work/POS.DAT.morvilka-old")" = "$before" ] || fail "save-over: no copy of the old content"
+      [ "$(head -c 1 "$case_dir/work/POS.DAT")" = 3 ] || fail "save-over: Enter did not save"
+    else
+      close_box save-over "morvilka: the codes were not saved to POS.DAT"
+      expect_exit_0 save-over 2
+      [ "$(cat "$case_dir/work/POS.DAT")" = "$before" ] || fail "save-over: Esc changed POS.DAT"
+      [ ! -e "$case_dir/work/POS.DAT.morvilka-old" ] || fail "save-over: Esc made a copy"
+      [ "$(head -c 1 "$XDG_STATE_HOME"/morvilka/morvilka-rescue-*.dat)" = 3 ] ||
+        fail "save-over: the rescue file does not hold the codes typed"
+    fi
+  done
 }
 
 # Case leave: Ctrl+Q asks in the title and any other key goes on editing
@@ -491,9 +545,10 @@ close_box() {
 # rescue file's path is longer than a line of the box, so the box breaks it.
 case_box() {
   local tmp
-  tmp="$scratch/box-tmp/$(printf 'm%.0s' $(seq 20))/$(printf 'w%.0s' $(seq 20))"
+  # The state folder's own "morvilka/" makes the path one folder longer.
+  tmp="$scratch/box-tmp/$(printf 'm%.0s' $(seq 20))/$(printf 'w%.0s' $(seq 12))"
   mkdir -p "$tmp"
-  TMPDIR="$tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
+  XDG_STATE_HOME="$tmp" start_program box $'no-such-folder/OUT\e[7m.DAT'
   xdotool key 3 Escape || fail "box: xdotool failed"
   local title='morvilka: the codes were not saved to no-such-folder/OUT\x1B[7m.DAT'
   wait_for_box box "$title"
@@ -501,19 +556,24 @@ case_box() {
   box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
   [ "${box_width:-9999}" -le 640 ] || fail "box: the box is ${box_width:-no} pixels wide, more than 640"
   close_box box "$title"
-  grep -q "^The codes were saved to $tmp/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
+  grep -q "^The codes were saved to $tmp/morvilka/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" "$case_dir/stderr" ||
     fail "box: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
   expect_exit_0 box 2
-  [ "$(cat "$tmp"/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+  [ "$(cat "$tmp"/morvilka/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
     fail "box: the rescue file does not hold the codes typed"
 }
 
 # Case launcher: the desktop entry started from the menus, without a file.
 # gio launches it as a desktop does; the morvilka it finds first in PATH
 # notes the words and the exit code of the real program, which it starts
-# with its streams in files, since a desktop shows them nowhere.
-case_launcher() {
-  case_dir="$scratch/launcher"
+# with its streams in files, since a desktop shows them nowhere. With a home
+# and a documents folder of the case's own, a new pattern-1.dat in the
+# documents folder is edited: the title and a box say where it goes, Return
+# closes the box, and Esc saves it there. Without a home folder, a message
+# box says what the program needs.
+launch_from_menu() {
+  local name=$1 home=$2
+  case_dir="$scratch/$name"
   mkdir -p "$case_dir/bin"
   cat >"$case_dir/bin/morvilka" <<EOF
 #!/bin/sh
@@ -522,25 +582,57 @@ printf '[%s]\n' "\$@" >"$case_dir/words"
 echo \$? >"$case_dir/exit.tmp" && mv "$case_dir/exit.tmp" "$case_dir/exit"
 EOF
   chmod +x "$case_dir/bin/morvilka"
-  PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" || fail "launcher: gio cannot launch $desktop_entry"
-  wait_for_box launcher "morvilka did not start"
-  # The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
-  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
-  [ "${box_width:-9999}" -le 640 ] || fail "launcher: the box is ${box_width:-no} pixels wide, more than 640"
-  [ ! -e "$case_dir/exit" ] || fail "launcher: the program did not wait for the box to be closed"
-  [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
-    fail "launcher: the entry passed [$(cat "$case_dir/words")]"
-  [ "$(cat "$case_dir/stderr")" = "morvilka: a file name is empty: name the position file to edit, as in morvilka FILE.DAT
-Command: morvilka [FINP] [FOUT]
-morvilka: for the options, the keys and the file format, see morvilka --help" ] ||
-    fail "launcher: standard error holds [$(cat "$case_dir/stderr")]"
-  xdotool windowfocus --sync "$box" key Return || fail "launcher: cannot close the box"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" PATH="$case_dir/bin:$PATH" gio launch "$desktop_entry" ||
+    fail "$name: gio cannot launch $desktop_entry"
+}
+
+# Waits until the launched program has ended and checks its exit code.
+expect_launch_exit() {
+  local name=$1 expected=$2
   for _ in $(seq 100); do
     [ -e "$case_dir/exit" ] && break
     sleep 0.1
   done
-  [ "$(cat "$case_dir/exit" 2>/dev/null)" = 255 ] ||
-    fail "launcher: exit code [$(cat "$case_dir/exit" 2>/dev/null)], expected 255"
+  [ "$(cat "$case_dir/exit" 2>/dev/null)" = "$expected" ] ||
+    fail "$name: exit code [$(cat "$case_dir/exit" 2>/dev/null)], expected $expected; it said: $(cat "$case_dir/stderr")"
+}
+
+case_launcher() {
+  local home="$scratch/launcher-home" docs="$scratch/launcher-home/Documents"
+  mkdir -p "$docs" "$home/.config"
+  # shellcheck disable=SC2016 # user-dirs.dirs names $HOME itself
+  printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n' >"$home/.config/user-dirs.dirs"
+  launch_from_menu launcher "$home"
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^morvilka' | head -n 1)
+  [ -n "$window" ] || fail "launcher: no window appeared; the program said: $(cat "$case_dir/stderr")"
+  [ "$(cat "$case_dir/words")" = "$(printf '[%s]\n' --from-desktop -- '' '')" ] ||
+    fail "launcher: the entry passed [$(cat "$case_dir/words")]"
+  # Once Return has closed the box, the title names the current position too.
+  local title="morvilka - $docs/pattern-1.dat (a new pattern: Esc saves it as $docs/pattern-1.dat; Ctrl+Q twice \
+leaves no file) - record 0: 15 degrees at 0 degrees, type 0"
+  xdotool windowfocus --sync "$window" key Return || fail "launcher: xdotool failed"
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowname "$window")" = "$title" ] && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowname "$window")" = "$title" ] ||
+    fail "launcher: the title is [$(xdotool getwindowname "$window")], expected [$title]"
+  xdotool key 4 Escape || fail "launcher: xdotool failed"
+  expect_launch_exit launcher 0
+  [ "$(ls -A "$docs")" = pattern-1.dat ] || fail "launcher: the documents folder holds [$(ls -A "$docs")]"
+  [ "$(cat "$docs/pattern-1.dat")" = "4$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
+    fail "launcher: pattern-1.dat holds [$(cat "$docs/pattern-1.dat")]"
+
+  launch_from_menu launcher-no-home "$scratch/no-such-home"
+  wait_for_box launcher-no-home "morvilka did not start"
+  # The box shows its lines unbroken, so the program breaks them: it fits a 640-pixel screen.
+  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+  [ "${box_width:-9999}" -le 640 ] || fail "launcher-no-home: the box is ${box_width:-no} pixels wide, more than 640"
+  [ ! -e "$case_dir/exit" ] || fail "launcher-no-home: the program did not wait for the box to be closed"
+  [ "$(cat "$case_dir/stderr")" = "morvilka: cannot start a new pattern: neither a documents folder nor the home \
+folder (HOME) was found" ] || fail "launcher-no-home: standard error holds [$(cat "$case_dir/stderr")]"
+  xdotool windowfocus --sync "$box" key Return || fail "launcher-no-home: cannot close the box"
+  expect_launch_exit launcher-no-home 1
 }
 
 # Case sizes: without --scale the window takes the largest whole zoom that
@@ -679,6 +771,71 @@ case_fullscreen() {
     expect_exit_0 "$name"
     expect_saved "$name" 302
   done
+}
+
+# Case screen-box: full screen on a 1280x1024 screen shows the chart at zoom 2,
+# 32 pixels down. The question after Ctrl+Q lies in a box over screen pixels
+# (63, 175) to (576, 304); its button "Go on editing" over (360, 276) to
+# (567, 295). What the window shows before the box is kept in before.ppm.
+# Waits until every key is taken, captures the window and checks where it
+# differs from before.ppm: "none", or the box's rectangle in window pixels.
+expect_changed_area() {
+  local name=$1 expected=$2 area=""
+  capture_window "$name"
+  area=$(python3 "$changed_area" "$case_dir/before.ppm" "$case_dir/capture.ppm") ||
+    fail "$name: cannot compare the captures"
+  [ "$area" = "$expected" ] || fail "$name: the window changed over [$area], expected [$expected]"
+}
+
+case_screen_box() {
+  local box_area="126 382 1153 641"
+  start_xvfb 1280x1024
+  export DISPLAY="$started_display"
+  start_openbox screen-box
+  start_program screen-box OUT.DAT
+  xdotool key 3 F11 || fail "screen-box: xdotool failed"
+  wait_for_geometry screen-box "0,0,1280,1024"
+  capture_window screen-box
+  mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
+  # The key 5 closes the box and sets nothing.
+  xdotool key ctrl+q || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-asked "$box_area"
+  xdotool key 5 || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-key none
+  xdotool key ctrl+q || fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-asked-again "$box_area"
+  xdotool mousemove --window "$window" $((2 * 464 + 1)) $((2 * 285 + 1 + 32)) click 1 ||
+    fail "screen-box: xdotool failed"
+  expect_changed_area screen-box-button none
+  xdotool key ctrl+q ctrl+q || fail "screen-box: xdotool failed"
+  expect_exit_0 screen-box 4
+  [ -z "$(ls -A "$case_dir/work")" ] || fail "screen-box: the run left files: $(ls -A "$case_dir/work")"
+
+  start_program screen-box-esc OUT.DAT
+  xdotool key 2 F11 || fail "screen-box-esc: xdotool failed"
+  wait_for_geometry screen-box-esc "0,0,1280,1024"
+  xdotool key ctrl+q || fail "screen-box-esc: xdotool failed"
+  wait_until_waiting_for_key screen-box-esc
+  xdotool key Escape || fail "screen-box-esc: xdotool failed"
+  expect_exit_0 screen-box-esc
+  expect_saved screen-box-esc 2
+
+  # One name on a file that holds codes: the title's note comes in a box
+  # with full screen; Enter closes it, and the window shows the screen.
+  mkdir -p "$scratch/screen-box-note/work"
+  printf 1111 >"$scratch/screen-box-note/work/OUT.DAT"
+  start_program screen-box-note OUT.DAT
+  xdotool key F11 || fail "screen-box-note: xdotool failed"
+  wait_for_geometry screen-box-note "0,0,1280,1024"
+  capture_window screen-box-note
+  mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
+  expect_shown_after screen-box-note Return "" 2 1280x960+0+32
+  area=$(python3 "$changed_area" "$case_dir/before.ppm" "$case_dir/capture.ppm") ||
+    fail "screen-box-note: cannot compare the captures"
+  [ "$area" != none ] || fail "screen-box-note: no box showed the note"
+  xdotool key ctrl+q ctrl+q || fail "screen-box-note: xdotool failed"
+  expect_exit_0 screen-box-note 4
+  [ "$(cat "$case_dir/work/OUT.DAT")" = 1111 ] || fail "screen-box-note: OUT.DAT was changed"
 }
 
 # Case fit: --scale=fit on a 1366x768 screen takes the largest window with the
