@@ -788,7 +788,7 @@ expect_changed_area() {
 }
 
 case_screen_box() {
-  local box_area="126 382 1153 641"
+  local box_area="126 382 1153 641" result=""
   start_xvfb 1280x1024
   export DISPLAY="$started_display"
   start_openbox screen-box
@@ -820,16 +820,23 @@ case_screen_box() {
   expect_exit_0 screen-box-esc
   expect_saved screen-box-esc 2
 
-  # One name on a file that holds codes: the title's note comes in a box
-  # with full screen; Enter closes it, and the window shows the screen.
+  # An input that cannot be read: the title's note comes in a box with full
+  # screen; Enter closes it, and the window shows the screen.
   mkdir -p "$scratch/screen-box-note/work"
   printf 1111 >"$scratch/screen-box-note/work/OUT.DAT"
-  start_program screen-box-note OUT.DAT
+  start_program screen-box-note MISSING.DAT OUT.DAT
   xdotool key F11 || fail "screen-box-note: xdotool failed"
   wait_for_geometry screen-box-note "0,0,1280,1024"
   capture_window screen-box-note
   mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
-  expect_shown_after screen-box-note Return "" 2 1280x960+0+32
+  xdotool key Return || fail "screen-box-note: xdotool failed"
+  capture_window screen-box-note
+  # The screen of the same names headless, where no box is ever drawn.
+  mkdir -p "$case_dir/keys"
+  (cd "$case_dir/keys" && "$program" --keys=/dev/null --screenshot=keys.png MISSING.DAT OUT.DAT >/dev/null) ||
+    fail "screen-box-note: the headless session failed"
+  result=$(python3 "$same_picture" "$case_dir/capture.ppm" "$case_dir/keys/keys.png" 2 1280x960+0+32) ||
+    fail "screen-box-note: the window does not show the screen: $result"
   area=$(python3 "$changed_area" "$case_dir/before.ppm" "$case_dir/capture.ppm") ||
     fail "screen-box-note: cannot compare the captures"
   [ "$area" != none ] || fail "screen-box-note: no box showed the note"
