@@ -8,8 +8,8 @@
 #
 # Purposes:
 #   build  compile the program (the tests' CMake files need GoogleTest too;
-#          librsvg and cairo for the PDF module; groff renders --help's text
-#          from the manual page)
+#          librsvg and cairo for the PDF module; nlohmann-json for the
+#          sidecar; groff renders --help's text from the manual page)
 #   test   run the test suite, which builds the program first: a virtual X
 #          server, real key and pointer events, the window properties (xprop,
 #          xwininfo), a window manager and a window capture (ImageMagick's
@@ -42,13 +42,13 @@ deps_packages() {
   local purpose=""
   for purpose in "$@"; do
     case "$purpose" in
-      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev librsvg2-dev libcairo2-dev libgtest-dev groff-base ;;
+      build) printf '%s\n' cmake g++ make pkg-config libsdl2-dev libpng-dev libcsv-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev libgtest-dev groff-base ;;
       test) deps_packages build && printf '%s\n' xvfb xauth xdotool x11-utils openbox imagemagick python3 console-setup-linux groff-base time acl attr strace libglib2.0-bin desktop-file-utils xdg-user-dirs librsvg2-bin libxml2-utils poppler-utils fonts-dejavu-core ;;
       gates) deps_packages build && printf '%s\n' clang clang-tidy cppcheck libclang-rt-14-dev ;;
       bench) deps_packages build && printf '%s\n' libbenchmark-dev hyperfine jq time xvfb xdotool ;;
       font) printf '%s\n' python3 console-setup-linux ;;
       deb) deps_packages build && printf '%s\n' dpkg-dev lintian ;;
-      web) printf '%s\n' emscripten cmake make nodejs python3 esbuild ;;
+      web) printf '%s\n' emscripten cmake make nodejs python3 esbuild nlohmann-json3-dev ;;
       webtest) deps_packages web build && printf '%s\n' npm chromium firefox-esr ;;
       *)
         echo "deps.sh: unknown purpose '$purpose' (build, test, gates, bench, font, deb, web, webtest)" >&2

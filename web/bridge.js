@@ -98,6 +98,11 @@ export function pictureBytes(name, svgName, paletteIndex) {
     Module._morvilka_page_picture(nameAt, svgNameAt, paletteIndex, buffer, capacity)));
 }
 
+// Gives the program the pattern's notes as a sidecar's JSON text (what
+// --eye, --name and --types say on the command line); false when it is no
+// sidecar the program takes.
+export const setNotes = (json) => withStrings([json], (jsonAt) => Module._morvilka_page_notes(jsonAt) === 0);
+
 // What --export=NAME.csv writes for the codes being edited; null between runs.
 export const tableBytes = () => programBytes((buffer, capacity) => Module._morvilka_page_table(buffer, capacity));
 

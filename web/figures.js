@@ -5,6 +5,7 @@
 import { pictureBytes, programPalettes, tableBytes } from './bridge.js';
 import { download } from './files.js';
 import { showMessage } from './messages.js';
+import { showLegendPalette } from './notes.js';
 import { session } from './session.js';
 import { storage } from './storage.js';
 import { canvas, showInPalette } from './view.js';
@@ -35,6 +36,7 @@ function choosePalette(name) {
   palettes.shown = name;
   paletteChoice.value = name;
   showInPalette(palettes.known.get(name));
+  showLegendPalette(palettes.known.get(name));
   storage.set(paletteStorageKey, name);
 }
 

@@ -13,6 +13,7 @@
 //   recovery.js  codes not saved kept in local storage and offered back
 //   storage.js   local storage, where the browser allows it
 //   figures.js   the palette menu, the Picture and Table buttons
+//   notes.js     the pattern's name, eye and type names: the legend
 //   grids.js     the standard grids a new file may start from
 //   offline.js   the service worker (sw.js): offline use, updates
 // Everything is private to the modules but the object Module, where the
@@ -27,6 +28,7 @@ import {
 import { listenForGrids, offerGrids } from './grids.js';
 import { listenForInput, nextInput, queue } from './input.js';
 import { listenForNotice, showMessage } from './messages.js';
+import { listenForNotes, offerNotes } from './notes.js';
 import { keepForOffline } from './offline.js';
 import {
   codesState, listenForLeaving, noteCodes, offerLeftCodes,
@@ -92,10 +94,11 @@ const page = {
 
 // What the page does once the first chart is on the screen, so that it
 // does not hold the chart back: the controls that need the program, the
-// palette and grid menus, the focus for keys, the codes of gone tabs offered back, the
+// palette, notes and grid menus, the focus for keys, the codes of gone tabs offered back, the
 // offline copy and updates.
 function settle() {
   offerPaletteMenu();
+  offerNotes();
   offerGrids();
   for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
   if (document.activeElement === document.body) canvas.focus();
@@ -108,6 +111,7 @@ listenForInput();
 listenForNotice();
 listenForFiles();
 listenForFigures();
+listenForNotes();
 listenForGrids();
 listenForLeaving();
 window.Module = { page, print: showMessage, printErr: showMessage };

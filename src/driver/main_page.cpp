@@ -3,9 +3,9 @@
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
 // into the program: the bytes a save would write now, the palettes, the
-// picture and the table of the codes being edited, the standard grids'
-// patterns, what the editor's last step did, and which keys the editor has
-// a use for.
+// pattern's notes, the picture and the table of the codes being edited, the
+// standard grids' patterns, what the editor's last step did, and which keys
+// the editor has a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -34,6 +34,7 @@
 #include "model/position_file.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/save.h"
 
 namespace {
@@ -108,6 +109,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_table(char* out, int capacity)
         : position_file::past_end_code;
   }
   return copy_out(interchange::format_table(places_of_positions(), codes), out, capacity);
+}
+
+// The pattern's notes as the page's form holds them, in a sidecar's JSON:
+// taken as the command line's --eye, --name, --description and --types
+// would be, for the picture, the title of the next run and the sidecar that
+// a save writes beside the file. 0, or -1 for bytes that are no sidecar
+// (the notes stay as they were).
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_notes(const char* json) {
+  const std::optional<PatternNotes> notes = notes_of_sidecar(json);
+  if (!notes) return -1;
+  sidecar.given = *notes;
+  return 0;
 }
 
 // The standard grids, a line each ("24-2     54 points"), as

@@ -19,6 +19,7 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/fault_seam.h"
 #include "os/report.h"
 #include "os/save.h"
@@ -33,12 +34,21 @@ std::string session_note(bool has_input, bool input_read) {
   return {};
 }
 
-// The window's title: the whole names, which the captions may shorten, and
-// the session's note.
-std::string window_title(bool has_input, const std::string& note) {
+// The whole names, which the captions may shorten, and the session's note.
+std::string files_title(bool has_input, const std::string& note) {
   std::string title = "morvilka - " + ofile;
   if (!note.empty()) return title + " (" + note + ")";
   return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
+}
+
+// The window's title: the names and the session's note, then the pattern's
+// name and eye when they are known.
+std::string window_title(bool has_input, const std::string& note) {
+  const PatternNotes notes = pattern_notes();
+  std::string pattern = notes.name.value_or("");
+  if (notes.eye) pattern += (pattern.empty() ? "" : ", ") + std::string(eye_name(*notes.eye)) + " eye";
+  const std::string files = files_title(has_input, note);
+  return pattern.empty() ? files : files + " - " + pattern;
 }
 
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
@@ -171,6 +181,7 @@ int run_sequence(const std::vector<std::string>& words) {
 
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
+  if (has_input && input_read) read_sidecar();
   if (!has_input) check_new_position_file();
   // A note on the files comes before what the run was started with.
   if (std::string note = session_note(has_input, input_read); !note.empty()) {
@@ -217,9 +228,11 @@ int run_sequence(const std::vector<std::string>& words) {
   // What the save says is shown again on the desktop, for a session that
   // may have no terminal.
   const os::KeptMessages save_messages;
-  const bool saved = may_save_over_a_file_that_is_none()
-                         ? write_position_file() == 0
-                         : rescue_position_file(ofile + " was left as it was, as asked") == 0;
+  const bool saves_over_the_file = may_save_over_a_file_that_is_none();
+  const bool saved = saves_over_the_file ? write_position_file() == 0
+                                         : rescue_position_file(ofile + " was left as it was, as asked") == 0;
+  // The codes are safe; a sidecar that could not be saved has said why.
+  const bool noted = !saved || !saves_over_the_file || write_sidecar() == 0;
   if (!saved) {
     try {
       std::string reason;
@@ -233,6 +246,6 @@ int run_sequence(const std::vector<std::string>& words) {
   }
 
   release_shared_state();
-  if (!saved) return exit_save_failed;
+  if (!saved || !noted) return exit_save_failed;
   return shot ? exit_ok : exit_screenshot_failed;
 }

@@ -109,6 +109,30 @@ struct EditingState {
 };
 extern EditingState editing;
 
+// Which eye a pattern is for; a position file alone cannot say.
+enum class Eye { right, left };
+
+// What is known of a pattern beyond its codes: each part absent when unknown.
+struct PatternNotes {
+  std::optional<Eye> eye;
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::array<std::optional<std::string>, 7> type_names;   // by type code
+};
+
+// The sidecar beside a position file (model/sidecar.cpp): what the input's
+// said, the command line's notes laid over it, and what its save must know.
+struct SidecarState {
+  PatternNotes given;                 // by the command line; set before any run
+  PatternNotes read;                  // from the input's sidecar, the eye flipped by a mirror
+  std::string path_read;              // the sidecar read; empty when the input had none
+  std::string bytes_read;
+  std::optional<os::FileIdentity> identity_read;
+  bool unreadable = false;            // it could not be read, or said something it may not
+  bool bytes_known = true;            // false when reading it failed: bytes_read is not what it holds
+};
+extern SidecarState sidecar;
+
 // Allocates pos, its 190 records and rec, in that order, then sets every code
 // to 0 and starts a new editing state unless `editing.carry_over` asks to
 // keep it. On the first allocation that fails it prints that allocation's

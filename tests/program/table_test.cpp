@@ -674,6 +674,100 @@ TEST_F(Table, ExportToAFileThatCannotBeWrittenFails) {
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT"}));
 }
 
+// --skip leaves the rows of its types out (--fill gives them back), --sep
+// writes semicolons and decimal commas, and a known eye is a column of its
+// own; each table reads back through --import into the same codes.
+TEST_F(Table, SkippedTypesSemicolonsAndTheEyeReadBackIntoTheSameCodes) {
+  const std::string codes = cycled("0001020304050600", position_count);
+  const struct {
+    std::string title;
+    std::vector<std::string> export_words;
+    std::vector<std::string> import_words;
+    std::string sidecar;            // IN.DAT.json unless empty
+    std::string first_lines;        // the header and the first row
+    int rows;
+    bool reads_back = true;         // false: the skipped rows of a type but 0 are lost
+  } cases[] = {
+      {"tested points only", {"--skip=0"}, {"--fill=0"}, "",
+       "record,eccentricity,direction,x,y,type\n3,12.5,5,12.452434,1.089447,1\n", 72},
+      {"two types left out", {"--skip=0,1"}, {"--fill=0"}, "",
+       "record,eccentricity,direction,x,y,type\n5,22.5,5,22.414381,1.961004,2\n", 60, false},
+      {"semicolons", {"--sep=semicolon"}, {}, "",
+       "record;eccentricity;direction;x;y;type\n0;15;0;15,000000;0,000000;0\n", position_count},
+      {"the eye", {}, {}, "{\"eye\": \"left\"}",
+       "record,eccentricity,direction,x,y,type,eye\n0,15,0,15.000000,0.000000,0,left\n", position_count},
+      {"all of them", {"--skip=0", "--sep=semicolon"}, {"--fill=0"}, "{\"eye\": \"right\"}",
+       "record;eccentricity;direction;x;y;type;eye\n3;12,5;5;12,452434;1,089447;1;right\n", 72},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScratchDir work;
+    write_whole_file(work.file("IN.DAT"), codes);
+    if (!c.sidecar.empty()) write_whole_file(work.file("IN.DAT.json"), c.sidecar);
+    std::vector<std::string> words = c.export_words;
+    words.insert(words.end(), {"--export=T.csv", "IN.DAT"});
+    const RunResult exported = run_program(MORVILKA_BINARY, words, {.working_dir = work.path()});
+    ASSERT_EQ(exported.exit_code, 0) << exported.err;
+    const std::string table = read_whole_file(work.file("T.csv"));
+    const std::vector<std::string> lines = split(table, '\n');
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[0] + "\n" + lines[1] + "\n", c.first_lines);
+    EXPECT_EQ(static_cast<int>(lines.size()) - 1, c.rows);
+    words = c.import_words;
+    words.insert(words.end(), {"--import=T.csv", "OUT.DAT"});
+    const RunResult imported = run_program(MORVILKA_BINARY, words, {.working_dir = work.path()});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    if (c.reads_back) {
+      EXPECT_EQ(read_whole_file(work.file("OUT.DAT")), codes);
+    }
+  }
+}
+
+// Every other table the program writes takes --sep=semicolon too.
+TEST_F(Table, SemicolonsGoForTheReportTheSummaryAndTheComparison) {
+  write_whole_file(dir.file("A.DAT"), std::string(position_count, '0'));
+  write_whole_file(dir.file("B.DAT"), std::string(5, '0') + "3" + std::string(position_count - 6, '0'));
+  write_whole_file(dir.file("T.csv"), "x;y;type\n22,4;1,9;3\n");
+  const struct {
+    std::vector<std::string> words;
+    int exit_code;
+    std::string file;     // the table written; empty: standard output
+    std::string wanted;   // its first two lines
+  } cases[] = {
+      {{"--sep=semicolon", "--import=T.csv", "--snap=1", "--fill=0", "--report=R.csv", "OUT.DAT"}, 0, "R.csv",
+       "line;x;y;record;eccentricity;direction;distance;tied_with\n2;22,4;1,9;5;22,5;5;0,062676;\n"},
+      {{"--sep=semicolon", "--summary=S.csv", "B.DAT"}, 0, "S.csv",
+       "group;value;positions;type0;type1;type2;type3;type4;type5;type6;other\nall;;190;189;0;0;1;0;0;0;0\n"},
+      // A file's name keeps its point; a ring's eccentricity takes a comma.
+      {{"--sep=semicolon", "--summary=M.csv", "A.DAT", "B.DAT"}, 0, "M.csv",
+       "file;group;value;positions;type0;type1;type2;type3;type4;type5;type6;other\n"
+       "A.DAT;all;;190;190;0;0;0;0;0;0;0\n"},
+      {{"--sep=semicolon", "--diff", "A.DAT", "B.DAT"}, 1, "",
+       "record;eccentricity;direction;x;y;a;b\n5;22,5;5;22,414381;1,961004;0;3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    const RunResult run = run_program(MORVILKA_BINARY, c.words, {.working_dir = dir.path()});
+    ASSERT_EQ(run.exit_code, c.exit_code) << run.err;
+    const std::string text = c.file.empty() ? run.out : read_whole_file(dir.file(c.file));
+    EXPECT_EQ(text.substr(0, c.wanted.size()), c.wanted);
+  }
+}
+
+TEST_F(Table, BadSkipsAndSeparatorsAreRefused) {
+  expect_refused_command_lines(
+      MORVILKA_BINARY,
+      {
+          {{"--skip=0", "IN.DAT", "OUT.DAT"}, "",
+           "morvilka: --skip leaves rows out of the table of --export: add --export=FILE\n"},
+          {{"--skip=7", "--export=T.csv", "IN.DAT"}, "",
+           "morvilka: --skip=7 is not a list of types: use types from 0 to 6, as in --skip=0 or --skip=0,5\n"},
+          {{"--skip=", "--export=T.csv", "IN.DAT"}, "", "morvilka: --skip= needs the types to leave out, as in --skip=0\n"},
+          {{"--sep=tab", "--export=T.csv", "IN.DAT"}, "",
+           "morvilka: --sep=tab is not a separator: use --sep=comma or --sep=semicolon\n"},
+      });
+}
+
 TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {
   const std::vector<CommandLineCase> cases = {
       {{"--export=T.csv"}, "Error in number of arguments!\nCommand: morvilka --export=FILE.csv FINP\n", ""},

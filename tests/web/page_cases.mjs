@@ -840,6 +840,50 @@ export function pageTests(engine) {
     await page.close();
   });
 
+  // The pattern's notes beside the chart: the legend's squares in the
+  // palette's colours, and the Picture the figure the native program draws
+  // for a file whose sidecar says the same, byte for byte; kept for the next
+  // visit.
+  test('the pattern\'s notes: the legend, and the Picture the native figure with that sidecar', async () => {
+    const dir = scratchDir('notes');
+    const pageDir = scratchDir('notes-page');
+    const input = path.join(pageDir, 'chart.dat');
+    fs.writeFileSync(input, '0123456'.repeat(27) + '0');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await openThroughChooser(page, input);
+    await page.click('#notes-toggle');
+    assert.equal(await page.$eval('#notes', (notes) => notes.hidden), false, 'the Legend button shows the notes');
+    // A field gives the program what it holds when it loses the focus.
+    await page.type('#pattern-name', '24-2 Gr\u00fcn');
+    await page.keyboard.press('Tab');
+    await page.select('#pattern-eye', 'left');
+    await page.type('[data-type-name="1"]', 'catch trial');
+    await page.keyboard.press('Tab');
+    const swatches = await page.$$eval('[data-swatch]', (all) => all.map((swatch) => swatch.style.backgroundColor));
+    assert.deepEqual(swatches, ['rgb(255, 255, 255)', 'rgb(170, 0, 170)', 'rgb(85, 85, 255)', 'rgb(0, 170, 170)',
+      'rgb(0, 170, 0)', 'rgb(255, 255, 85)', 'rgb(255, 85, 85)']);
+    const codes = Buffer.from(await page.evaluate(() => Array.from(window.Module.page.notedCodes)));
+    assert.equal(codes.toString('latin1'), fs.readFileSync(input, 'latin1'), 'the notes typed no codes');
+    await page.click('#picture');
+    const svg = await downloaded(dir, 'chart.svg');
+    await downloaded(dir, 'chart.png');
+    const nativeDir = scratchDir('notes-native');
+    fs.writeFileSync(path.join(nativeDir, 'chart.dat'), codes);
+    fs.writeFileSync(path.join(nativeDir, 'chart.dat.json'),
+      '{"eye": "left", "name": "24-2 Gr\u00fcn", "types": {"1": "catch trial"}}');
+    execFileSync(nativeBinary, ['--render=chart.svg', 'chart.dat'], { cwd: nativeDir });
+    const nativeSvg = fs.readFileSync(path.join(nativeDir, 'chart.svg'));
+    assert.equal(svg.toString('utf8'), nativeSvg.toString('utf8'));
+    assert.deepEqual(svg, nativeSvg);
+    assert.match(svg.toString('utf8'), /Left eye \(OS\)/);
+    await page.reload();
+    await waitForKeyWait(page);
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('pattern-name').value,
+      document.getElementById('pattern-eye').value, document.querySelector('[data-type-name="1"]').value]),
+    ['24-2 Gr\u00fcn', 'left', 'catch trial'], 'the notes of the last visit');
+    await page.close();
+  });
+
   test('Start from a standard grid: the native --preset file for either eye, and the line it says', async () => {
     const dir = scratchDir('grid');
     const nativeDir = scratchDir('grid-native');

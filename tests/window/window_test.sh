@@ -53,7 +53,7 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title title-kept title-notes save-over leave box box-widths launcher
+cases=(keys pointer capture close signals icon title title-eye title-kept title-notes save-over leave box box-widths launcher
   sizes frame fullscreen screen-box fit shrunk screen destroyed lost display)
 
 fail() {
@@ -407,6 +407,19 @@ case_title() {
   expect_saved title 4
   [ "$(cat "$case_dir/stdout")" = "Error in QEV-position file missing.dat!" ] ||
     fail "title: standard output is [$(cat "$case_dir/stdout")]"
+}
+
+# Case title-eye: the pattern's name and eye, from its sidecar and the
+# command line, follow the names in the title.
+case_title_eye() {
+  mkdir -p "$scratch/title-eye/work"
+  printf '{"name": "24-2", "eye": "right"}' >"$scratch/title-eye/work/POS.DAT.json"
+  printf '%*s' 190 '' | tr ' ' 0 >"$scratch/title-eye/work/POS.DAT"
+  start_program title-eye --eye=left POS.DAT POS.DAT
+  expect_title title-eye "morvilka - POS.DAT - 24-2, left eye - record 0: 15 degrees at 0 degrees, type 0"
+  xdotool key Escape || fail "title-eye: xdotool failed"
+  expect_exit_0 title-eye
+  grep -q '"eye": "left"' "$case_dir/work/POS.DAT.json" || fail "title-eye: the sidecar does not say left"
 }
 
 # Waits until the program has taken every key sent, then checks the title.
