@@ -58,10 +58,24 @@ deps_packages() {
   done
 }
 
-# Prints, one a line, the given packages that dpkg does not report as installed.
+# The command that stands for a package which another package may bring
+# along: a Node.js from elsewhere carries its own npm, and Debian's npm
+# package cannot be installed beside it.
+deps_command_for() {
+  case "$1" in
+    npm) echo npm ;;
+  esac
+}
+
+# Prints, one a line, the given packages that dpkg does not report as
+# installed and whose command, where one stands for them, is not on PATH.
 deps_missing() {
-  local package="" status=""
+  local package="" status="" command=""
   for package in "$@"; do
+    command=$(deps_command_for "$package")
+    if [[ -n "$command" ]] && command -v "$command" >/dev/null 2>&1; then
+      continue
+    fi
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     if [[ "$status" != "install ok installed" ]]; then
       echo "$package"
