@@ -43,4 +43,22 @@ check() {   # check WHAT PATH EXPECTED-LINE
 }
 check "without sudo" "$scratch/bin" "deps.sh: missing packages; as root: $install"
 check "with sudo" "$scratch/with-sudo:$scratch/bin" "deps.sh: missing packages; run: sudo sh -c '$install'"
+
+# npm that came with a Node.js from elsewhere is there, though dpkg knows no
+# npm package (whose install would conflict with that Node.js); without the
+# command it is missing.
+# A dpkg-query that knows no package stands in for dpkg, whatever this machine has.
+mkdir "$scratch/no-packages" "$scratch/with-npm"
+ln -s "$(command -v bash)" "$scratch/no-packages/bash"
+printf '#!/bin/sh\nexit 1\n' >"$scratch/no-packages/dpkg-query"
+printf '#!/bin/sh\nexit 0\n' >"$scratch/with-npm/npm"
+chmod 755 "$scratch/no-packages" "$scratch/no-packages/dpkg-query" "$scratch/with-npm" "$scratch/with-npm/npm"
+for row in "with-npm:|" "no-packages:|npm"; do
+  folder=${row%%:*} expected=${row#*|}
+  said=$(env -i PATH="$scratch/$folder:$scratch/no-packages" bash -c "source '$deps'; deps_missing npm" 2>&1)
+  if [[ "$said" != "$expected" ]]; then
+    echo "FAIL: npm on PATH from $folder: deps_missing said [$said], expected [$expected]"
+    failed=1
+  fi
+done
 exit "$failed"
