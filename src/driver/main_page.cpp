@@ -183,6 +183,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_editor_acts(const std::uint8_t
 
 int main() {
   os::use_usual_file_mask();
+  screen.settings.web_page = true;
   int exit_code = -1;
   for (;;) {
     const std::vector<std::string> words = page_next_run(exit_code);
