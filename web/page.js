@@ -20,7 +20,7 @@
 import { loadProgram } from './load.js';
 import { listenForFigures, offerPalettes, palettes } from './figures.js';
 import {
-  listenForFiles, nextRun, openNext, showFileName,
+  listenForFiles, nextRun, openNext, runEnds, showFileName,
 } from './files.js';
 import { listenForGrids, offerGrids } from './grids.js';
 import { listenForInput, nextInput, queue } from './input.js';
@@ -78,6 +78,7 @@ const page = {
   nextInput,
   nextRun,
   runName() { return session.run.name; },
+  runEnds,
   // Whether this run goes on where the last one ended (after a save of the same file).
   runGoesOn() { return session.run.goesOn === true; },
   // The title of a failure's message box; its lines are on the page already.

@@ -164,8 +164,9 @@ bool may_save_over_a_file_that_is_none(bool on_screen) try {
 // like a position file: a box over the chart asks. The page never writes
 // over the user's file, it hands the browser a download; so Enter and Esc
 // save, as Esc always does, and N or any other key goes on editing. True to
-// save.
+// save. Asked once in a session: what the page saved is the program's own.
 bool page_may_save() {
+  if (editing.save_over_allowed) return true;
   const std::string copied = output_copied_before_save();
   if (copied.empty()) return true;
   const ScreenBox box{os::as_shown("Save " + ofile + "?"),
@@ -175,7 +176,8 @@ bool page_may_save() {
                           "never writes over it.",
                       {BoxButton{"Save (Enter, Esc)", {enter_key_code, esc_key_code}},
                        BoxButton{"Go on editing (N)", {'N', 'n'}}}};
-  return ask_in_box(box).button == 0;
+  editing.save_over_allowed = ask_in_box(box).button == 0;
+  return editing.save_over_allowed;
 }
 
 // What a failed save said (`said`, the messages it kept), titled with the
