@@ -4,7 +4,8 @@
 // prompt and the restore from local storage (one set per file of each tab,
 // an offer gone once another tab took it), storage the browser refuses, file
 // names the page must hold apart, downloads the browser refuses and the save
-// dialog, an empty and an unreadable file, undo and redo, leaving without
+// dialog, an empty and an unreadable file, a file that is no pattern (a box
+// asks before its first save), undo and redo, leaving without
 // saving, Picture and Table, the keypad with NumLock on and off, Esc in full
 // screen, the browser's own shortcuts, and that the page loads nothing from
 // anywhere else. pageTests(engine) defines them all for one browser;
