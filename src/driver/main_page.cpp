@@ -188,6 +188,8 @@ int main() {
   for (;;) {
     const std::vector<std::string> words = page_next_run(exit_code);
     editing.carry_over = exit_code == exit_ok && page_run_goes_on();
+    // The note is the run's own: a file saved as codes has none any more.
+    screen.settings.session_note.clear();
     exit_code = run_sequence(words);
   }
 }

@@ -194,13 +194,15 @@ export function pageTests(engine) {
     await page.close();
   });
 
-  test('a file that is no pattern, changed, then another file opened: it opens, and nothing is downloaded', async () => {
+  test('a file that is no pattern, changed, then another file opened: it opens, with its own title, and nothing is downloaded', async () => {
     const { dir, pageDir, downloads, page } = await openNotPatternAndChange('not-pattern-leave');
     fs.writeFileSync(path.join(pageDir, 'OTHER.DAT'), sampleBytes);
     await openThroughChooser(page, path.join(pageDir, 'OTHER.DAT'));
     fs.writeFileSync(path.join(dir, 'OTHER.DAT'), sampleBytes);
     await assertCanvasIs(page, nativeRun(dir, ['OTHER.DAT', 'OTHER.DAT'], []), 'the file opened');
     assert.deepEqual(fs.readdirSync(downloads), [], 'the file left was downloaded');
+    // The title's note was the file's that was left.
+    assert.equal(await page.title(), 'morvilka - OTHER.DAT');
     await page.close();
   });
 
