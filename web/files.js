@@ -80,6 +80,10 @@ async function savedToBrowser(bytes, name, clicked) {
   return { savedAs: handle.name };
 }
 
+// Whether the page ends the run itself, to open another file: the program
+// then takes every input as Esc.
+export const runEnds = () => ending.leaving;
+
 // The bar names the file of the run.
 export function showFileName() { fileNameShown.textContent = session.run.name; }
 

@@ -23,7 +23,7 @@ import {
   listenForFigures, offerPaletteMenu, palettes, startPalettes,
 } from './figures.js';
 import {
-  listenForFiles, nextRun, openNext, showFileName,
+  listenForFiles, nextRun, openNext, runEnds, showFileName,
 } from './files.js';
 import { listenForGrids, offerGrids } from './grids.js';
 import { listenForInput, nextInput, queue } from './input.js';
@@ -77,6 +77,7 @@ const page = {
   nextInput,
   nextRun,
   runName() { return session.run.name; },
+  runEnds,
   // Whether this run goes on where the last one ended (after a save of the same file).
   runGoesOn() { return session.run.goesOn === true; },
   // The title of a failure's message box; its lines are on the page already.

@@ -51,6 +51,8 @@ EM_JS(void, page_show_title, (const char* title), { Module.page.showTitle(UTF8To
 
 EM_JS(int, page_status_hidden, (), { return Module.page.statusHidden() ? 1 : 0; });
 
+EM_JS(int, page_ends_run, (), { return Module.page.runEnds() ? 1 : 0; });
+
 EM_JS(int, page_continues_session, (), { return Module.page.runGoesOn() ? 1 : 0; });
 
 EM_JS(int, page_run_name_size, (), { return lengthBytesUTF8(Module.page.runName()); });
@@ -96,6 +98,9 @@ class PageBackend final : public Backend {
                    rect.bottom_px);
     }
     if (!frame.changed.empty()) page_frame_shown();
+    // The page ends the run itself (to open another file): as after a
+    // request to quit, every input is Esc, which also answers any box.
+    if (page_ends_run() != 0) return Input::key(esc_key_code);
     return unpack_input(page_next_input());
   }
   // Full screen hides the status line.

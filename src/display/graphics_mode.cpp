@@ -1,7 +1,8 @@
 // Switching graphics mode on and off for the run: the built-in display
 // driver (the backend chosen on the command line) is registered, then the
 // screen starts all black; at the end the screenshot, if one was asked for,
-// is taken before the screen goes away.
+// is taken before the screen goes away (take_screenshot alone, for a run
+// that still has something to show on the screen).
 #include "display/graphics_mode.h"
 
 #include <string>
@@ -23,12 +24,16 @@ std::int16_t start_graphics() {
   return 0;
 }
 
-// -1 when the screenshot asked for could not be saved.
-std::int16_t stop_graphics() {
+std::int16_t take_screenshot() {
   std::string reason;
   const bool shot =
       screen.settings.screenshot_path.empty() || save_chart_picture(screen.settings.screenshot_path, reason);
   if (!reason.empty()) os::explain(reason);
-  closegraph();
   return shot ? 0 : -1;
+}
+
+std::int16_t stop_graphics() {
+  const std::int16_t shot = take_screenshot();
+  closegraph();
+  return shot;
 }

@@ -219,10 +219,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_editor_acts(const std::uint8_t
 
 int main() {
   os::use_usual_file_mask();
+  screen.settings.web_page = true;
   int exit_code = -1;
   for (;;) {
     const std::vector<std::string> words = page_next_run(exit_code);
     editing.carry_over = exit_code == exit_ok && page_run_goes_on();
+    // The note is the run's own: a file saved as codes has none any more.
+    screen.settings.session_note.clear();
     exit_code = run_sequence(words);
   }
 }

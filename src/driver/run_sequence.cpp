@@ -11,6 +11,7 @@
 
 #include "display/chart.h"
 #include "display/graphics_mode.h"
+#include "display/screen_box.h"
 #include "driver/exit_codes.h"
 #include "driver/options.h"
 #include "editor/editing_loop.h"
@@ -68,8 +69,8 @@ std::optional<int> one_name_on_an_existing_file() {
   if (screen.settings.display == DisplayKind::window) {
     const DesktopQuestion question = {
         os::as_shown("morvilka: " + ofile + " exists"),
-        os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " + ofile +
-                     " as " + two_names + " does; Esc leaves it untouched."),
+        os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.") + "\nEnter edits " +
+            os::as_shown(ofile + " as " + two_names) + " does; Esc leaves it untouched.",
         "Edit it", "Leave it"};
     bool edit = false;
     std::string reason;
@@ -84,19 +85,36 @@ std::optional<int> one_name_on_an_existing_file() {
   return exit_save_failed;
 }
 
+constexpr int enter_key_code = 13;
+
+// A question of two answers in a box over the chart: it stays until Enter
+// or Esc, or one of its buttons, answers it. True for Enter.
+bool asked_in_box(const DesktopQuestion& question) {
+  const ScreenBox box{question.title, question.text,
+                      {BoxButton{question.enter_label + " (Enter)", {enter_key_code}},
+                       BoxButton{question.esc_label + " (Esc)", {esc_key_code}}}};
+  for (;;) {
+    const BoxAnswer answer = ask_in_box(box);
+    if (answer.button) return *answer.button == 0;
+  }
+}
+
 // In a window session, before the first save over a file that does not look
-// like a position file (a table or a picture opened by mistake): a box asks.
-// True to save (Enter, or no box to ask in: the save keeps a copy anyway);
-// false when the user keeps the file as it is (Esc).
-bool may_save_over_a_file_that_is_none() try {
-  if (screen.settings.display != DisplayKind::window) return true;
+// like a position file (a table or a picture opened by mistake): a box asks,
+// over the chart when `on_screen`, else on the desktop. True to save (Enter,
+// or no box to ask in: the save keeps a copy anyway); false when the user
+// keeps the file as it is (Esc). The page asks its own question
+// (page_may_save).
+bool may_save_over_a_file_that_is_none(bool on_screen) try {
+  if (screen.settings.display != DisplayKind::window || screen.settings.web_page) return true;
   const std::string copied = output_copied_before_save();
   if (copied.empty()) return true;
-  const DesktopQuestion question = {
-      os::as_shown("morvilka: save over " + ofile + "?"),
-      os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
-                            "copy beside it; Esc leaves it untouched and puts the codes in a rescue file."),
-      "Save over it", "Leave it"};
+  // Shown as the messages show names; the line break is the text's own.
+  const std::string text = os::as_shown(copied) +
+                           ".\nEnter saves the codes over it and keeps its whole old content in a copy beside it; "
+                           "Esc leaves it untouched and puts the codes in a rescue file.";
+  DesktopQuestion question = {os::as_shown("morvilka: save over " + ofile + "?"), text, "Save over it", "Leave it"};
+  if (on_screen) return asked_in_box(question);
   bool save = true;
   std::string reason;
   if (!ask_on_desktop(question, save, reason)) {
@@ -107,6 +125,44 @@ bool may_save_over_a_file_that_is_none() try {
 } catch (const std::bad_alloc&) {
   // No memory to ask: the save goes on, and keeps its copy.
   return true;
+}
+
+// The page, at Esc, before the first save over a file that does not look
+// like a position file: a box over the chart asks. The page never writes
+// over the user's file, it hands the browser a download; so Enter and Esc
+// save, as Esc always does, and N or any other key goes on editing. True to
+// save. Asked once in a session: what the page saved is the program's own.
+bool page_may_save() {
+  if (editing.save_over_allowed) return true;
+  const std::string copied = output_copied_before_save();
+  if (copied.empty()) return true;
+  const ScreenBox box{os::as_shown("Save " + ofile + "?"),
+                      os::as_shown(copied) +
+                          ".\nEnter or Esc saves the codes, which the page hands to the browser as a download; any "
+                          "other key goes on editing. The file on your disk stays as it is either way: the page "
+                          "never writes over it.",
+                      {BoxButton{"Save (Enter, Esc)", {enter_key_code, esc_key_code}},
+                       BoxButton{"Go on editing (N)", {'N', 'n'}}}};
+  editing.save_over_allowed = ask_in_box(box).button == 0;
+  return editing.save_over_allowed;
+}
+
+// What a failed save said (`said`, the messages it kept), titled with the
+// file that was not saved: in a box over the chart when `on_screen` (any key
+// closes it), else on the desktop once the window has closed.
+void tell_the_failed_save(std::string_view said, bool on_screen) try {
+  const std::string title = os::as_shown("morvilka: the codes were not saved to " + ofile);
+  if (on_screen) {
+    while (said.ends_with('\n')) said.remove_suffix(1);
+    ask_in_box({title, std::string(said) + "\nAny key closes this box.", {BoxButton{"Close (Enter)", {enter_key_code}}}});
+    return;
+  }
+  std::string reason;
+  if (!show_desktop_message_if_window(title, std::string(said), reason)) {
+    os::explain("cannot show the message on the desktop either: " + reason);
+  }
+} catch (const std::bad_alloc&) {
+  os::explain("out of memory: no message box shown");
 }
 
 }  // namespace
@@ -199,19 +255,28 @@ int run_sequence(const std::vector<std::string>& words) {
   try {
     compute_screen_offsets();
     draw_chart();
-    leave_unsaved = editing_loop() == editing_leaves_unsaved;
+    // In the page, the answer to the question before a save can be to go on editing.
+    do {
+      leave_unsaved = editing_loop() == editing_leaves_unsaved;
+    } while (!leave_unsaved && screen.settings.web_page && !page_may_save());
     if (fault_injected("editing")) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     out_of_memory = true;
     os::note("morvilka: out of memory while editing; the codes set so far go to a rescue file\n");
   }
+  // In full screen the window's title cannot be seen, and a box on the
+  // desktop could open behind the window: what the save asks and says then
+  // comes in a box over the chart, and the window closes after it.
+  bool end_on_screen = !out_of_memory && !leave_unsaved && screen.settings.display == DisplayKind::window &&
+                       !screen.settings.web_page && status_hidden();
   // From here on, running out of memory must not cost the codes: the
   // screenshot and the message box give way to the save.
   bool shot = false;
   try {
-    shot = stop_graphics() == 0;
+    shot = (end_on_screen ? take_screenshot() : stop_graphics()) == 0;
   } catch (const std::bad_alloc&) {
     closegraph();
+    end_on_screen = false;
     os::explain("out of memory at the end of the editing; no screenshot taken");
   }
   if (out_of_memory) {
@@ -225,25 +290,16 @@ int run_sequence(const std::vector<std::string>& words) {
     return exit_left_unsaved;
   }
   // A failed save is no success: the codes went to a rescue file instead.
-  // What the save says is shown again on the desktop, for a session that
-  // may have no terminal.
+  // What the save says is shown again in a box, for a session that may have
+  // no terminal.
   const os::KeptMessages save_messages;
-  const bool saves_over_the_file = may_save_over_a_file_that_is_none();
+  const bool saves_over_the_file = may_save_over_a_file_that_is_none(end_on_screen);
   const bool saved = saves_over_the_file ? write_position_file() == 0
                                          : rescue_position_file(ofile + " was left as it was, as asked") == 0;
   // The codes are safe; a sidecar that could not be saved has said why.
   const bool noted = !saved || !saves_over_the_file || write_sidecar() == 0;
-  if (!saved) {
-    try {
-      std::string reason;
-      const std::string title = os::as_shown("morvilka: the codes were not saved to " + ofile);
-      if (!show_desktop_message_if_window(title, save_messages.text(), reason)) {
-        os::explain("cannot show the message on the desktop either: " + reason);
-      }
-    } catch (const std::bad_alloc&) {
-      os::explain("out of memory: no message box shown");
-    }
-  }
+  if (!saved) tell_the_failed_save(save_messages.text(), end_on_screen);
+  if (end_on_screen) closegraph();
 
   release_shared_state();
   if (!saved || !noted) return exit_save_failed;

@@ -44,6 +44,11 @@ struct ScreenSettings {
   // not read, an output that is kept): shown in a box where the title cannot be seen.
   std::string session_note;
   bool note_first = false;        // the note comes in a box when the editing starts, too
+  // The web page: no box opens on the desktop, so what the end of a session
+  // asks or says comes over the chart; and the file edited is the page's own
+  // copy of the user's, which a save hands to the browser as a download,
+  // leaving the user's file as it was.
+  bool web_page = false;
 };
 
 struct Screen {

@@ -7,7 +7,9 @@
 // A file edited in place with no code changed is not written at all. A save
 // never loses what it did not write: what follows the 190 codes of a position
 // file stays as it is, and a file that is no position file (a picture or a
-// table opened by mistake) is first copied beside itself.
+// table opened by mistake) is first copied beside itself (in the page, which
+// edits its own copy of the user's file, the messages say that the file on
+// the user's disk stays as it is).
 // Each message of a failed open, read or save is followed by a line on
 // standard error that says why.
 #include "model/position_file.h"
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <utility>
 
+#include "graphics/graphics.h"
 #include "model/shared_state.h"
 #include "os/readers.h"
 #include "os/report.h"
@@ -242,7 +245,8 @@ std::int16_t read_position_file() {
     const OldOutput old = examine_output();
     if (old.identity && !old.is_pattern) {
       give_notice(ifile + " does not look like a position file" + old.looks_like_in_brackets() +
-                  "; a save first keeps its whole content in a copy beside it");
+                  (screen.settings.web_page ? "; a save asks first, and the file on your disk stays as it is"
+                                            : "; a save first keeps its whole content in a copy beside it"));
     }
   }
   return 0;
@@ -289,9 +293,14 @@ std::int16_t write_position_file() {
     if (old.identity && !old.is_pattern) rules.copy_old_to = &copy_path;
     if (old.is_pattern && old.size_bytes > position_count) rules.keep_old_bytes_from = position_count;
     const os::SaveResult result = os::save_file(ofile, encoded.view(), rules, error);
+    // The page's copy lies in its memory, out of the user's reach; what the
+    // user has is the file on their disk, which the page never writes.
     if (!copy_path.empty()) {
       os::explain("the old content of " + ofile + ", which does not look like a position file" +
-                  old.looks_like_in_brackets() + ", is kept in " + copy_path);
+                  old.looks_like_in_brackets() +
+                  (screen.settings.web_page ? ", stays as it is in the file on your disk: the page hands the codes "
+                                              "to the browser as a download, and never writes over that file"
+                                            : ", is kept in " + copy_path));
     }
     if (result == os::SaveResult::saved) {
       // A file of the save's own that could not be removed again.

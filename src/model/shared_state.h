@@ -102,6 +102,9 @@ struct EditingState {
   // memory could not even be reported.
   std::vector<CodeChange> changes;
   std::size_t changes_in_effect = 0;     // the rest were undone and can be redone
+  // The page: the user let a save go over a file that does not look like a
+  // position file; the session's later saves, over what it saved, do not ask.
+  bool save_over_allowed = false;
   // Set before a run that goes on with this session (the page, after its
   // save): the next allocate_shared_state keeps the position and history.
   bool carry_over = false;

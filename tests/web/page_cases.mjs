@@ -4,7 +4,8 @@
 // prompt and the restore from local storage (one set per file of each tab,
 // an offer gone once another tab took it), storage the browser refuses, file
 // names the page must hold apart, downloads the browser refuses and the save
-// dialog, an empty and an unreadable file, undo and redo, leaving without
+// dialog, an empty and an unreadable file, a file that is no pattern (a box
+// asks before its first save), undo and redo, leaving without
 // saving, Picture and Table, the keypad with NumLock on and off, Esc in full
 // screen, the browser's own shortcuts, and that the page loads nothing from
 // anywhere else. pageTests(engine) defines them all for one browser;
@@ -17,9 +18,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  assertCanvasIs, canvasRgb, digit, downloaded, dragFile, engineTests, keyCodes, nativeBinary, nativeRun, noSaveDialog,
-  openPage, pagePoint, pressWithControl, repoDir, savesAsNative, scratchCopy, scratchDir, shownMessages, waitForKeyWait,
-  waitForMessage,
+  assertCanvasIs, canvasRgb, digit, downloaded, dragFile, engineTests, firstDifference, keyCodes, nativeBinary,
+  nativeRun, noSaveDialog, openPage, pagePoint, pressWithControl, repoDir, savesAsNative, scratchCopy, scratchDir,
+  shownMessages, waitForKeyWait, waitForMessage,
 } from './support.mjs';
 
 export function pageTests(engine) {
@@ -28,8 +29,10 @@ export function pageTests(engine) {
 
   const { esc, plus, minus, undo, redo } = keyCodes;
 
-  // A file with every type, codes no type has, and a short tail.
-  const sampleBytes = Buffer.from('0123456' + '6543210' + '7?/' + '1'.repeat(150));
+  // A pattern with every type and codes no type has.
+  const sampleBytes = Buffer.from('0123456' + '6543210' + '789' + '1'.repeat(173));
+  // A file that does not look like a pattern: codes no digit gives, and too short.
+  const notPatternBytes = Buffer.from('0123456' + '6543210' + '7?/' + '1'.repeat(150));
 
   // Puppeteer key names and the codes the window sends for them.
   const typedKeys = [
@@ -134,6 +137,63 @@ export function pageTests(engine) {
     const second = await downloaded(dir, 'SAMPLE.DAT');
     const savedText = saved.toString('latin1');
     assert.equal(second.toString('latin1'), `${savedText.slice(0, 14)}2${savedText.slice(15)}`);
+    await page.close();
+  });
+
+  // A page with downloads of their own, on ODD.DAT (notPatternBytes) opened
+  // with the chooser and changed by a 3; `dir` holds ODD.DAT for a native
+  // run, `pageDir` the chooser's files.
+  async function openNotPatternAndChange(name) {
+    const dir = scratchDir(name);
+    const pageDir = scratchDir(`${name}-page`);
+    const downloads = scratchDir(`${name}-downloads`);
+    fs.writeFileSync(path.join(pageDir, 'ODD.DAT'), notPatternBytes);
+    fs.writeFileSync(path.join(dir, 'ODD.DAT'), notPatternBytes);
+    const page = await openPage(session.browser, session.site.origin, downloads);
+    page.on('dialog', (dialog) => dialog.accept());
+    await openThroughChooser(page, path.join(pageDir, 'ODD.DAT'));
+    await typeKeys(page, [['3', [digit(3)]]]);
+    return { dir, pageDir, downloads, page };
+  }
+
+  test('a file that is no pattern: Esc asks in a box first, another key goes on editing, Enter saves', async () => {
+    const { dir, downloads, page } = await openNotPatternAndChange('not-pattern');
+    const native = nativeRun(dir, ['ODD.DAT', 'ODD.DAT'], [digit(3)]);
+    const askedFirst = async (what) => {
+      await page.keyboard.press('Escape');
+      await waitForKeyWait(page);
+      assert.notEqual(firstDifference(await canvasRgb(page), native.picture.rgb), null, `${what}: no box`);
+      assert.deepEqual(fs.readdirSync(downloads), [], `${what}: something was downloaded`);
+    };
+    await askedFirst('the first Esc');
+    await page.keyboard.press('n');
+    await waitForKeyWait(page);
+    await assertCanvasIs(page, native, 'after the box, the chart as it was');
+    await askedFirst('the second Esc');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await downloaded(downloads, 'ODD.DAT'), fs.readFileSync(path.join(dir, 'ODD.DAT')));
+    // The page's lines say that the file on the disk stays, and name no path of the page's memory.
+    const lines = await page.$eval('#messages', (element) => element.textContent);
+    assert.match(lines, /stays as it is in the file on your disk/);
+    assert.doesNotMatch(lines, /\/files\/|morvilka-old/);
+    // Once let through, the session's next save does not ask again.
+    await waitForKeyWait(page);
+    fs.unlinkSync(path.join(downloads, 'ODD.DAT'));
+    await typeKeys(page, [['4', [digit(4)]]]);
+    await page.keyboard.press('Escape');
+    assert.equal((await downloaded(downloads, 'ODD.DAT'))[1], '4'.charCodeAt(0));
+    await page.close();
+  });
+
+  test('a file that is no pattern, changed, then another file opened: it opens, with its own title, and nothing is downloaded', async () => {
+    const { dir, pageDir, downloads, page } = await openNotPatternAndChange('not-pattern-leave');
+    fs.writeFileSync(path.join(pageDir, 'OTHER.DAT'), sampleBytes);
+    await openThroughChooser(page, path.join(pageDir, 'OTHER.DAT'));
+    fs.writeFileSync(path.join(dir, 'OTHER.DAT'), sampleBytes);
+    await assertCanvasIs(page, nativeRun(dir, ['OTHER.DAT', 'OTHER.DAT'], []), 'the file opened');
+    assert.deepEqual(fs.readdirSync(downloads), [], 'the file left was downloaded');
+    // The title's note was the file's that was left.
+    assert.equal(await page.title(), 'morvilka - OTHER.DAT');
     await page.close();
   });
 

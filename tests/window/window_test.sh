@@ -42,6 +42,10 @@
 #            window shows what it showed before, pixel for pixel; Esc in the
 #            box saves; Ctrl+Q twice leaves unsaved; a kept output's note
 #            shows in a box on entering full screen
+#   screen-save in full screen, with a window manager: what the save asks
+#            and says comes in a box over the chart before the window closes:
+#            a failed save and its rescue file, Enter ends with exit code 2;
+#            the question before the save over a table, Enter saves
 #   fit      --scale=fit: the largest window with the chart's shape, smooth
 #   shrunk   a window made smaller than the chart by hand keeps every line
 #   screen   the window opens on the screen that DISPLAY names
@@ -53,8 +57,8 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title title-eye title-kept title-notes save-over leave box box-widths launcher
-  sizes frame fullscreen screen-box fit shrunk screen destroyed lost display)
+cases=(keys pointer capture close signals icon title title-eye title-kept title-notes save-over leave box box-widths
+  launcher sizes frame fullscreen screen-box screen-save fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -876,6 +880,69 @@ case_screen_box() {
   xdotool key ctrl+q ctrl+q || fail "screen-box-note: xdotool failed"
   expect_exit_0 screen-box-note 4
   [ "$(cat "$case_dir/work/OUT.DAT")" = 1111 ] || fail "screen-box-note: OUT.DAT was changed"
+}
+
+# Case screen-save: Esc in full screen with a save that fails (into a folder
+# that does not exist). The box shows over the chart while the window is
+# still there, no box opens on the desktop, and the program waits for it;
+# Enter ends the run as a failed save ends it. Then a table changed in full
+# screen: its note comes in a box first (Enter closes it); Esc asks in a box
+# before the save over it, another key leaves the question there, and Enter
+# saves, keeping the old content beside it.
+# Checks that the window still shows, with a box over what before.ppm holds,
+# and that the desktop has no box titled $2.
+expect_box_on_screen() {
+  local name=$1 desktop_title=$2 area=""
+  capture_window "$name"
+  area=$(python3 "$changed_area" "$case_dir/before.ppm" "$case_dir/capture.ppm") ||
+    fail "$name: cannot compare the captures"
+  [ "$area" != none ] || fail "$name: no box over the chart"
+  [ "$(window_geometry)" = "0,0,1280,1024" ] || fail "$name: the window left full screen: $(window_geometry)"
+  ! xwininfo -root -tree | grep -qF "\"$desktop_title\": (" || fail "$name: a box opened on the desktop"
+  still_running "$program_pid" || fail "$name: the program did not wait for the box"
+  cp "$case_dir/capture.ppm" "$case_dir/box.ppm"
+}
+
+case_screen_save() {
+  local before=""
+  start_xvfb 1280x1024
+  export DISPLAY="$started_display"
+  start_openbox screen-save
+  start_program screen-save no-such-folder/OUT.DAT
+  xdotool key 3 F11 || fail "screen-save: xdotool failed"
+  wait_for_geometry screen-save "0,0,1280,1024"
+  capture_window screen-save
+  mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
+  xdotool key Escape || fail "screen-save: xdotool failed"
+  expect_box_on_screen screen-save "morvilka: the codes were not saved to no-such-folder/OUT.DAT"
+  grep -q "^The codes were saved to $XDG_STATE_HOME/morvilka/morvilka-rescue-[A-Za-z0-9]\{6\}\.dat instead" \
+    "$case_dir/stderr" || fail "screen-save: standard error does not name the rescue file: $(cat "$case_dir/stderr")"
+  xdotool key Return || fail "screen-save: xdotool failed"
+  expect_exit_0 screen-save 2
+  [ "$(cat "$XDG_STATE_HOME"/morvilka/morvilka-rescue-*.dat)" = "3$(printf '%0189d' 0)" ] ||
+    fail "screen-save: the rescue file does not hold the codes typed"
+
+  mkdir -p "$scratch/screen-save-over/work"
+  printf 'record,type\n0,1\n%0200d' 0 >"$scratch/screen-save-over/work/POS.DAT"
+  before=$(cat "$scratch/screen-save-over/work/POS.DAT")
+  start_program screen-save-over POS.DAT POS.DAT
+  xdotool key F11 || fail "screen-save-over: xdotool failed"
+  wait_for_geometry screen-save-over "0,0,1280,1024"
+  wait_until_waiting_for_key screen-save-over
+  xdotool key Return || fail "screen-save-over: xdotool failed"
+  capture_window screen-save-over
+  mv "$case_dir/capture.ppm" "$case_dir/before.ppm"
+  xdotool key 3 Escape || fail "screen-save-over: xdotool failed"
+  expect_box_on_screen screen-save-over "morvilka: save over POS.DAT?"
+  mv "$case_dir/box.ppm" "$case_dir/asked.ppm"
+  xdotool key 5 || fail "screen-save-over: xdotool failed"
+  capture_window screen-save-over
+  [ "$(python3 "$changed_area" "$case_dir/asked.ppm" "$case_dir/capture.ppm")" = none ] ||
+    fail "screen-save-over: another key changed the question"
+  xdotool key Return || fail "screen-save-over: xdotool failed"
+  expect_exit_0 screen-save-over
+  [ "$(cat "$case_dir/work/POS.DAT.morvilka-old")" = "$before" ] || fail "screen-save-over: no copy of the old content"
+  [ "$(head -c 1 "$case_dir/work/POS.DAT")" = 3 ] || fail "screen-save-over: Enter did not save"
 }
 
 # Case fit: --scale=fit on a 1366x768 screen takes the largest window with the
