@@ -25,10 +25,11 @@ export function startPalettes() {
   showInPalette(palettes.known.get(palettes.shown));
 }
 
-// The palette menu, which the first chart does not wait for.
+// The palette menu and the legend's squares, which the first chart does not wait for.
 export function offerPaletteMenu() {
   for (const name of palettes.known.keys()) paletteChoice.add(new Option(name, name));
   paletteChoice.value = palettes.shown;
+  showLegendPalette(palettes.known.get(palettes.shown));
   storage.set(paletteStorageKey, palettes.shown);
 }
 

@@ -543,7 +543,8 @@ bool copy_old_beside(int old_fd, const struct stat& old, const std::string& path
   const auto mode = static_cast<mode_t>(old.st_mode & 0666U);
   constexpr int most_numbers = 99;
   for (int number = 1; number <= most_numbers; ++number) {
-    const std::string name = path + ".morvilka-old" + (number == 1 ? std::string() : "-" + std::to_string(number));
+    std::string name = path + ".morvilka-old";
+    if (number > 1) name.append("-").append(std::to_string(number));
     UniqueFd copy(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
     if (!copy.valid() && errno == EEXIST) continue;
     if (!copy.valid()) break;

@@ -636,8 +636,8 @@ export function reachTests(engine) {
       await Promise.all([newTab.waitForNavigation(), newTab.click('#update button')]);
       await waitForKeyWait(newTab);
       assert.ok(await newTab.evaluate(() => window.secondBuild === true), 'the new tab runs the new build');
-      assert.deepEqual((await copies(newTab)).toSorted(), [`morvilka-page-${newBuild}`, `morvilka-page-${oldBuild}`]
-        .toSorted());
+      assert.deepEqual([...await copies(newTab)].sort(), [`morvilka-page-${newBuild}`, `morvilka-page-${oldBuild}`]
+        .sort());
       assert.equal(await pageScript(oldTab, oldBuild), oldScript, 'the old tab\'s page.js is its build\'s');
 
       // The server's page.js is the second build's, but the site names a third.
