@@ -14,6 +14,7 @@
 //   storage.js   local storage, where the browser allows it
 //   figures.js   the palette menu, the Picture and Table buttons
 //   grids.js     the standard grids a new file may start from
+//   imports.js   a table imported as a new file, and its report
 //   offline.js   the service worker (sw.js) for offline use
 // Everything is private to the modules but the object Module, where the
 // program's runtime looks.
@@ -23,6 +24,7 @@ import {
   listenForFiles, nextRun, openNext, showFileName,
 } from './files.js';
 import { listenForGrids, offerGrids } from './grids.js';
+import { listenForImports } from './imports.js';
 import { listenForInput, nextInput, queue } from './input.js';
 import { listenForNotice, showMessage } from './messages.js';
 import { keepForOffline } from './offline.js';
@@ -107,6 +109,7 @@ listenForNotice();
 listenForFiles();
 listenForFigures();
 listenForGrids();
+listenForImports();
 listenForLeaving();
 window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram(window.Module);

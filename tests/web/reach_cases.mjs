@@ -64,7 +64,7 @@ export function reachTests(engine) {
     await waitForKeyWait(page);
     await page.waitForSelector('#restore .offer');
     assert.deepEqual(await focusedControl(page), { id: 'screen', ring: true }, 'the chart has the focus at first');
-    const order = ['open', 'save', 'picture', 'table', 'grid', 'palette', 'size', 'BUTTON', 'BUTTON', 'screen'];
+    const order = ['open', 'save', 'picture', 'table', 'grid', 'import-show', 'palette', 'size', 'BUTTON', 'BUTTON', 'screen'];
     const backwards = [];
     for (let step = 0; step < order.length - 1; ++step) {
       await press(page, 'Tab', true);
