@@ -1,14 +1,17 @@
 // The web page's figures beside their floors (bench/web_floor.html, the
 // least a page must do) and their targets, in one run where the page and
-// its floor take turns: load to the first complete chart against a page that
-// fetches one frame and paints it; key to the end of the page's key handling
-// (from the key event to the frame drawn and its bookkeeping, where the
-// browser may paint) against a page that paints only the changed area, and,
-// for what the spoken status line costs, against one that also says a line
-// of status in a live region; for what the page's own markup costs, the
-// load floor again inside it; the size of what the page loads; and the
-// reload with the server gone, from the service worker's copy. Run by bench/web_page.sh, which builds the page
-// and installs puppeteer-core.
+// its floor take turns, each measured as a user sees it and the same way in
+// both (seenOnScreen below): the first visit (a new browser profile: nothing
+// cached, no service worker) to the first painted chart, against a page that
+// fetches one frame and paints it; the repeat visit (a reload) to the same;
+// and a key to the next painted frame, against a page that paints only the
+// changed area. Then, as diagnostics with no target of their own: a key's
+// handling alone (the page's own count, from the key event to where the
+// browser may paint), beside the floor's handler; what the spoken status line
+// costs (a floor that also says a line of status in a live region); the load
+// floor inside the page's own markup; the reload with the server gone, from
+// the service worker's copy; the size of what the page loads. Run by
+// bench/web_page.sh, which builds the page and installs puppeteer-core.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -36,11 +39,13 @@ const colours = Buffer.alloc(48);
 picture.palette.copy(colours, 0, 0, 48);
 fs.writeFileSync(path.join(served, 'floor-frame.bin'), Buffer.concat([colours, picture.indices]));
 // The load floor in the page's own markup and style: its index.html with the
-// floor's script in place of its own, and nothing preloaded.
+// floor's script in place of its own, nothing preloaded, and no policy that
+// would refuse the floor's inline script.
 const floorHtml = fs.readFileSync(path.join(benchDir, 'web_floor.html'), 'utf8');
 const floorScript = floorHtml.slice(floorHtml.indexOf('<script>'), floorHtml.indexOf('</script>') + '</script>'.length);
 const pageHtml = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8')
-  .replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, '');
+  .replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, '')
+  .replace(/<meta http-equiv="Content-Security-Policy"[^>]*>/, '');
 if (pageHtml.includes('<script') || !pageHtml.includes('</body>')) throw new Error('index.html has changed its shape');
 fs.writeFileSync(path.join(served, 'floor-in-page.html'), pageHtml.replace('</body>', `${floorScript}\n</body>`));
 const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
@@ -49,51 +54,117 @@ const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSyn
 // does performance.now() count in microseconds (5 us in Chromium) rather
 // than in steps of 0.1 ms, too coarse for a key's handling.
 const isolated = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
+// What a user sees, measured alike in the page and in every floor, from
+// before any script of theirs runs: a frame shows a change made before its
+// rendering step begins (requestAnimationFrame), and it has been painted when
+// a task posted from that step runs. window.seen.firstPaintedAt is the time
+// from the start of the visit to the paint of the first frame with the chart
+// drawn (`drawn` names how the page tells: 'page' or 'floor');
+// window.seen.keyToPaintMs, for each key, from its event to the paint of the
+// next frame.
+function seenOnScreen(drawn) {
+  const isDrawn = drawn === 'page' ? () => (window.Module?.page?.timing?.firstFrameAt ?? 0) > 0
+    : () => window.paintedAt > 0;
+  window.seen = { firstPaintedAt: 0, keyToPaintMs: [] };
+  const afterNextPaint = (callback) => requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => callback(performance.now());
+    channel.port2.postMessage(0);
+  });
+  const watch = () => requestAnimationFrame(() => {
+    if (!isDrawn()) {
+      watch();
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => { window.seen.firstPaintedAt = performance.now(); };
+    channel.port2.postMessage(0);
+  });
+  watch();
+  window.addEventListener('keydown', (event) => {
+    afterNextPaint((paintedAt) => window.seen.keyToPaintMs.push(paintedAt - event.timeStamp));
+  }, true);
+}
+
 const site = await serveSite(served, isolated);
 const browser = await launchBrowser();
+const painted = (page) => page.waitForFunction(() => window.seen?.firstPaintedAt > 0, { timeout: 20000 });
 try {
   const dir = scratchDir('bench');
-  const page = await openPage(browser, site.origin, dir);
-  const floor = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor.html?load` });
-  await floor.waitForFunction(() => window.paintedAt > 0);
-  const floorInPage = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor-in-page.html?load` });
-  await floorInPage.waitForFunction(() => window.paintedAt > 0);
-  const speakingFloor = await openPage(browser, site.origin, dir, { url: `${site.origin}/floor.html?status` });
-  await speakingFloor.waitForFunction(() => window.paintedAt > 0);
+  // A page of the site, or a floor, in a browser context of its own (no
+  // cache, no service worker yet), measured by seenOnScreen; resolves once
+  // its first chart is painted.
+  const opened = async (drawn, url) => {
+    const context = await browser.createBrowserContext({
+      downloadBehavior: { policy: 'allow', downloadPath: dir },
+    });
+    const page = await context.newPage();
+    await page.setViewport({ width: 1300, height: 1040 });
+    await page.evaluateOnNewDocument(seenOnScreen, drawn);
+    await page.bringToFront();
+    await page.goto(url);
+    await painted(page);
+    return page;
+  };
+  // The first visit: a new context each time, so nothing is cached.
+  const firstVisitMs = [];
+  const floorFirstVisitMs = [];
+  for (let i = 0; i < loads; ++i) {
+    for (const [drawn, url, times] of [['page', `${site.origin}/`, firstVisitMs],
+      ['floor', `${site.origin}/floor.html?load`, floorFirstVisitMs]]) {
+      const visited = await opened(drawn, url);
+      times.push(await visited.evaluate(() => window.seen.firstPaintedAt));
+      await visited.browserContext().close();
+    }
+  }
+
+  const page = await opened('page', `${site.origin}/`);
+  await waitForKeyWait(page);
+  const floor = await opened('floor', `${site.origin}/floor.html?load`);
+  const floorInPage = await opened('floor', `${site.origin}/floor-in-page.html?load`);
+  const speakingFloor = await opened('floor', `${site.origin}/floor.html?status`);
   if (!await page.evaluate(() => window.crossOriginIsolated) || !await floor.evaluate(() => window.crossOriginIsolated)) {
     throw new Error('the page and its floor are not cross-origin isolated, so their clocks are coarse');
   }
 
-  const firstFrameMs = [];
-  const floorLoadMs = [];
+  // The repeat visit: a reload, with the service worker's copy and the cache.
+  const repeatVisitMs = [];
+  const floorRepeatVisitMs = [];
   const floorInPageLoadMs = [];
   for (let i = 0; i < loads; ++i) {
-    await page.reload();
-    await waitForKeyWait(page);
-    firstFrameMs.push(await page.evaluate(() => window.Module.page.timing.firstFrameAt));
-    for (const [floorPage, loadMs] of [[floor, floorLoadMs], [floorInPage, floorInPageLoadMs]]) {
-      await floorPage.reload();
-      await floorPage.waitForFunction(() => window.paintedAt > 0);
-      loadMs.push(await floorPage.evaluate(() => window.paintedAt));
+    for (const [visited, times] of [[page, repeatVisitMs], [floor, floorRepeatVisitMs],
+      [floorInPage, floorInPageLoadMs]]) {
+      await visited.bringToFront();
+      await visited.reload();
+      await painted(visited);
+      times.push(await visited.evaluate(() => window.seen.firstPaintedAt));
     }
+    await waitForKeyWait(page);
   }
   await floorInPage.close();
 
-  await page.evaluate(() => { window.Module.page.timing.keyToFrameMs = []; });
+  await page.evaluate(() => { window.Module.page.timing.keyToFrameMs = []; window.seen.keyToPaintMs = []; });
+  for (const floorPage of [floor, speakingFloor]) await floorPage.evaluate(() => { window.seen.keyToPaintMs = []; });
   const cycle = ['1', '2', '3', '+', '-', '4', '5', '6', '0', '+'];
   for (let i = 0; i < keys; i += keysATurn) {
     await page.bringToFront();
     for (let k = i; k < i + keysATurn; ++k) {
       await page.keyboard.press(cycle[k % cycle.length]);
       await waitForKeyWait(page);
+      await page.waitForFunction((count) => window.seen.keyToPaintMs.length >= count, {}, k + 1);
     }
     for (const floorPage of [floor, speakingFloor]) {
       await floorPage.bringToFront();
-      for (let k = i; k < i + keysATurn; ++k) await floorPage.keyboard.press(cycle[k % cycle.length]);
+      for (let k = i; k < i + keysATurn; ++k) {
+        await floorPage.keyboard.press(cycle[k % cycle.length]);
+        await floorPage.waitForFunction((count) => window.seen.keyToPaintMs.length >= count, {}, k + 1);
+      }
     }
   }
-  const keyToFrameMs = await page.evaluate(() => window.Module.page.timing.keyToFrameMs);
-  const floorKeyMs = await floor.evaluate(() => window.keyMs);
+  const keyToPaintMs = await page.evaluate(() => window.seen.keyToPaintMs);
+  const floorKeyToPaintMs = await floor.evaluate(() => window.seen.keyToPaintMs);
+  const handlingMs = await page.evaluate(() => window.Module.page.timing.keyToFrameMs);
+  const floorHandlingMs = await floor.evaluate(() => window.keyMs);
   const speakingFloorKeyMs = await speakingFloor.evaluate(() => window.keyMs);
   await page.close();
   await floor.close();
@@ -113,38 +184,42 @@ try {
   }
   await offline.close();
 
-  const ratio = (value, base) => value / base;
+  const floorBytes = ['floor.html', 'floor-frame.bin'].reduce((sum, name) => sum + fs.statSync(path.join(served, name)).size, 0);
+  // figure, unit, measured, floor, target ratio (or null), target value (or null)
   const rows = [
-    [`load to the first complete chart, median of ${loads}`, median(firstFrameMs), median(floorLoadMs), 1.2],
-    [`key to the end of its handling, p99 of ${keyToFrameMs.length}`, percentile(keyToFrameMs, 0.99),
-      percentile(floorKeyMs, 0.99), 1.2],
+    [`first visit to the first painted chart, median of ${loads}`, 'ms', median(firstVisitMs),
+      median(floorFirstVisitMs), 1.2, null],
+    [`repeat visit to the first painted chart, median of ${loads}`, 'ms', median(repeatVisitMs),
+      median(floorRepeatVisitMs), 1.2, null],
+    [`key to the next painted frame, median of ${keyToPaintMs.length}`, 'ms', median(keyToPaintMs),
+      median(floorKeyToPaintMs), 1.2, null],
+    [`key to the next painted frame, p99 of ${keyToPaintMs.length}`, 'ms', percentile(keyToPaintMs, 0.99),
+      percentile(floorKeyToPaintMs, 0.99), 1.2, null],
+    ['diagnostic: key handling only, median', 'ms', median(handlingMs), median(floorHandlingMs), null, null],
+    ['diagnostic: key handling only, p99', 'ms', percentile(handlingMs, 0.99), percentile(floorHandlingMs, 0.99),
+      null, null],
+    ['diagnostic: key handling p99 of the floor that also says its status', 'ms',
+      percentile(speakingFloorKeyMs, 0.99), percentile(floorHandlingMs, 0.99), null, null],
+    ['diagnostic: repeat visit of the floor inside the page\'s markup', 'ms', median(floorInPageLoadMs),
+      median(floorRepeatVisitMs), null, null],
+    [`reload with the server gone, median of ${offlineLoads} (floor: the floor's repeat visit)`, 'ms',
+      median(offlineMs), median(floorRepeatVisitMs), null, 300],
+    ['reload with the server gone, slowest', 'ms', Math.max(...offlineMs), median(floorRepeatVisitMs), null, 300],
+    ['all files of the page (floor: the floor\'s two files)', 'KB', siteBytes / 1000, floorBytes / 1000, null, 400],
   ];
   console.log('figure | measured | floor | ratio | target | met?');
-  for (const [figure, value, base, target] of rows) {
-    const times = ratio(value, base);
-    const met = times <= target ? 'yes' : 'NO';
-    const measured = `${value.toFixed(2)} ms | ${base.toFixed(2)} ms | ${times.toFixed(2)} x`;
-    console.log(`${figure} | ${measured} | <= ${target} x | ${met}`);
-  }
-  const plain = [
-    ['load of the floor inside the page\'s markup', median(floorInPageLoadMs), median(floorLoadMs), null],
-    ['load beside the floor inside the page\'s markup', median(firstFrameMs), median(floorInPageLoadMs), null],
-    ['key to the end of its handling, median', median(keyToFrameMs), median(floorKeyMs), null],
-    ['key p99 of the floor that also says its status', percentile(speakingFloorKeyMs, 0.99),
-      percentile(floorKeyMs, 0.99), null],
-    ['key p99 beside the floor that also says its status', percentile(keyToFrameMs, 0.99),
-      percentile(speakingFloorKeyMs, 0.99), null],
-    [`reload with the server gone, median of ${offlineLoads}`, median(offlineMs), null, 300],
-    ['reload with the server gone, slowest', Math.max(...offlineMs), null, 300],
-    ['all files of the page', siteBytes / 1000, null, 400],
-  ];
-  for (const [figure, value, base, target] of plain) {
-    const unit = figure.startsWith('all files') ? 'KB' : 'ms';
-    const floorText = base === null ? '-' : `${base.toFixed(2)} ${unit}`;
-    const ratioText = base === null ? '-' : `${ratio(value, base).toFixed(2)} x`;
-    const targetText = target === null ? '-' : `<= ${target} ${unit}`;
-    const met = target === null ? '-' : (value <= target ? 'yes' : 'NO');
-    console.log(`${figure} | ${value.toFixed(2)} ${unit} | ${floorText} | ${ratioText} | ${targetText} | ${met}`);
+  for (const [figure, unit, value, base, targetRatio, targetValue] of rows) {
+    const times = value / base;
+    let target = '- (diagnostic)';
+    let met = '-';
+    if (targetRatio !== null) {
+      target = `<= ${targetRatio} x`;
+      met = times <= targetRatio ? 'yes' : 'NO';
+    } else if (targetValue !== null) {
+      target = `<= ${targetValue} ${unit}`;
+      met = value <= targetValue ? 'yes' : 'NO';
+    }
+    console.log(`${figure} | ${value.toFixed(2)} ${unit} | ${base.toFixed(2)} ${unit} | ${times.toFixed(2)} x | ${target} | ${met}`);
   }
 } finally {
   await browser.close();

@@ -90,6 +90,16 @@ add_custom_target(morvilka_package_docs ALL
 
 install(TARGETS morvilka RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS morvilka-window morvilka-pdf LIBRARY DESTINATION "${MORVILKA_MODULE_INSTALL_DIR}")
+# A stripped install (the package's) also drops the compilers' .comment notes,
+# as Debian's own packaging does: they say nothing at run time.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(file \"${CMAKE_INSTALL_BINDIR}/morvilka\" \"${MORVILKA_MODULE_INSTALL_DIR}/morvilka-window.so\"
+                 \"${MORVILKA_MODULE_INSTALL_DIR}/morvilka-pdf.so\")
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 install(FILES "${morvilka_manual_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PROJECT_SOURCE_DIR}/docs/morvilka.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 foreach(icon_size_px 64 128)

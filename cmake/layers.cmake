@@ -9,8 +9,20 @@
 #   only the libraries it names, with undefined symbols refused, so a call into
 #   a layer above fails to link (where the linker can refuse undefined symbols:
 #   GNU-style linkers and Apple's; elsewhere that check is skipped).
+# The page's build has no shared objects, so it asks no linker; elsewhere the
+# probe is quiet and the configure log says in one line whether the check runs
+# (a probe's "Failed" reads as a failure of the build).
 include(CheckLinkerFlag)
-check_linker_flag(CXX "-Wl,--no-undefined" morvilka_linker_refuses_undefined)
+if(NOT EMSCRIPTEN)
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_linker_flag(CXX "-Wl,--no-undefined" morvilka_linker_refuses_undefined)
+  unset(CMAKE_REQUIRED_QUIET)
+  if(morvilka_linker_refuses_undefined OR APPLE)
+    message(STATUS "The layers' calls are checked at link time")
+  else()
+    message(STATUS "The layers' calls are not checked at link time: the linker cannot refuse undefined symbols")
+  endif()
+endif()
 
 # Stops configuring when a file of src/<folder> includes a folder that is
 # neither the folder itself nor one of the given layers or the layers below them.

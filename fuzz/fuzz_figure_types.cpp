@@ -1,7 +1,7 @@
 // Any bytes as a --types file: either problems, each on a line of the file,
 // or names that glibc's own UTF-8 decoder reads as text without control
-// characters, of at most the legend's room; and the figure drawn with them
-// escapes every name, so that each & in it begins an entity.
+// characters, of at most the longest name; and the figure drawn with them,
+// in either look, escapes every name, so that each & in it begins an entity.
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include "fuzz_support.h"
 #include "graphics/graphics.h"
 #include "model/screen_projection.h"
+#include "model/shared_state.h"
+#include "model/sidecar.h"
 
 namespace {
 
@@ -52,16 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!parsed.problems.empty()) return 0;
 
-  FigureSettings figure;
-  figure.type_names = parsed.names;
-  for (const std::string& name : parsed.names) {
+  sidecar.given = {};
+  for (std::size_t type_code = 0; type_code < parsed.names.size(); ++type_code) {
+    const std::string& name = parsed.names.at(type_code);
     const long chars = glibc_chars(name);
-    if (!name.empty() && (chars < 1 || chars > static_cast<long>(type_name_max_chars))) std::abort();
+    if (!name.empty() && (chars < 1 || chars > static_cast<long>(pattern_name_max_chars))) std::abort();
+    if (!name.empty()) sidecar.given.type_names.at(type_code) = name;
   }
-  const std::string svg = chart_svg(figure, vga_palette);
-  for (std::size_t at = svg.find('&'); at != std::string::npos; at = svg.find('&', at + 1)) {
-    const std::string_view rest = std::string_view(svg).substr(at);
-    if (!rest.starts_with("&amp;") && !rest.starts_with("&lt;") && !rest.starts_with("&gt;")) std::abort();
+  for (const FigureStyle style : {FigureStyle::print, FigureStyle::screen}) {
+    FigureSettings figure;
+    figure.style = style;
+    const std::string svg = chart_svg(figure, vga_palette, ifile, ofile);
+    for (std::size_t at = svg.find('&'); at != std::string::npos; at = svg.find('&', at + 1)) {
+      const std::string_view rest = std::string_view(svg).substr(at);
+      if (!rest.starts_with("&amp;") && !rest.starts_with("&lt;") && !rest.starts_with("&gt;") &&
+          !rest.starts_with("&quot;")) {
+        std::abort();
+      }
+    }
   }
   return 0;
 }

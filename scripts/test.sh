@@ -4,7 +4,8 @@
 # Stages, in order (each one runs even when an earlier one failed, so a single
 # run shows everything that is wrong):
 #   build     configure build/ (RelWithDebInfo), build everything, run ctest
-#   release   build-release/ as a packager builds it (Release, GCC), with the
+#   release   build-release/ as a packager builds it (Release, GCC, Debian's
+#             hardening flags), with the
 #             benchmarks compiled too so that they keep building; run ctest
 #   asan      build-asan/ with AddressSanitizer + UBSan (Debug, clang), run ctest
 #   tidy      clang-tidy over src/ with the checks in .clang-tidy
@@ -36,9 +37,31 @@ configure_once() {
   fi
 }
 
-# A run that found no test at all is a failure, not a pass.
+# Each test that a stage skipped, one line "TEST: REASON", for the summary.
+skipped_file=$(mktemp)
+trap 'rm -f "$skipped_file"' EXIT
+
+# The tests ctest skipped in build folder $1, with the reason each gave: the
+# line after GoogleTest's "Skipped", or a script's "SKIPPED: " line. Names
+# come from ctest's own list ($2, its output); reasons from its log.
+ctest_skips() {
+  sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$2" >"$1/skipped-tests"
+  awk 'NR == FNR { skipped[$0] = 1; next }
+    /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); after = 0; next }
+    !(name in skipped) { next }
+    after { print name ": " $0; after = 0; next }
+    / Skipped$/ { after = 1; next }
+    /^SKIPPED: / { reason = $0; sub(/^SKIPPED: /, "", reason); print name ": " reason }' \
+    "$1/skipped-tests" "$1/Testing/Temporary/LastTest.log"
+}
+
+# A run that found no test at all is a failure, not a pass. Skipped tests
+# are listed with their reasons and counted.
 run_ctest() {
-  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
+  local status=0
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" | tee "$1/ctest-output.log" || status=$?
+  ctest_skips "$1" "$1/ctest-output.log" | tee -a "$skipped_file" | sed 's/^/skipped: /'
+  return "$status"
 }
 
 stage_build() {
@@ -48,10 +71,17 @@ stage_build() {
 }
 
 # Release adds -O3, whose deeper inlining lets GCC see (and warn about) code
-# that RelWithDebInfo's -O2 does not.
+# that RelWithDebInfo's -O2 does not. The flags are a Debian packager's, with
+# all of Debian's hardening (dpkg-buildflags; CMake reads no CPPFLAGS, so the
+# preprocessor's go with the compiler's), which the package stage's lintian
+# checks for.
 stage_release() {
+  local CFLAGS="" CXXFLAGS="" CPPFLAGS="" LDFLAGS=""
+  eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh | grep -E '^export (C|CXX|CPP|LD)FLAGS=')"
   configure_once "$repo_dir/build-release" -DCMAKE_BUILD_TYPE=Release -DMORVILKA_BENCH=ON \
-    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS"
   cmake --build "$repo_dir/build-release" -j "$jobs"
   run_ctest "$repo_dir/build-release"
 }
@@ -158,6 +188,7 @@ stage_package() {
     echo "package: cpack made ${#packages[@]} packages, expected one"
     return 1
   fi
+  # Information and pedantic tags are shown too; the package has none.
   lintian --fail-on error,warning --tag-display-limit 0 --display-info --pedantic \
     --suppress-tags initial-upload-closes-no-bugs "${packages[0]}"
 }
@@ -171,30 +202,45 @@ tidy_web_only() {
       --extra-arg="--sysroot=$(em-config CACHE)/sysroot" --checks=-bugprone-dynamic-static-initializers
 }
 
-# The page's tests (tests/web/) drive Debian's Chromium with puppeteer-core,
-# installed from the committed lockfile; they compare with build/morvilka.
+# The page's tests (tests/web/) drive Debian's Chromium and Firefox with
+# puppeteer-core, installed from the committed lockfile; they compare with
+# build/morvilka. Each test has its own time limit (tests/web/support.mjs);
+# the whole run has web_tests_limit_s, after which it is stopped with every
+# browser it started (timeout signals the whole process group), so a browser
+# that hangs ends the stage with a failure that says so.
+web_tests_limit_s=${WEB_TESTS_LIMIT_S:-1500}
 stage_web() {
-  if ! command -v npm >/dev/null 2>&1; then
-    deps_install_missing npm
-  fi
   MORVILKA_WERROR=ON "$repo_dir/scripts/web.sh" --no-serve
   tidy_web_only
   (cd "$repo_dir/tests/web" && npm ci --ignore-scripts --no-audit --no-fund)
-  MORVILKA_BINARY="$repo_dir/build/morvilka" node --test --test-timeout=120000 "$repo_dir/tests/web/"
+  local status=0 log="$repo_dir/build-web/node-tests.log"
+  MORVILKA_BINARY="$repo_dir/build/morvilka" timeout --kill-after=30 "$web_tests_limit_s" \
+    node --test --test-reporter=tap "$repo_dir/tests/web/" | tee "$log" || status=$?
+  # TAP marks a skipped test "ok N - NAME # SKIP REASON".
+  sed -n 's/^ *ok [0-9]* - \(.*\) # SKIP *\(.*\)$/\1: \2/p' "$log" | tee -a "$skipped_file" | sed 's/^/skipped: /'
+  if ((status == 124 || status == 137)); then
+    echo "web: the page's tests did not end within $web_tests_limit_s s (a browser that hangs?); stopped them"
+  fi
+  return "$status"
 }
 
 declare -a summary=()
 failures=0
 passes=0
+skipped_total=0
 
+# record STAGE RESULT SECONDS SKIPPED
 record() {
-  summary+=("$(printf '%-9s %-8s %5ds' "$1" "$2" "$3")")
+  local skipped=""
+  (($4 == 0)) || skipped=", $4 tests skipped"
+  summary+=("$(printf '%-9s %-8s %5ds%s' "$1" "$2" "$3" "$skipped")")
 }
 
 # Runs one stage in a subshell with errexit on (not in an if or ||, which
 # would switch errexit off inside it), and records its result and time.
 run_stage() {
-  local name="$1" started=$SECONDS status=0
+  local name="$1" started=$SECONDS status=0 skips=0
+  : >"$skipped_file"
   echo "=== $name ==="
   set +e
   (
@@ -203,12 +249,14 @@ run_stage() {
   )
   status=$?
   set -e
+  skips=$(wc -l <"$skipped_file")
+  skipped_total=$((skipped_total + skips))
   if ((status == 0)); then
     passes=$((passes + 1))
-    record "$name" passed $((SECONDS - started))
+    record "$name" passed $((SECONDS - started)) "$skips"
   else
     failures=$((failures + 1))
-    record "$name" failed $((SECONDS - started))
+    record "$name" failed $((SECONDS - started)) "$skips"
   fi
 }
 
@@ -236,7 +284,7 @@ main() {
 
   echo "=== summary ==="
   printf '%s\n' "${summary[@]}"
-  echo "stages: $passes passed, $failures failed"
+  echo "stages: $passes passed, $failures failed; $skipped_total tests skipped (their reasons are above)"
   ((failures == 0))
 }
 

@@ -4,8 +4,9 @@
 # once with Emscripten, builds the page into build-web/site/ (index.html,
 # page.js, morvilka.js, morvilka.wasm, sw.js, the manifest and the icons:
 # everything the page loads) and then serves that folder on
-# http://127.0.0.1:8000/ (or port N) until stopped (Ctrl+C); a port that is
-# taken is said in one line. --no-serve stops after the build.
+# http://127.0.0.1:8000/ (or port N; 0 for a free port the system gives,
+# named in the line that says where it serves) until stopped (Ctrl+C); a
+# port that is taken is said in one line. --no-serve stops after the build.
 set -euo pipefail
 
 repo_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,8 +21,8 @@ case "${1:-}" in
   --no-serve) serve=0 ;;
   --port=*)
     port=${1#--port=}
-    if [[ ! "$port" =~ ^[0-9]{1,5}$ ]] || ((10#$port < 1 || 10#$port > 65535)); then
-      echo "web.sh: --port wants a port number from 1 to 65535, not '$port'" >&2
+    if [[ ! "$port" =~ ^[0-9]{1,5}$ ]] || ((10#$port > 65535)); then
+      echo "web.sh: --port wants a port number from 1 to 65535, or 0 for a free one, not '$port'" >&2
       exit 2
     fi
     port=$((10#$port))
@@ -71,7 +72,8 @@ except OSError as error:
     print(f"web.sh: cannot serve on {address}:{port}: {error.strerror}; choose another port with --port=N",
           file=sys.stderr)
     sys.exit(1)
-print(f"web.sh: serving it on http://{address}:{port}/ (Ctrl+C stops)", file=sys.stderr, flush=True)
+print(f"web.sh: serving it on http://{address}:{server.server_address[1]}/ (Ctrl+C stops)", file=sys.stderr,
+      flush=True)
 try:
     server.serve_forever()
 except KeyboardInterrupt:

@@ -7,8 +7,9 @@
   docs/start-screen.png                 the screen of a new file, for README.md
   docs/palette-vga.png, -colorblind.png  the chart of the same sample file in
       each palette, for README.md
-  docs/figure.svg                       an SVG figure of a made-up test grid
-      with its types named and a title, for README.md
+  docs/figure-24-2-left.svg             the print figure of a 24-2 pattern for a
+      left eye (docs/grids/24-2.csv imported for a right eye, then
+      mirrored), its types named and its blind spot marked, for README.md
   docs/diff-vga.png, -colorblind.png     --diff --render of an edited copy of
       the sample file against it, in each palette, for README.md
 
@@ -50,41 +51,24 @@ def sample_codes():
     return "".join(str(1 + (record * 5) % 6) for record in range(POSITION_COUNT))
 
 
-# The figure's types: a made-up test of one eye's field.
-FIGURE_TYPES = "0=untested\n1=seen\n2=not seen\n3=relative\n4=fixation\n5=blind\n6=artefact\n"
-FIGURE_TITLE = "Left eye, 30 degree grid"
+# The 24-2 grid, for a right eye, and the names of the types of its pattern.
+GRID_PATH = os.path.join(DOCS_DIR, "grids", "24-2.csv")
+GRID_TYPES = "0=not tested\n1=tested\n5=in the blind spot\n"
+GRID_TESTED_TYPE = 1
+GRID_BLIND_SPOT_TYPE = 5
 
 
-def figure_type(record, eccentricity, direction):
-    """The type of a position in the figure: seen, with a lower field lost
-    beyond 24 degrees, a blind spot at 15 degrees to the left, a few
-    relative and untested ones, and the fixation marked at the centre."""
-    if eccentricity <= 2:
-        return 4
-    if 12 <= eccentricity <= 18 and 165 <= direction <= 195:
-        return 5
-    if eccentricity >= 24 and 210 <= direction <= 330:
-        return 2
-    if record % 23 == 7:
-        return 3
-    if record % 41 == 11:
-        return 0
-    if record % 53 == 30:
-        return 6
-    return 1
-
-
-def figure_codes(program, work_dir):
-    """The codes of the figure, from each position's place in the exported table."""
-    with open(os.path.join(work_dir, "zeros.dat"), "w", encoding="ascii") as file:
-        file.write("0" * POSITION_COUNT)
-    result = subprocess.run([program, "--export=-", "zeros.dat"], cwd=work_dir, capture_output=True, text=True,
-                            check=True)
-    codes = []
-    for line in result.stdout.splitlines()[1:]:
-        record, eccentricity, direction = line.split(",")[:3]
-        codes.append(str(figure_type(int(record), float(eccentricity), float(direction))))
-    return "".join(codes)
+def grid_table():
+    """The grid as a table to import: each point tested, a blind-spot point a type of its own."""
+    with open(GRID_PATH, encoding="ascii") as file:
+        rows = [line.strip().split(",") for line in file if line.strip()]
+    header, points = rows[0], rows[1:]
+    blind_spot = header.index("blind_spot")
+    lines = ["x,y,type"]
+    for point in points:
+        point_type = GRID_BLIND_SPOT_TYPE if point[blind_spot] == "1" else GRID_TESTED_TYPE
+        lines.append(f"{point[0]},{point[1]},{point_type}")
+    return "\n".join(lines) + "\n"
 
 
 def paeth(left, up, up_left):
@@ -233,14 +217,19 @@ def main():
             shutil.copyfile(os.path.join(work_dir, "diff.png"), path)
             print(f"wrote {os.path.relpath(path, REPO_ROOT)}")
 
-        with open(os.path.join(work_dir, "left-eye.dat"), "w", encoding="ascii") as file:
-            file.write(figure_codes(program, work_dir))
+        # The 24-2 grid placed on the nearest positions for a right eye, then
+        # mirrored: the sidecar carries the name and the type names, and the
+        # mirror makes it the left eye's.
+        with open(os.path.join(work_dir, "24-2.csv"), "w", encoding="ascii") as file:
+            file.write(grid_table())
         with open(os.path.join(work_dir, "types.txt"), "w", encoding="utf-8") as file:
-            file.write(FIGURE_TYPES)
-        run(program, ["--types=types.txt", f"--title={FIGURE_TITLE}", "--render=left-eye.svg", "left-eye.dat"],
-            work_dir)
-        path = os.path.join(DOCS_DIR, "figure.svg")
-        shutil.copyfile(os.path.join(work_dir, "left-eye.svg"), path)
+            file.write(GRID_TYPES)
+        run(program, ["--import=24-2.csv", "--snap=3", "--fill=0", "--name=24-2", "--eye=right", "--types=types.txt",
+                      "right.dat"], work_dir)
+        run(program, ["--mirror", "right.dat", "left.dat"], work_dir)
+        run(program, ["--blind-spot", "--render=left.svg", "left.dat"], work_dir)
+        path = os.path.join(DOCS_DIR, "figure-24-2-left.svg")
+        shutil.copyfile(os.path.join(work_dir, "left.svg"), path)
         print(f"wrote {os.path.relpath(path, REPO_ROOT)}")
 
 

@@ -8,7 +8,7 @@ import { bytesToText } from './bytes.js';
 
 // Pointer input goes to the program packed into one number (see
 // backend_page.cpp): flag + kind * 2^20 + y * 2^10 + x.
-export const pointerFlag = 1 << 30;
+const pointerFlag = 1 << 30;
 export const pointerKinds = { left: 0, other: 1, wheelUp: 2, wheelDown: 3 };
 export const packPointer = (kind, x, y) => pointerFlag + kind * (1 << 20) + y * (1 << 10) + x;
 // Full screen begun or ended: the status line hidden or shown again.
@@ -25,7 +25,7 @@ export function nearestMarker(x, y, radiusPx) {
 // morvilka_page_key in backend_page.cpp).
 export const modifierBits = { shift: 1, ctrl: 2, alt: 4, altGr: 8, numLock: 16 };
 
-const maxFileBytes = 256;   // a position file has 190 bytes; this leaves room
+const maxFileBytes = 256;   // a position file has at most 190 bytes; this leaves room
 const keyText = new TextEncoder();
 
 // Whether the program's runtime is there to be called.
@@ -98,6 +98,11 @@ export function pictureBytes(name, svgName, paletteIndex) {
     Module._morvilka_page_picture(nameAt, svgNameAt, paletteIndex, buffer, capacity)));
 }
 
+// Gives the program the pattern's notes as a sidecar's JSON text (what
+// --eye, --name and --types say on the command line); false when it is no
+// sidecar the program takes.
+export const setNotes = (json) => withStrings([json], (jsonAt) => Module._morvilka_page_notes(jsonAt) === 0);
+
 // What --export=NAME.csv writes for the codes being edited; null between runs.
 export const tableBytes = () => programBytes((buffer, capacity) => Module._morvilka_page_table(buffer, capacity));
 
@@ -141,7 +146,30 @@ let codesAt = 0;
 export function codesNow() {
   codesAt ||= reserve(maxFileBytes);
   const count = Module._morvilka_page_codes(codesAt, maxFileBytes);
-  return count < 0 ? null : HEAPU8.subarray(codesAt, codesAt + count);
+  return count < 0 || count > maxFileBytes ? null : HEAPU8.subarray(codesAt, codesAt + count);
+}
+
+// What the editing loop's last step did (EditingStep in the program):
+// { record, eccentricityDeg, directionDeg, typeCode, changedRecord,
+// changedType, change (its name: 'set', 'forward', 'nothing', ...),
+// changeWords ('Forward.', '' when there is nothing to say), placeWords
+// (where the editor is, or what it asks) }; null between runs.
+const stepTextBytes = 160;
+const stepNumbers = ['record', 'eccentricityDeg', 'directionDeg', 'typeCode', 'changedRecord', 'changedType'];
+const stepTexts = ['change', 'changeWords', 'placeWords'];
+const stepText = new TextDecoder();
+let stepAt = 0;
+export function lastStep() {
+  stepAt ||= reserve(8 * stepNumbers.length + stepTextBytes * stepTexts.length);
+  const textsAt = stepAt + 8 * stepNumbers.length;
+  if (Module._morvilka_page_step(stepAt, textsAt, stepTextBytes) < 0) return null;
+  const numbers = new Float64Array(HEAPU8.buffer, stepAt, stepNumbers.length);
+  const step = Object.fromEntries(stepNumbers.map((name, index) => [name, numbers[index]]));
+  stepTexts.forEach((name, index) => {
+    const slot = HEAPU8.subarray(textsAt + index * stepTextBytes, textsAt + (index + 1) * stepTextBytes);
+    step[name] = stepText.decode(slot.subarray(0, slot.indexOf(0)));
+  });
+  return step;
 }
 
 // The palettes the program has, in its order, the default first: name ->

@@ -5,6 +5,7 @@
 import { pictureBytes, programPalettes, tableBytes } from './bridge.js';
 import { download } from './files.js';
 import { showMessage } from './messages.js';
+import { showLegendPalette } from './notes.js';
 import { session } from './session.js';
 import { storage } from './storage.js';
 import { canvas, showInPalette } from './view.js';
@@ -12,20 +13,30 @@ import { canvas, showInPalette } from './view.js';
 const paletteStorageKey = 'morvilka.palette';
 const paletteChoice = document.getElementById('palette');
 
-// The program's palettes ({ name: RGBA words }), once it runs.
-export const palettes = { known: null };
+// The program's palettes ({ name: RGBA words }) once it runs, and the name
+// of the one shown.
+export const palettes = { known: null, shown: null };
 
-// The palette menu, once the program runs, showing the palette chosen last.
-export function offerPalettes() {
+// The screen in the palette chosen last (or the default), from the start.
+export function startPalettes() {
   palettes.known = programPalettes();
-  for (const name of palettes.known.keys()) paletteChoice.add(new Option(name, name));
   const stored = storage.get(paletteStorageKey);
-  choosePalette(palettes.known.has(stored) ? stored : palettes.known.keys().next().value);
+  palettes.shown = palettes.known.has(stored) ? stored : palettes.known.keys().next().value;
+  showInPalette(palettes.known.get(palettes.shown));
+}
+
+// The palette menu, which the first chart does not wait for.
+export function offerPaletteMenu() {
+  for (const name of palettes.known.keys()) paletteChoice.add(new Option(name, name));
+  paletteChoice.value = palettes.shown;
+  storage.set(paletteStorageKey, palettes.shown);
 }
 
 function choosePalette(name) {
+  palettes.shown = name;
   paletteChoice.value = name;
   showInPalette(palettes.known.get(name));
+  showLegendPalette(palettes.known.get(name));
   storage.set(paletteStorageKey, name);
 }
 
@@ -42,7 +53,7 @@ function withExtension(name, extension) {
 function downloadPicture() {
   const { name } = session.run;
   const svgName = withExtension(name, 'svg');
-  const paletteIndex = [...palettes.known.keys()].indexOf(paletteChoice.value);
+  const paletteIndex = [...palettes.known.keys()].indexOf(palettes.shown);
   const svg = pictureBytes(name, svgName, paletteIndex);
   if (!svg) {
     showMessage('There is no chart to save yet.');

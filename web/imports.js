@@ -2,9 +2,10 @@
 // read by the program as `morvilka --import=TABLE --report=REPORT NAME.dat`
 // reads it, with the snap, fill and placing chosen beside the chooser (the
 // program's own defaults at first). Its codes open as a new file NAME.dat,
-// not saved yet. The bar's Import button opens a panel under the bar with
-// the chooser and the settings; after an import it shows that command, what
-// the program said, and the report of where each row went, to save.
+// not saved yet. The last choice of the grids' menu (grids.js) opens a panel
+// under the bar with the chooser and the settings; after an import it shows
+// that command, what the program said, and the report of where each row
+// went, to save.
 import { importedCodes, programFiles } from './bridge.js';
 import { download, openNext } from './files.js';
 import { linesShownBy, showMessage } from './messages.js';
@@ -18,7 +19,6 @@ const chooser = document.getElementById('import');
 const snapChoice = document.getElementById('import-snap');
 const fillChoice = document.getElementById('import-fill');
 const placingChoice = document.getElementById('import-placing');
-const showButton = document.getElementById('import-show');
 const panel = document.getElementById('import-panel');
 const reportPart = document.getElementById('import-report');
 const panelParts = {
@@ -84,9 +84,10 @@ function showOutcome(command, lines, report, reportName) {
   reportPart.hidden = false;
 }
 
-function showPanel(shown) {
-  panel.hidden = !shown;
-  showButton.setAttribute('aria-expanded', String(shown));
+// The panel shown, with the focus on its chooser.
+export function showImportPanel() {
+  panel.hidden = false;
+  chooser.focus();
 }
 
 async function importTable(file) {
@@ -128,12 +129,8 @@ export function listenForImports() {
     canvas.focus();
     if (shownReport) download(shownReport.bytes, shownReport.name);
   });
-  showButton.addEventListener('click', () => {
-    showPanel(panel.hidden);
-    if (!panel.hidden) chooser.focus();
-  });
   document.getElementById('import-close').addEventListener('click', () => {
-    showPanel(false);
+    panel.hidden = true;
     canvas.focus();
   });
 }

@@ -6,7 +6,7 @@ import {
   keyCodes, modifierBits, nearestMarker, packPointer, pointerKinds, programRuns, statusSightInput,
 } from './bridge.js';
 import { closeNotice, noticeShown } from './messages.js';
-import { inputsGiven, inputsTaken } from './status.js';
+import { showLastStep } from './status.js';
 import { canvas, toggleFullscreen } from './view.js';
 import {
   magnify, panBy, showWhole, zoomAround, zoomed,
@@ -24,7 +24,6 @@ export const queue = {
 // that gave them came at `eventAt`.
 export function pushInputs(inputs, eventAt = performance.now()) {
   if (inputs.length === 0) return;
-  inputsGiven(inputs);
   queue.keyPressedAt = eventAt;
   queueInputs(inputs);
 }
@@ -40,9 +39,10 @@ function queueInputs(inputs) {
 
 // Hands the program its next input through `take`: at once when one is
 // waiting, else from the event that brings one (pushInputs), so that the
-// program handles it before that event's handler returns.
+// program handles it before that event's handler returns. Once it has taken
+// them all, the status says what they did.
 export function nextInput(take) {
-  if (queue.inputs.length === 0) inputsTaken();
+  if (queue.inputs.length === 0) showLastStep();
   if (queue.inputs.length > 0) {
     take(queue.inputs.shift());
   } else {

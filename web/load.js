@@ -1,7 +1,7 @@
 // Loading the program: its wasm file fetched (index.html preloads it) and
-// compiled from the start, while the page's modules and morvilka.js still
-// load and run, then morvilka.js, which is handed the compiled module when
-// it asks for it. Whatever fails is said on the page, so that it is never
+// compiled from the start (this module comes first in site/page.js), while
+// the rest of the page and morvilka.js still load and run, then
+// morvilka.js, which is handed the compiled module when it asks for it. Whatever fails is said on the page, so that it is never
 // left blank. From a file:// address nothing loads; index.html's own
 // script says why.
 import { showMessage } from './messages.js';

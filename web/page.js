@@ -7,19 +7,22 @@
 //   view.js      the screen on the canvas: palette, size, full screen
 //   input.js     keys, pointer, touch and the pad, queued for the program
 //   zoom.js      zoom and pan of the chart on touch screens
-//   status.js    the status line and what each input changed
+//   status.js    the status line: what the last step did, where the editor is
 //   messages.js  the program's lines and the page's
 //   files.js     the runs: opening, saving, the file in the program's memory
 //   recovery.js  codes not saved kept in local storage and offered back
 //   storage.js   local storage, where the browser allows it
 //   figures.js   the palette menu, the Picture and Table buttons
+//   notes.js     the pattern's name, eye and type names: the legend
 //   grids.js     the standard grids a new file may start from
 //   imports.js   a table imported as a new file, and its report
-//   offline.js   the service worker (sw.js) for offline use
+//   offline.js   the service worker (sw.js): offline use, updates
 // Everything is private to the modules but the object Module, where the
 // program's runtime looks.
 import { loadProgram } from './load.js';
-import { listenForFigures, offerPalettes, palettes } from './figures.js';
+import {
+  listenForFigures, offerPaletteMenu, palettes, startPalettes,
+} from './figures.js';
 import {
   listenForFiles, nextRun, openNext, showFileName,
 } from './files.js';
@@ -27,12 +30,13 @@ import { listenForGrids, offerGrids } from './grids.js';
 import { listenForImports } from './imports.js';
 import { listenForInput, nextInput, queue } from './input.js';
 import { listenForNotice, showMessage } from './messages.js';
+import { listenForNotes, offerNotes } from './notes.js';
 import { keepForOffline } from './offline.js';
 import {
   codesState, listenForLeaving, noteCodes, offerLeftCodes,
 } from './recovery.js';
 import { session } from './session.js';
-import { showStatus } from './status.js';
+import { shownStep } from './status.js';
 import { canvas, present, startView } from './view.js';
 
 const timing = { firstFrameAt: 0, keyToFrameMs: [] };
@@ -50,11 +54,7 @@ const page = {
   settled: false,                      // what waits for the first frame is done
 
   open(title) {
-    if (!palettes.known) {
-      offerPalettes();
-      offerGrids();
-      for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
-    }
+    if (!palettes.known) startPalettes();
     document.title = title;
     showFileName();
   },
@@ -74,7 +74,6 @@ const page = {
     queue.keyPressedAt = 0;
   },
 
-  showStatus,
   // Full screen hides the status line with the bar.
   statusHidden() { return document.fullscreenElement !== null; },
   nextInput,
@@ -92,12 +91,18 @@ const page = {
   get unsaved() { return codesState.unsaved; },
   get unsavedEntry() { return codesState.unsavedEntry; },
   get notedCodes() { return codesState.notedCodes; },
+  get step() { return shownStep.step; },
 };
 
 // What the page does once the first chart is on the screen, so that it
-// does not hold the chart back: the focus for keys, the codes of gone tabs
-// offered back, the offline copy.
+// does not hold the chart back: the controls that need the program, the
+// palette, notes and grid menus, the focus for keys, the codes of gone tabs offered back, the
+// offline copy and updates.
 function settle() {
+  offerPaletteMenu();
+  offerNotes();
+  offerGrids();
+  for (const control of document.querySelectorAll('[data-needs-program]')) control.disabled = false;
   if (document.activeElement === document.body) canvas.focus();
   offerLeftCodes(openNext);
   keepForOffline();
@@ -108,6 +113,7 @@ listenForInput();
 listenForNotice();
 listenForFiles();
 listenForFigures();
+listenForNotes();
 listenForGrids();
 listenForImports();
 listenForLeaving();

@@ -1,7 +1,8 @@
 // The page's service worker: keeps a copy of every file of the page, so that
-// after one visit the page loads and works with the server gone. The page
-// itself (index.html) comes from the server while it answers, so a new build
-// replaces the kept one on the next visit, and from the copy otherwise. The
+// after one visit the page opens at once from the copy and works with the
+// server gone. The page itself (index.html) comes from this build's copy; a
+// new build on the server brings a new worker, which takes over once its
+// copy is whole, and the page then offers to reload into it. The
 // built files it loads carry their build's name in their address (?v=NAME,
 // see web/stamp_site.cmake), never change under it, and so come from the
 // copy once there. Each build's worker keeps its copy under a name of its
@@ -116,9 +117,23 @@ async function builtFile(event, buildAsked) {
   return fetch(event.request);
 }
 
+// The page itself on a visit: this build's copy at once, so that a visit
+// never waits for the server (the browser looks for a new build meanwhile,
+// and the page offers it once its worker has its copy: offline.js); the
+// server when the copy holds no page of this build.
+async function pageFromCopy(event) {
+  const kept = await caches.match(event.request, { cacheName, ignoreSearch: true });
+  if (kept && await belongsHere(event.request, kept)) return kept;
+  return fromServerOrCopy(event);
+}
+
 self.addEventListener('fetch', (event) => {
   const url = new URL(event.request.url);
   if (event.request.method !== 'GET' || url.origin !== self.location.origin) return;
   const buildAsked = url.searchParams.get('v');
-  event.respondWith(buildAsked !== null ? builtFile(event, buildAsked) : fromServerOrCopy(event));
+  if (buildAsked !== null) {
+    event.respondWith(builtFile(event, buildAsked));
+  } else {
+    event.respondWith(event.request.mode === 'navigate' ? pageFromCopy(event) : fromServerOrCopy(event));
+  }
 });

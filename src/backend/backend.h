@@ -115,7 +115,7 @@ std::unique_ptr<Backend> make_headless_backend(const BackendSettings& settings, 
 std::unique_ptr<Backend> make_window_backend(const BackendSettings& settings, std::string& reason);
 
 // Shows `text` in a message box titled `title` on the desktop, through the
-// window module, and waits until the user closes it: for a failure that a
+// window module, its lines broken to fit a small screen, and waits until the user closes it: for a failure that a
 // window session must not keep to a terminal nobody may be reading. False,
 // with the reason, when no box could be shown.
 bool show_desktop_message(const std::string& title, const std::string& text, std::string& reason);

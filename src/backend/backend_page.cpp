@@ -6,6 +6,9 @@
 // some, so the editing loop blocks in its read exactly as it does natively;
 // the page wakes it from within the event that brings the input, so a key
 // is handled, and its frame drawn, before that event's handler returns.
+// The page says the editor's status itself, from what the editing loop's
+// last step did (morvilka_page_step in driver/main_page.cpp), so the
+// status text of show_status is not passed on.
 // Also here: the page's keys through the PC keyboard table (pc_keyboard.h),
 // the colouring of the screen for the canvas, the desktop message, and the
 // hand-over between two runs of the editor
@@ -45,8 +48,6 @@ EM_JS(int, page_next_input, (), {
 EM_ASYNC_JS(int, page_wait_for_run, (int exit_code), { return await Module.page.nextRun(exit_code); });
 
 EM_JS(void, page_show_title, (const char* title), { Module.page.showTitle(UTF8ToString(title)); });
-
-EM_JS(void, page_show_status, (const char* text), { Module.page.showStatus(UTF8ToString(text)); });
 
 EM_JS(int, page_status_hidden, (), { return Module.page.statusHidden() ? 1 : 0; });
 
@@ -97,7 +98,6 @@ class PageBackend final : public Backend {
     if (!frame.changed.empty()) page_frame_shown();
     return unpack_input(page_next_input());
   }
-  void show_status(const std::string& text) override { page_show_status(text.c_str()); }
   // Full screen hides the status line.
   [[nodiscard]] bool status_hidden() const override { return page_status_hidden() != 0; }
 };

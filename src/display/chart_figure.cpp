@@ -12,18 +12,21 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 #include "display/labels_legend.h"
 #include "display/position_markers.h"
+#include "display/print_figure.h"
 #include "display/reference_grid.h"
+#include "display/svg_text.h"
 #include "graphics/font_8x16.h"
 #include "image/pdf_page.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "model/utf8_text.h"
 #include "os/save.h"
+#include "os/source_date.h"
 
 namespace {
 
@@ -35,34 +38,12 @@ constexpr int baseline_below_cell_top_px = 12;
 constexpr int title_column = 1;
 constexpr int title_row = 1;
 constexpr int type_name_column = 7;   // after "N =", a blank, the sample and a blank
-
-std::string colour_of(const Palette& palette, int colour_number) {
-  constexpr std::string_view hex = "0123456789abcdef";
-  const Rgb& rgb = palette.at(static_cast<std::size_t>(colour_number));
-  std::string text = "#";
-  for (const std::uint8_t channel : {rgb.r, rgb.g, rgb.b}) {
-    text += hex[channel >> 4U];
-    text += hex[channel & 0xFU];
-  }
-  return text;
-}
+constexpr double pt_per_mm = 72.0 / 25.4;
 
 // A coordinate of the picture, a whole or a half pixel, written the shortest way.
 std::string number(double value) {
   const auto halves = static_cast<long long>(std::lround(value * 2));
   return std::to_string(halves / 2) + (halves % 2 != 0 ? ".5" : "");
-}
-
-// Characters of text content, with the XML specials escaped.
-void append_escaped(std::string& svg, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': svg += "&amp;"; break;
-      case '<': svg += "&lt;"; break;
-      case '>': svg += "&gt;"; break;
-      default: svg += c;
-    }
-  }
 }
 
 // Console codes (labels_and_legend_texts) as UTF-8 text of the characters
@@ -84,6 +65,19 @@ std::string console_text(std::string_view codes) {
     }
   }
   return text;
+}
+
+// `text` cut to `most_chars` characters, its last one an ellipsis, when it is longer.
+std::string shortened(const std::string& text, std::size_t most_chars) {
+  std::string_view rest = text;
+  std::size_t length = 0;
+  for (std::size_t chars = 0; chars + 1 < most_chars && !rest.empty(); ++chars) {
+    const std::size_t char_length = std::max<std::size_t>(printable_char_length(rest), 1);
+    rest.remove_prefix(std::min(char_length, rest.size()));
+    length += char_length;
+  }
+  if (printable_chars(text).value_or(text.size()) <= most_chars) return text;
+  return text.substr(0, length) + "\u2026";
 }
 
 void append_text(std::string& svg, int column, int row, std::string_view utf8) {
@@ -112,18 +106,20 @@ void append_line(std::string& svg, int x1, int y1, int x2, int y2) {
          "\" y2=\"" + number(y2 + 0.5) + "\"/>\n";
 }
 
-void append_texts(std::string& svg, const FigureSettings& figure, const Palette& palette) {
+void append_texts(std::string& svg, const FigureSettings& figure, const Palette& palette, const std::string& input_name,
+                  const std::string& output_name) {
   svg += "<g font-family=\"" + std::string(font_family) + "\" font-size=\"" + std::string(font_size_px) +
          "\" fill=\"" + colour_of(palette, Screen::text_colour) + "\" xml:space=\"preserve\">\n";
   if (!figure.title.empty()) append_text(svg, title_column, title_row, figure.title);
-  for (const PlacedText& placed : labels_and_legend_texts()) {
+  for (const PlacedText& placed : labels_and_legend_texts(input_name, output_name)) {
     append_text(svg, placed.column, placed.row, console_text(placed.text));
   }
-  for (std::size_t type_code = 0; type_code < figure.type_names.size(); ++type_code) {
-    if (figure.type_names.at(type_code).empty()) continue;
+  const PatternNotes notes = pattern_notes();
+  for (std::size_t type_code = 0; type_code < notes.type_names.size(); ++type_code) {
+    if (!notes.type_names.at(type_code)) continue;
     // In the text row of the type's legend line, which holds its sample.
     const int row = legend_sample(static_cast<int>(type_code)).y_px / Screen::cell_h_px + 1;
-    append_text(svg, type_name_column, row, figure.type_names.at(type_code));
+    append_text(svg, type_name_column, row, shortened(*notes.type_names.at(type_code), screen_type_name_chars));
   }
   svg += "</g>\n";
 }
@@ -171,46 +167,9 @@ void append_markers(std::string& svg, const Palette& palette) {
   }
 }
 
-// The number of characters of `text` if it is UTF-8 without control characters.
-std::optional<std::size_t> utf8_chars(std::string_view text) {
-  std::size_t chars = 0;
-  while (!text.empty()) {
-    const std::size_t length = printable_char_length(text);
-    if (length == 0) return std::nullopt;
-    text.remove_prefix(length);
-    ++chars;
-  }
-  return chars;
-}
-
-// Whether `code_point` is one of Unicode's 66 non-characters: U+FDD0 to
-// U+FDEF and the last two of every plane. XML refuses U+FFFE and U+FFFF, so
-// that an SVG holding one is no XML at all, and the others are not meant for
-// text that is passed on; none has a glyph to draw.
-bool is_non_character(char32_t code_point) {
-  constexpr char32_t plane_end_mask = 0xFFFEU;
-  return (code_point >= 0xFDD0U && code_point <= 0xFDEFU) || (code_point & plane_end_mask) == plane_end_mask;
-}
-
-// " holds U+FFFE, ..." for the first non-character in `text`, or nothing.
-std::string non_character_problem(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Character character = utf8_character_at(text);
-    if (character.length == 0) return {};
-    if (is_non_character(character.code_point)) {
-      std::array<char, 16> name = {};
-      std::snprintf(name.data(), name.size(), "U+%04X", static_cast<unsigned>(character.code_point));
-      return std::string(" holds ") + name.data() +
-             ", a non-character that a figure cannot carry (an SVG with it is no XML); leave it out";
-    }
-    text.remove_prefix(character.length);
-  }
-  return {};
-}
-
 // Why `text` cannot stand in a figure as `what`, at most `max_chars` long.
 std::string figure_text_problem(std::string_view what, std::string_view text, std::size_t max_chars) {
-  const std::optional<std::size_t> chars = utf8_chars(text);
+  const std::optional<std::size_t> chars = printable_chars(text);
   if (!chars) return std::string(what) + " is not UTF-8 text without control characters";
   const std::string non_character = non_character_problem(text);
   if (!non_character.empty()) return std::string(what) + non_character;
@@ -229,13 +188,29 @@ bool ends_with_extension(std::string_view path, std::string_view extension) {
 
 }  // namespace
 
-std::string chart_svg(const FigureSettings& figure, const Palette& palette) {
+ChartFigure chart_figure(const FigureSettings& figure, const Palette& palette, const std::string& input_name,
+                         const std::string& output_name) {
+  ChartFigure made;
+  if (figure.style == FigureStyle::print) {
+    made.svg = print_chart_svg(figure, palette, made.size);
+    return made;
+  }
   const int width_px = getmaxx() + 1;
   const int height_px = getmaxy() + 1;
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(width_px) +
-         "\" height=\"" + std::to_string(height_px) + "\" viewBox=\"0 0 " + std::to_string(width_px) + " " +
-         std::to_string(height_px) + "\">\n";
+  // Without a width asked for, one pixel of the screen is one unit.
+  std::string width = std::to_string(width_px);
+  std::string height = std::to_string(height_px);
+  made.size = {static_cast<double>(width_px), static_cast<double>(height_px)};
+  if (figure.width_mm > 0) {
+    const double height_mm = figure.width_mm * height_px / width_px;
+    width = decimal(figure.width_mm) + "mm";
+    height = decimal(height_mm) + "mm";
+    made.size = {figure.width_mm * pt_per_mm, height_mm * pt_per_mm};
+  }
+  std::string& svg = made.svg;
+  svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + width + "\" height=\"" + height +
+         "\" viewBox=\"0 0 " + std::to_string(width_px) + " " + std::to_string(height_px) + "\">\n";
   if (!figure.title.empty()) {
     svg += "<title>";
     append_escaped(svg, figure.title);
@@ -243,12 +218,17 @@ std::string chart_svg(const FigureSettings& figure, const Palette& palette) {
   }
   svg += "<rect width=\"" + std::to_string(width_px) + "\" height=\"" + std::to_string(height_px) + "\" fill=\"" +
          colour_of(palette, Screen::background_colour) + "\"/>\n";
-  append_texts(svg, figure, palette);
+  append_texts(svg, figure, palette, input_name, output_name);
   append_legend_samples(svg, palette);
   append_grid(svg, palette);
   append_markers(svg, palette);
   svg += "</svg>\n";
-  return svg;
+  return made;
+}
+
+std::string chart_svg(const FigureSettings& figure, const Palette& palette, const std::string& input_name,
+                      const std::string& output_name) {
+  return chart_figure(figure, palette, input_name, output_name).svg;
 }
 
 PictureKind picture_kind_of(std::string_view path) {
@@ -261,18 +241,31 @@ bool save_chart_picture(const std::string& path, std::string& reason) {
   const PictureKind kind = picture_kind_of(path);
   if (kind == PictureKind::png) return save_screenshot(path, reason);
   const FigureSettings& figure = screen.settings.figure;
-  const std::string svg = chart_svg(figure, screen.settings.backend.palette);
+  if (figure.blind_spot && !pattern_notes().eye) {
+    reason = "cannot mark the blind spot in " + path + ": the eye is not known; give --eye=right or --eye=left";
+    return false;
+  }
+  const ChartFigure made = chart_figure(figure, screen.settings.backend.palette, ifile, ofile);
   std::string error;
   std::optional<std::string> pdf;
   if (kind == PictureKind::pdf) {
-    pdf = pdf_page_of_svg(svg, getmaxx() + 1, getmaxy() + 1, figure.paper, error);
+    PdfDocument document;
+    document.picture_width_pt = made.size.width_pt;
+    document.picture_height_pt = made.size.height_pt;
+    document.paper = figure.paper;
+    // The screen's look keeps its page unless a width asks for the figure's own.
+    if (figure.style == FigureStyle::screen && !figure.paper && figure.width_mm <= 0) document.paper = Paper::a4;
+    document.title = !figure.title.empty() ? figure.title : pattern_notes().name.value_or("");
+    document.creator = "morvilka " MORVILKA_VERSION;
+    document.created = os::source_date();
+    pdf = pdf_page_of_svg(made.svg, document, error);
     if (!pdf) {
       reason = "cannot make the PDF " + path + ": " + error;
       return false;
     }
   }
   std::string note;
-  if (os::replace_file(path, pdf ? *pdf : svg, note)) {
+  if (os::replace_file(path, pdf ? *pdf : made.svg, note)) {
     reason = note;
     return true;
   }
@@ -307,7 +300,7 @@ ParsedTypeNames parse_type_names(std::string_view bytes) {
       problem("type " + std::to_string(type_code) + " has no name after =");
       continue;
     }
-    const std::string too_long = figure_text_problem("the name", name, type_name_max_chars);
+    const std::string too_long = figure_text_problem("the name", name, pattern_name_max_chars);
     if (!too_long.empty()) {
       problem(too_long);
       continue;
@@ -317,4 +310,6 @@ ParsedTypeNames parse_type_names(std::string_view bytes) {
   return parsed;
 }
 
-std::string title_problem(std::string_view title) { return figure_text_problem("the title", title, title_max_chars); }
+std::string title_problem(std::string_view title, std::size_t max_chars) {
+  return figure_text_problem("the title", title, max_chars);
+}

@@ -103,15 +103,15 @@ void place_text(std::vector<PlacedText>& placed, int column, int row, std::strin
 
 }  // namespace
 
-std::vector<PlacedText> labels_and_legend_texts() {
+std::vector<PlacedText> labels_and_legend_texts(const std::string& input_name, const std::string& output_name) {
   std::vector<PlacedText> placed;
   for (const TextAt& line : credit_lines) place_text(placed, line.column, line.row, line.text);
   for (const TextAt& label : scale_labels) place_text(placed, label.column, label.row, label.text);
   for (const TextAt& label : {lower_vertical_label, bottom_vertical_label}) {
     place_text(placed, label.column, label.row, label.text);
   }
-  place_text(placed, caption_column, input_caption_row, "IFile: " + caption_name(ifile));
-  place_text(placed, caption_column, output_caption_row, "OFile: " + caption_name(ofile));
+  place_text(placed, caption_column, input_caption_row, "IFile: " + caption_name(input_name));
+  place_text(placed, caption_column, output_caption_row, "OFile: " + caption_name(output_name));
   place_text(placed, 1, legend_type0_row - 1, "Legend:");
   for (int type_code = 0; type_code < legend_type_count; ++type_code) {
     place_text(placed, 1, legend_type0_row + type_code, std::to_string(type_code) + " =");

@@ -30,8 +30,9 @@ struct PlacedText {
 };
 
 // The texts draw_labels_and_legend writes, in its order and in the cells the
-// console gives them, for pictures that keep text as text.
-std::vector<PlacedText> labels_and_legend_texts();
+// console gives them, for pictures that keep text as text, with the captions
+// of the files named (as it writes those of ifile and ofile).
+std::vector<PlacedText> labels_and_legend_texts(const std::string& input_name, const std::string& output_name);
 
 // The centre pixel of the legend's sample of `type_code` (0..6): the white
 // dot of type 0, the middle of the square of the others.

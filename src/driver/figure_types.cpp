@@ -1,5 +1,6 @@
 // Reading the --types file before any run starts, so that a bad file stops
-// the program before a picture is drawn or an edit begins.
+// the program before a picture is drawn or an edit begins. The names go
+// where the command line's other notes on the pattern go.
 #include "driver/figure_types.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr std::size_t max_types_bytes = max_types_kib * 1024;
 
 }  // namespace
 
-bool read_figure_types(const std::string& path, FigureSettings& figure) {
+bool read_figure_types(const std::string& path, PatternNotes& notes) {
   std::string bytes;
   std::string reason;
   // One byte past the limit tells a file at the limit from a longer one.
@@ -44,6 +45,8 @@ bool read_figure_types(const std::string& path, FigureSettings& figure) {
                 " not listed");
   }
   if (!parsed.problems.empty()) return false;
-  figure.type_names = parsed.names;
+  for (std::size_t type_code = 0; type_code < parsed.names.size(); ++type_code) {
+    if (!parsed.names.at(type_code).empty()) notes.type_names.at(type_code) = parsed.names.at(type_code);
+  }
   return true;
 }

@@ -1,11 +1,12 @@
-// The --types file: the names a figure's legend gives the types.
+// The --types file: the names of the types, for a figure's legend and the
+// pattern's sidecar.
 #pragma once
 
 #include <string>
 
-#include "graphics/graphics.h"
+#include "model/shared_state.h"
 
-// Reads the names of the types from the file `path` into `figure`; false
+// Reads the names of the types from the file `path` into `notes`; false
 // after saying on standard error what is wrong ("FILE:LINE: what"), with
-// `figure` untouched.
-bool read_figure_types(const std::string& path, FigureSettings& figure);
+// `notes` untouched.
+bool read_figure_types(const std::string& path, PatternNotes& notes);

@@ -63,7 +63,8 @@ int run(int argc, char** argv) {
     return exit_ok;
   }
   screen.settings = options.screen;
-  if (!options.types_path.empty() && !read_figure_types(options.types_path, screen.settings.figure)) return exit_failed;
+  sidecar.given = options.notes;
+  if (!options.types_path.empty() && !read_figure_types(options.types_path, sidecar.given)) return exit_failed;
   if (const std::optional<int> exit_code = pattern_run(options)) return *exit_code;
   if (const std::optional<int> exit_code = one_file_run(options)) return *exit_code;
   // The editing saves the codes to the last name.

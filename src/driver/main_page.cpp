@@ -3,8 +3,9 @@
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
 // into the program: the bytes a save would write now, the palettes, the
-// picture and the table of the codes being edited, the standard grids'
-// patterns, a table imported, and which keys the editor has a use for.
+// pattern's notes, the picture and the table of the codes being edited, the
+// standard grids' patterns, a table imported, what the editor's last step
+// did, and which keys the editor has a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -12,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "backend/page.h"
@@ -35,6 +36,7 @@
 #include "model/position_file.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/save.h"
 
 namespace {
@@ -74,30 +76,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_nearest_marker(int x_px, int y
   return nearest;
 }
 
-// Copies the bytes that Esc would save into `out`, at most `capacity`;
-// returns their count, or -1 between runs, when there are no codes.
+// The bytes that Esc would save, copied into `out` as copy_out does; -1
+// between runs, when there are no codes.
 extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_codes(char* out, int capacity) {
   if (!rec) return -1;
-  const std::string bytes = position_file_bytes();
-  const auto count = std::min(bytes.size(), static_cast<std::size_t>(std::max(capacity, 0)));
-  std::copy_n(bytes.begin(), count, out);
-  return static_cast<int>(count);
+  return copy_out(position_file_bytes(), out, capacity);
 }
 
 // The SVG picture of the codes being edited, in palette `palette_index`,
 // byte for byte what `morvilka --render=PICTURE INPUT` writes for a file
-// `input_name` holding the same codes: the captions name those two files
-// while it is drawn. Copied into `out` as copy_out does; -1 between runs or
+// `input_name` holding the same codes: the captions name those two files.
+// Copied into `out` as copy_out does; -1 between runs or
 // for a palette that is not there.
 extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_picture(const char* input_name, const char* picture_name,
                                                          int palette_index, char* out, int capacity) {
   if (!rec || palette_index < 0 || static_cast<std::size_t>(palette_index) >= named_palettes.size()) return -1;
-  const std::string edited_input = std::exchange(ifile, input_name);
-  const std::string edited_output = std::exchange(ofile, picture_name);
-  const std::string svg =
-      chart_svg(FigureSettings{}, *named_palettes.at(static_cast<std::size_t>(palette_index)).palette);
-  ifile = edited_input;
-  ofile = edited_output;
+  const std::string svg = chart_svg(FigureSettings{}, *named_palettes.at(static_cast<std::size_t>(palette_index)).palette,
+                                    input_name, picture_name);
   return copy_out(svg, out, capacity);
 }
 
@@ -116,6 +111,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_table(char* out, int capacity)
         : position_file::past_end_code;
   }
   return copy_out(interchange::format_table(places_of_positions(), codes), out, capacity);
+}
+
+// The pattern's notes as the page's form holds them, in a sidecar's JSON:
+// taken as the command line's --eye, --name, --description and --types
+// would be, for the picture, the title of the next run and the sidecar that
+// a save writes beside the file. 0, or -1 for bytes that are no sidecar
+// (the notes stay as they were).
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_notes(const char* json) {
+  const std::optional<PatternNotes> notes = notes_of_sidecar(json);
+  if (!notes) return -1;
+  sidecar.given = *notes;
+  return 0;
 }
 
 // The standard grids, a line each ("24-2     54 points"), as
@@ -202,6 +209,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_palette(int index, char* name_
     *rgb_out++ = rgb.b;
   }
   return static_cast<int>(count);
+}
+
+// What the last step of the editing loop did (EditingStep), for the page's
+// status line: its numbers into `numbers_out` (the current record, its
+// eccentricity and direction in degrees, its type code, the record and the
+// type the step changed) and three texts into `texts_out`, each in a slot
+// of `text_capacity` bytes, cut to fit and ended by a 0 byte: the change's
+// name, its words and the words of the place or of the editor's question.
+// Returns 0, or -1 between runs.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_step(double* numbers_out, char* texts_out, int text_capacity) {
+  if (!rec || text_capacity < 1) return -1;
+  const EditingStep& step = editing.step;
+  const std::array<double, 6> numbers = {
+      static_cast<double>(step.record),         step.eccentricity_deg, step.direction_deg,
+      static_cast<double>(step.type_code),      static_cast<double>(step.changed_record),
+      static_cast<double>(step.changed_type)};
+  std::copy(numbers.begin(), numbers.end(), numbers_out);
+  std::array<std::string, 3> texts = {step_change_name(step.change), "", ""};
+  append_change_words(texts[1], step);
+  append_place_words(texts[2], step);
+  const auto slot_size = static_cast<std::size_t>(text_capacity);
+  const std::span<char> slots(texts_out, texts.size() * slot_size);
+  for (std::size_t index = 0; index < texts.size(); ++index) {
+    const std::span<char> slot = slots.subspan(index * slot_size, slot_size);
+    const std::size_t count = std::min(texts.at(index).size(), slot_size - 1);
+    std::copy_n(texts.at(index).begin(), count, slot.begin());
+    slot[count] = '\0';
+  }
+  return 0;
 }
 
 // Whether the editor does something with the key whose `count` codes are

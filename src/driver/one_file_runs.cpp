@@ -21,6 +21,7 @@
 #include "model/position_file.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/report.h"
 
 namespace {
@@ -29,6 +30,7 @@ namespace {
 
 int render_stages(const Options& /*options*/) {
   if (read_position_file() != 0) return exit_failed;
+  read_sidecar();
   reset_screen(screen.settings);
   compute_screen_offsets();
   draw_chart();
@@ -39,21 +41,26 @@ int render_stages(const Options& /*options*/) {
 }
 
 int export_stages(const Options& options) {
-  if (read_position_file() != 0 || (options.patterns.mirror && mirror_shared_codes() != 0)) {
+  const bool read = read_position_file() == 0;
+  if (read) read_sidecar();
+  if (!read || (options.patterns.mirror && mirror_shared_codes() != 0)) {
     // The reading stage has said why.
     os::explain("no table written.");
     return exit_failed;
   }
-  return write_position_table() == 0 ? exit_ok : exit_failed;
+  const interchange::TableChoice choice = {options.patterns.skipped_types, pattern_notes().eye};
+  return write_position_table(choice, options.patterns.separator) == 0 ? exit_ok : exit_failed;
 }
 
 // The report is saved before the output, so that a failed report leaves the output alone.
 int save_placed(const PatternOptions& patterns, const TableImport& import) {
   const bool reported =
       patterns.report_path.empty() ||
-      save_text(patterns.report_path, interchange::format_placements(places_of_positions(), import.placements),
+      save_text(patterns.report_path,
+                interchange::with_separator(interchange::format_placements(places_of_positions(), import.placements),
+                                            patterns.separator),
                 "report");
-  return reported && write_position_file() == 0 ? exit_ok : exit_save_failed;
+  return reported && write_position_file() == 0 && write_sidecar() == 0 ? exit_ok : exit_save_failed;
 }
 
 int import_stages(const Options& options) {

@@ -6,6 +6,7 @@
 #include "driver/options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "driver/import_rules.h"
 #include "driver/new_pattern.h"
 #include "help_text.h"   // rendered from the manual page, docs/morvilka.1
+#include "model/sidecar.h"
+#include "model/utf8_text.h"
 #include "os/report.h"
 
 namespace {
@@ -101,7 +104,7 @@ std::string set_keys(std::string_view value, Options& options) {
 }
 
 std::string set_title(std::string_view value, Options& options) {
-  const std::string problem = title_problem(value);
+  const std::string problem = title_problem(value, pattern_name_max_chars);
   if (!problem.empty()) return "--title: " + problem;
   options.screen.figure.title = std::string(value);
   return {};
@@ -115,6 +118,63 @@ std::string set_paper(std::string_view value, Options& options) {
     }
   }
   return "--paper=" + std::string(value) + " is not a paper size: use --paper=a4 or --paper=letter";
+}
+
+std::string set_eye(std::string_view value, Options& options) {
+  options.notes.eye = eye_named(value);
+  if (!options.notes.eye) return "--eye=" + std::string(value) + " is not an eye: use --eye=right or --eye=left";
+  return {};
+}
+
+std::string set_name(std::string_view value, Options& options) {
+  const std::string problem = name_problem("the name", value);
+  if (!problem.empty()) return "--name: " + problem;
+  options.notes.name = std::string(value);
+  return {};
+}
+
+std::string set_description(std::string_view value, Options& options) {
+  if (!printable_chars(value)) return "--description: the description is not UTF-8 text without control characters";
+  if (const std::string problem = non_character_problem(value); !problem.empty()) {
+    return "--description: the description" + problem;
+  }
+  options.notes.description = std::string(value);
+  return {};
+}
+
+std::string set_style(std::string_view value, Options& options) {
+  if (value == "print") {
+    options.screen.figure.style = FigureStyle::print;
+  } else if (value == "screen") {
+    options.screen.figure.style = FigureStyle::screen;
+  } else {
+    return "--style=" + std::string(value) + " is not a look: use --style=print or --style=screen";
+  }
+  return {};
+}
+
+// A length in millimetres, centimetres or inches, from a column to a poster.
+std::string set_width(std::string_view value, Options& options) {
+  struct Unit {
+    std::string_view name;
+    double mm = 0.0;
+  };
+  constexpr Unit units[] = {{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4}};
+  constexpr double narrowest_mm = 20.0;
+  constexpr double widest_mm = 1000.0;
+  for (const Unit& unit : units) {
+    if (!value.ends_with(unit.name)) continue;
+    const std::string_view number = value.substr(0, value.size() - unit.name.size());
+    double length = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), length);
+    const double mm = length * unit.mm;
+    if (error == std::errc{} && end == number.data() + number.size() && mm >= narrowest_mm && mm <= widest_mm) {
+      options.screen.figure.width_mm = mm;
+      return {};
+    }
+  }
+  return "--width=" + std::string(value) + " is not a width: use a length from 20 mm to 1 m in mm, cm or in, as in "
+         "--width=85mm";
 }
 
 std::string set_snap(std::string_view value, Options& options) {
@@ -132,6 +192,36 @@ std::string set_fill(std::string_view value, Options& options) {
     return "--fill=" + std::string(value) + " is not a type: use a type from 0 to 6, as in --fill=0";
   }
   options.patterns.fill_type = value[0] - '0';
+  return {};
+}
+
+// Type codes, each a digit from 0 to 6, commas between them or not: "0", "0,5", "05".
+std::string set_skip(std::string_view value, Options& options) {
+  std::array<bool, 7> skipped = {};
+  bool any = false;
+  for (const char c : value) {
+    if (c == ',') continue;
+    if (c < '0' || c > '6') {
+      return "--skip=" + std::string(value) + " is not a list of types: use types from 0 to 6, as in --skip=0 or "
+             "--skip=0,5";
+    }
+    skipped.at(static_cast<std::size_t>(c - '0')) = true;
+    any = true;
+  }
+  if (!any) return "--skip= needs the types to leave out, as in --skip=0";
+  options.patterns.skipped_types = skipped;
+  options.patterns.skip_given = true;
+  return {};
+}
+
+std::string set_separator(std::string_view value, Options& options) {
+  if (value == "comma") {
+    options.patterns.separator = interchange::Separator::comma;
+  } else if (value == "semicolon") {
+    options.patterns.separator = interchange::Separator::semicolon;
+  } else {
+    return "--sep=" + std::string(value) + " is not a separator: use --sep=comma or --sep=semicolon";
+  }
   return {};
 }
 
@@ -200,6 +290,16 @@ constexpr OptionRow option_table[] = {
      {FileRole::reads, "the type names"}},
     {"--title", true, set_title},
     {"--paper", true, set_paper},
+    {"--style", true, set_style},
+    {"--width", true, set_width},
+    {"--blind-spot", false,
+     [](std::string_view /*value*/, Options& o) {
+       o.screen.figure.blind_spot = true;
+       return std::string();
+     }},
+    {"--eye", true, set_eye},
+    {"--name", true, set_name},
+    {"--description", true, set_description},
     {"--snap", true, set_snap},
     {"--fill", true, set_fill},
     {"--report", true,
@@ -207,6 +307,8 @@ constexpr OptionRow option_table[] = {
      {FileRole::writes, "the report", true}},
     {"--assign", true, set_assign},
     {"--skip-meridian", false, set_skip_meridian},
+    {"--skip", true, set_skip},
+    {"--sep", true, set_separator},
     {"--mirror", false, set_mirror},
     {"--diff", false, set_diff},
     // --summary alone prints a table for people; --summary=FILE.csv writes the CSV.
@@ -246,7 +348,7 @@ void refuse(Options& options, std::string complaint, bool shows_usage) {
 
 // The figure options change SVG and PDF pictures only; --paper, PDF pages only.
 // The frames of --diff are drawn on the screen, so its picture is a PNG.
-void check_figure_options(Options& options, bool paper_given) {
+void check_figure_options(Options& options, bool paper_given, bool style_given) {
   if (options.patterns.diff && !options.render_path.empty() &&
       picture_kind_of(options.render_path) != PictureKind::png) {
     refuse(options, "--diff frames its changes in a PNG picture only: use --render=FILE.png", false);
@@ -259,9 +361,31 @@ void check_figure_options(Options& options, bool paper_given) {
     figure = figure || kind != PictureKind::png;
     pdf = pdf || kind == PictureKind::pdf;
   }
-  if ((!options.types_path.empty() || !options.screen.figure.title.empty()) && !figure) {
+  // A run that saves a position file records the type names in its sidecar.
+  const bool saves_a_pattern = options.render_path.empty() && options.export_path.empty() &&
+                               !options.patterns.diff && !options.patterns.summary;
+  if (((!options.types_path.empty() && !saves_a_pattern) || !options.screen.figure.title.empty()) && !figure) {
     refuse(options, "--types and --title name things in SVG and PDF pictures only: add --render=FILE.svg or .pdf",
            false);
+  }
+  const PatternNotes& notes = options.notes;
+  if ((notes.eye || notes.name || notes.description) && (options.patterns.diff || options.patterns.summary)) {
+    refuse(options, "--eye, --name and --description describe a pattern that a run saves, draws or exports: leave "
+                    "them out of --diff and --summary", false);
+  }
+  const FigureSettings& settings = options.screen.figure;
+  if ((style_given || settings.width_mm > 0 || settings.blind_spot) && !figure) {
+    refuse(options, "--style, --width and --blind-spot shape SVG and PDF pictures only: add --render=FILE.svg or .pdf",
+           false);
+  }
+  if (settings.style == FigureStyle::screen) {
+    if (settings.blind_spot) refuse(options, "--blind-spot marks print figures only: leave out --style=screen", false);
+    if (const std::string problem = title_problem(settings.title, title_max_chars); !problem.empty()) {
+      refuse(options, "--title: " + problem, false);
+    }
+  }
+  if (options.patterns.skip_given && options.export_path.empty()) {
+    refuse(options, "--skip leaves rows out of the table of --export: add --export=FILE", false);
   }
   if (paper_given && !pdf) refuse(options, "--paper sets the page of a PDF picture: add --render=FILE.pdf", false);
 }
@@ -346,6 +470,7 @@ Options parse_options(int argc, const char* const* argv, std::span<const OptionR
   Options options;
   bool display_given = false;
   bool paper_given = false;
+  bool style_given = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -378,10 +503,11 @@ Options parse_options(int argc, const char* const* argv, std::span<const OptionR
     if (!complaint.empty()) refuse(options, std::move(complaint), false);
     if (row->name == "--display") display_given = true;
     if (row->name == "--paper") paper_given = true;
+    if (row->name == "--style") style_given = true;
   }
   check_combination(options, display_given);
   check_editing_options(options, display_given);
-  check_figure_options(options, paper_given);
+  check_figure_options(options, paper_given, style_given);
   return options;
 }
 

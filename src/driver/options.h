@@ -3,12 +3,15 @@
 // rows (OptionRow) also say what each option's file is to the run.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "interchange/position_csv.h"
+#include "model/shared_state.h"
 
 // The pattern runs and the options that shape --import and --export.
 struct PatternOptions {
@@ -22,6 +25,9 @@ struct PatternOptions {
   bool diff = false;                 // --diff A B: the positions whose codes differ
   bool summary = false;              // --summary[=FILE.csv]: the counts of each type
   std::string summary_path;          // empty: a text table on standard output
+  std::array<bool, 7> skipped_types = {};   // --skip: the types --export leaves out
+  bool skip_given = false;
+  interchange::Separator separator = interchange::Separator::comma;   // --sep: of every CSV table written
 
   // Whether --import is asked to place, fill or report rows.
   [[nodiscard]] bool shapes_import() const {
@@ -58,7 +64,8 @@ struct Options {
   std::string export_path;           // --export: write the input's table to this CSV file and stop
   std::string import_path;           // --import: save this CSV file's codes to the output and stop
   std::string preset_name;           // --preset: save a standard grid's pattern to the output and stop
-  std::string types_path;            // --types: the names of the types in an SVG or PDF figure's legend
+  std::string types_path;            // --types: the names of the types, for the figures and the sidecar
+  PatternNotes notes;                // --eye, --name, --description: for the figures and the sidecar
   PatternOptions patterns;
   bool show_help = false;
   bool show_version = false;

@@ -21,6 +21,7 @@
 #include "model/position_file.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/report.h"
 
 namespace {
@@ -29,14 +30,17 @@ namespace {
 
 int mirror_sequence(const std::string& input, const std::string& output) {
   return run_on_shared_state(input, output, [] {
-    if (read_position_file() != 0 || mirror_shared_codes() != 0) return exit_failed;
-    return write_position_file() == 0 ? exit_ok : exit_save_failed;
+    if (read_position_file() != 0) return exit_failed;
+    read_sidecar();
+    if (mirror_shared_codes() != 0) return exit_failed;
+    return write_position_file() == 0 && write_sidecar() == 0 ? exit_ok : exit_save_failed;
   });
 }
 
 // One file alone: its own table, as it always was. Many: one table with a
 // file column, written only when every file could be read.
-int summary_sequence(std::span<const std::string> inputs, const std::string& table) {
+int summary_sequence(std::span<const std::string> inputs, const std::string& table,
+                     interchange::Separator separator) {
   const std::string output = table.empty() ? "-" : table;
   std::vector<interchange::FileSummary> files;
   int exit_code = exit_ok;
@@ -59,6 +63,8 @@ int summary_sequence(std::span<const std::string> inputs, const std::string& tab
   } else {
     text = table.empty() ? interchange::format_summaries_text(files) : interchange::format_summaries_csv(files);
   }
+  // The table for people keeps its own layout.
+  if (!table.empty()) text = interchange::with_separator(text, separator);
   return save_text(output, text, "summary") ? exit_ok : exit_save_failed;
 }
 
@@ -74,7 +80,8 @@ bool render_changes(std::span<const std::int16_t> changed, const std::string& pi
   return saved;
 }
 
-int diff_sequence(const std::string& a, const std::string& b, const std::string& picture) {
+int diff_sequence(const std::string& a, const std::string& b, const std::string& picture,
+                  interchange::Separator separator) {
   return run_on_shared_state(a, picture, [&] {
     if (read_position_file() != 0) return exit_trouble;
     std::array<std::int16_t, position_count> a_codes = {};
@@ -84,7 +91,10 @@ int diff_sequence(const std::string& a, const std::string& b, const std::string&
     const std::span<const std::int16_t> b_codes(rec.get(), position_count);
     const std::vector<std::int16_t> changed = changed_records(a_codes, b_codes);
     const bool written =
-        save_text("-", interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), "comparison") &&
+        save_text("-",
+                  interchange::with_separator(
+                      interchange::format_diff(places_of_positions(), changed, a_codes, b_codes), separator),
+                  "comparison") &&
         (picture.empty() || render_changes(changed, picture));
     if (!written) return exit_trouble;
     return changed.empty() ? exit_same : exit_different;
@@ -133,12 +143,12 @@ std::optional<int> pattern_run(const Options& options) {
   if (patterns.diff) {
     if (!has_names(options, {2, "Command: morvilka --diff [--render=FILE.png] A B\n"})) return exit_refused;
     if (writes_over_its_own_files(options)) return exit_trouble;
-    return diff_sequence(names[0], names[1], options.render_path);
+    return diff_sequence(names[0], names[1], options.render_path, patterns.separator);
   }
   if (patterns.summary) {
     if (names.empty()) return refuse_number_of_arguments("Command: morvilka --summary[=FILE.csv] FINP...\n");
     if (writes_over_its_own_files(options)) return exit_failed;
-    return summary_sequence(names, patterns.summary_path);
+    return summary_sequence(names, patterns.summary_path, patterns.separator);
   }
   // --export, --import and --preset, shaped or not, are one-file runs.
   if (!options.export_path.empty() || !options.import_path.empty() || !options.preset_name.empty()) {

@@ -3,7 +3,6 @@
 // turn the outcome into the exit code. Start reading here.
 #include "driver/run_sequence.h"
 
-#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "model/position_table.h"
 #include "model/screen_projection.h"
 #include "model/shared_state.h"
+#include "model/sidecar.h"
 #include "os/fault_seam.h"
 #include "os/report.h"
 #include "os/save.h"
@@ -34,53 +34,21 @@ std::string session_note(bool has_input, bool input_read) {
   return {};
 }
 
-// The window's title: the whole names, which the captions may shorten, and
-// the session's note.
-std::string window_title(bool has_input, const std::string& note) {
+// The whole names, which the captions may shorten, and the session's note.
+std::string files_title(bool has_input, const std::string& note) {
   std::string title = "morvilka - " + ofile;
   if (!note.empty()) return title + " (" + note + ")";
   return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
-// A message box shows each line as one line, however long: the lines are
-// broken between words so that the box fits a small screen, and a word
-// longer than a line, such as a long path, after a "/".
-std::string wrapped_for_box(std::string_view text) {
-  constexpr std::size_t box_columns = 52;
-  std::string wrapped;
-  std::size_t line_length = 0;
-  // Puts `piece` on the line, after a space if `spaced`, or on a new line where it would not fit.
-  const auto put = [&](std::string_view piece, bool spaced) {
-    const std::size_t space = spaced ? 1 : 0;
-    if (line_length > 0 && line_length + space + piece.size() > box_columns) {
-      wrapped += '\n';
-      line_length = 0;
-    } else if (line_length > 0 && spaced) {
-      wrapped += ' ';
-      ++line_length;
-    }
-    wrapped += piece;
-    line_length += piece.size();
-  };
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of(" \n"), text.size());
-    std::string_view word = text.substr(0, end);
-    bool spaced = true;
-    for (std::size_t slash = word.find('/');
-         word.size() > box_columns && slash != std::string_view::npos && slash + 1 < word.size();
-         slash = word.find('/')) {
-      put(word.substr(0, slash + 1), spaced);
-      word.remove_prefix(slash + 1);
-      spaced = false;
-    }
-    put(word, spaced);
-    if (end < text.size() && text[end] == '\n') {
-      wrapped += '\n';
-      line_length = 0;
-    }
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return wrapped;
+// The window's title: the names and the session's note, then the pattern's
+// name and eye when they are known.
+std::string window_title(bool has_input, const std::string& note) {
+  const PatternNotes notes = pattern_notes();
+  std::string pattern = notes.name.value_or("");
+  if (notes.eye) pattern += (pattern.empty() ? "" : ", ") + std::string(eye_name(*notes.eye)) + " eye";
+  const std::string files = files_title(has_input, note);
+  return pattern.empty() ? files : files + " - " + pattern;
 }
 
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
@@ -100,8 +68,8 @@ std::optional<int> one_name_on_an_existing_file() {
   if (screen.settings.display == DisplayKind::window) {
     const DesktopQuestion question = {
         os::as_shown("morvilka: " + ofile + " exists"),
-        wrapped_for_box(os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " +
-                                     ofile + " as " + two_names + " does; Esc leaves it untouched.")),
+        os::as_shown(ofile + " exists, and one name starts a new file from all codes 0.\nEnter edits " + ofile +
+                     " as " + two_names + " does; Esc leaves it untouched."),
         "Edit it", "Leave it"};
     bool edit = false;
     std::string reason;
@@ -126,8 +94,8 @@ bool may_save_over_a_file_that_is_none() try {
   if (copied.empty()) return true;
   const DesktopQuestion question = {
       os::as_shown("morvilka: save over " + ofile + "?"),
-      wrapped_for_box(os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
-                                   "copy beside it; Esc leaves it untouched and puts the codes in a rescue file.")),
+      os::as_shown(copied + ".\nEnter saves the codes over it and keeps its whole old content in a "
+                            "copy beside it; Esc leaves it untouched and puts the codes in a rescue file."),
       "Save over it", "Leave it"};
   bool save = true;
   std::string reason;
@@ -183,10 +151,9 @@ int refuse_number_of_arguments(std::string_view synopsis) {
 }
 
 void show_refusal_on_desktop(const std::string& said) {
-  const std::string text = wrapped_for_box(said +
-                                           "\nmorvilka edits one position file: open the file with morvilka (in the "
-                                           "file manager: Open With), or run morvilka FILE.DAT in a terminal, where "
-                                           "morvilka --help tells more.\n");
+  const std::string text = said +
+                           "\nmorvilka edits one position file: open the file with morvilka (in the file manager: "
+                           "Open With), or run morvilka FILE.DAT in a terminal, where morvilka --help tells more.\n";
   std::string reason;
   if (!show_desktop_message("morvilka did not start", text, reason)) {
     os::explain("cannot show the message on the desktop either: " + reason);
@@ -214,6 +181,7 @@ int run_sequence(const std::vector<std::string>& words) {
 
   fill_position_layout();
   const bool input_read = !has_input || read_position_file() == 0;
+  if (has_input && input_read) read_sidecar();
   if (!has_input) check_new_position_file();
   // A note on the files comes before what the run was started with.
   if (std::string note = session_note(has_input, input_read); !note.empty()) {
@@ -260,14 +228,16 @@ int run_sequence(const std::vector<std::string>& words) {
   // What the save says is shown again on the desktop, for a session that
   // may have no terminal.
   const os::KeptMessages save_messages;
-  const bool saved = may_save_over_a_file_that_is_none()
-                         ? write_position_file() == 0
-                         : rescue_position_file(ofile + " was left as it was, as asked") == 0;
+  const bool saves_over_the_file = may_save_over_a_file_that_is_none();
+  const bool saved = saves_over_the_file ? write_position_file() == 0
+                                         : rescue_position_file(ofile + " was left as it was, as asked") == 0;
+  // The codes are safe; a sidecar that could not be saved has said why.
+  const bool noted = !saved || !saves_over_the_file || write_sidecar() == 0;
   if (!saved) {
     try {
       std::string reason;
       const std::string title = os::as_shown("morvilka: the codes were not saved to " + ofile);
-      if (!show_desktop_message_if_window(title, wrapped_for_box(save_messages.text()), reason)) {
+      if (!show_desktop_message_if_window(title, save_messages.text(), reason)) {
         os::explain("cannot show the message on the desktop either: " + reason);
       }
     } catch (const std::bad_alloc&) {
@@ -276,6 +246,6 @@ int run_sequence(const std::vector<std::string>& words) {
   }
 
   release_shared_state();
-  if (!saved) return exit_save_failed;
+  if (!saved || !noted) return exit_save_failed;
   return shot ? exit_ok : exit_screenshot_failed;
 }

@@ -3,10 +3,12 @@
 // and move on, Esc ends. Each key's action is a row of key_actions below.
 // Beyond those keys: Ctrl+Z and Ctrl+Y undo and redo changes of a code, the
 // arrows move to the nearest position on the chart that way, and Ctrl+Q
-// twice leaves without saving. The backend's status (the window's title)
-// says where the current position lies; where it cannot be seen (full
-// screen), the question after one Ctrl+Q and the session's note come in a
-// box over the chart instead (status_box.h). Pointer input is mapped onto the
+// twice leaves without saving. Each step leaves what it did in the shared
+// state (`editing.step`), in words from change_words below; the backend's
+// status (the window's title) says where the current position lies, and
+// the page says both; where it cannot be seen (full screen), the question
+// after one Ctrl+Q and the session's note come in a box over the chart
+// instead (status_box.h). Pointer input is mapped onto the
 // same actions (pointer_command): a press on a marker makes it current, a
 // press on a legend row acts as its digit key, the wheel steps like + and -.
 //
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "display/labels_legend.h"
 #include "display/position_markers.h"
@@ -78,49 +81,58 @@ void note_change(std::int16_t record, std::int16_t type_code) {
   editing.changes_in_effect = editing.changes.size();
 }
 
+// What an action did: the new current record, and what changed.
+struct Done {
+  std::int16_t current = 0;
+  StepChange change = StepChange::nothing;
+  std::int16_t changed_record = 0;
+  std::int16_t changed_type = 0;
+};
+
 // Each action takes the current record and its argument (the key code, or
-// the record to go to) and returns the new current record.
-std::int16_t move_forward(std::int16_t record, int /*key_code*/) {
+// the record to go to) and says what it did.
+Done move_forward(std::int16_t record, int /*key_code*/) {
   draw_marker(record, colour::black);
-  return next_record(record);
+  return Done{next_record(record), StepChange::forward};
 }
 
-std::int16_t move_back(std::int16_t record, int /*key_code*/) {
+Done move_back(std::int16_t record, int /*key_code*/) {
   draw_marker(record, colour::black);
-  return previous_record(record);
+  return Done{previous_record(record), StepChange::back};
 }
 
-std::int16_t set_type_from_digit(std::int16_t record, int key_code) {
+Done set_type_from_digit(std::int16_t record, int key_code) {
   const auto type_code = static_cast<std::int16_t>(key_code - '0');
   note_change(record, type_code);
   set_and_paint(record, type_code);
-  return next_record(record);
+  return Done{next_record(record), StepChange::set, record, type_code};
 }
 
 // Leaves the current position as + or - would, for the pointed-at record.
-std::int16_t move_to(std::int16_t record, int target_record) {
+Done move_to(std::int16_t record, int target_record) {
   draw_marker(record, colour::black);
-  return static_cast<std::int16_t>(target_record);
+  const auto target = static_cast<std::int16_t>(target_record);
+  return Done{target, StepChange::chosen, target};
 }
 
 // Puts back the code the last change replaced; its position becomes current.
-std::int16_t undo_change(std::int16_t record, int /*key_code*/) {
-  if (editing.changes_in_effect == 0) return record;
+Done undo_change(std::int16_t record, int /*key_code*/) {
+  if (editing.changes_in_effect == 0) return Done{record};
   const std::size_t index = --editing.changes_in_effect;
   const auto changed = static_cast<std::int16_t>(editing.changes[index].record);
   draw_marker(record, colour::black);
   set_and_paint(changed, code_before(index));
-  return changed;
+  return Done{changed, StepChange::undone};
 }
 
 // Makes the change that was undone last again, and moves on as its digit did.
-std::int16_t redo_change(std::int16_t record, int /*key_code*/) {
-  if (editing.changes_in_effect == editing.changes.size()) return record;
+Done redo_change(std::int16_t record, int /*key_code*/) {
+  if (editing.changes_in_effect == editing.changes.size()) return Done{record};
   const CodeChange change = editing.changes[editing.changes_in_effect++];
   const auto changed = static_cast<std::int16_t>(change.record);
   draw_marker(record, colour::black);
   set_and_paint(changed, static_cast<std::int16_t>(change.code));
-  return next_record(changed);
+  return Done{next_record(changed), StepChange::redone};
 }
 
 // The arrows' directions on the screen (y grows downwards), by scan code.
@@ -140,7 +152,7 @@ constexpr std::array<ArrowDirection, 4> arrow_directions = {{
 // The nearest position (by screen distance, the lower record number on a
 // tie) whose offset from `record` lies within 45 degrees of the arrow's
 // direction; none: the current one stays.
-std::int16_t move_by_arrow(std::int16_t record, int scan_code) {
+Done move_by_arrow(std::int16_t record, int scan_code) {
   ArrowDirection arrow;
   for (const ArrowDirection& direction : arrow_directions) {
     if (direction.scan_code == scan_code) arrow = direction;
@@ -160,11 +172,13 @@ std::int16_t move_by_arrow(std::int16_t record, int scan_code) {
     nearest = other;
     nearest_distance_sq = distance_sq;
   }
-  if (!nearest) return record;
-  return move_to(record, *nearest);
+  if (!nearest) return Done{record};
+  Done done = move_to(record, *nearest);
+  done.change = StepChange::moved;
+  return done;
 }
 
-using Action = std::int16_t (*)(std::int16_t record, int argument);
+using Action = Done (*)(std::int16_t record, int argument);
 
 // Whether a row is for the code of a key of its own, for the second code of
 // a key that sends two (0, then its scan code), or for both.
@@ -193,6 +207,35 @@ constexpr std::array<KeyBinding, 15> key_actions = {{
     {75, KeyForm::second, move_by_arrow},
     {77, KeyForm::second, move_by_arrow},
 }};
+
+// What a step changed, in words, and the change's name for the page;
+// "{record}" stands for the record it set or chose, "{type}" for the type
+// it set. An editor's question says itself.
+struct ChangeWords {
+  StepChange change = StepChange::none;
+  const char* name = "";
+  std::string_view words;
+};
+
+constexpr std::array<ChangeWords, 10> change_words = {{
+    {StepChange::none, "none", ""},
+    {StepChange::set, "set", "Record {record} set to type {type}."},
+    {StepChange::forward, "forward", "Forward."},
+    {StepChange::back, "back", "Back."},
+    {StepChange::moved, "moved", "Moved."},
+    {StepChange::chosen, "chosen", "Record {record} chosen."},
+    {StepChange::undone, "undone", "Undone."},
+    {StepChange::redone, "redone", "Redone."},
+    {StepChange::leave_asked, "leave_asked", ""},
+    {StepChange::nothing, "nothing", "Nothing changed."},
+}};
+
+const ChangeWords& words_of(StepChange change) {
+  for (const ChangeWords& row : change_words) {
+    if (row.change == change) return row;
+  }
+  return change_words.front();
+}
 
 struct Command {
   Action action = nullptr;
@@ -233,25 +276,54 @@ std::optional<Command> pointer_command(const Input& input, std::int16_t current)
   return std::nullopt;
 }
 
-// The backend's status into `status`: the title, then where the current
-// position lies, or the question after one Ctrl+Q. The string is kept from
-// pass to pass, so that a pass allocates nothing once it is long enough.
-void describe(std::string& status, std::int16_t record, bool leave_asked) {
-  status.assign(screen.settings.backend.title);
-  if (leave_asked) {
-    status.append(" - ").append(leave_question);
-    return;
-  }
+// The step's place: the current record, where it lies, its type, and the
+// question after one Ctrl+Q.
+void note_place(EditingStep& step, std::int16_t record, bool leave_asked) {
   const PositionRecord& place = *pos[static_cast<std::size_t>(record)];
-  std::array<char, 96> where = {};
-  std::snprintf(where.data(), where.size(), " - record %d: %g degrees at %g degrees, type %d", record, place.radius,
-                place.angle, code_of(record));
-  status.append(where.data());
+  step.record = record;
+  step.eccentricity_deg = place.radius;
+  step.direction_deg = place.angle;
+  step.type_code = code_of(record);
+  step.message = leave_asked ? leave_question : std::string_view();
+}
+
+// What an input that is no command changed: a left press (on nothing, or
+// on the current marker) nothing; any other is none of the editor's
+// business.
+StepChange no_command_change(const Input& input) {
+  const bool left_press = input.kind == Input::Kind::pointer && input.pointer == PointerKind::left_button;
+  return left_press ? StepChange::nothing : StepChange::none;
+}
+
+// `words` with the first `stands` in it replaced by `number`.
+void put_number(std::string& words, std::string_view stands, int number) {
+  const std::size_t at = words.find(stands);
+  if (at != std::string::npos) words.replace(at, stands.size(), std::to_string(number));
 }
 
 bool is_key(const Input& input, int key_code) { return input.kind == Input::Kind::key && input.key_code == key_code; }
 
 }  // namespace
+
+void append_change_words(std::string& text, const EditingStep& step) {
+  std::string words(words_of(step.change).words);
+  put_number(words, "{record}", step.changed_record);
+  put_number(words, "{type}", step.changed_type);
+  text.append(words);
+}
+
+void append_place_words(std::string& text, const EditingStep& step) {
+  if (!step.message.empty()) {
+    text.append(step.message);
+    return;
+  }
+  std::array<char, 96> where = {};
+  std::snprintf(where.data(), where.size(), "record %d: %g degrees at %g degrees, type %d", step.record,
+                step.eccentricity_deg, step.direction_deg, step.type_code);
+  text.append(where.data());
+}
+
+const char* step_change_name(StepChange change) { return words_of(change).name; }
 
 bool editor_acts_on_key(int key_code, bool second_code) {
   if (!second_code && (key_code == esc_key_code || key_code == leave_key_code)) return true;
@@ -262,9 +334,13 @@ std::int16_t editing_loop() {
   // A history that goes on from an earlier run has its first codes already.
   if (editing.changes.empty()) std::copy_n(rec.get(), position_count, editing.first_codes.begin());
   std::int16_t& current = editing.current_record;
+  EditingStep& step = editing.step;
+  step = EditingStep{};
   bool leave_asked = false;
   bool second_code_next = false;
   bool note_told = screen.settings.session_note.empty();
+  // The status (the title, then the step's place) is kept from pass to
+  // pass, so that a pass allocates nothing once it is long enough.
   std::string status;
   for (;;) {
     draw_marker(current, colour::white);
@@ -279,7 +355,9 @@ std::int16_t editing_loop() {
       note_told = true;
       if (const std::optional<std::int16_t> ended = tell_in_box(screen.settings.session_note)) return *ended;
     }
-    describe(status, current, leave_asked);
+    note_place(step, current, leave_asked);
+    status.assign(screen.settings.backend.title).append(" - ");
+    append_place_words(status, step);
     show_status(status);
     const Input input = read_input();
     if (is_key(input, esc_key_code)) return editing_saves;
@@ -289,11 +367,20 @@ std::int16_t editing_loop() {
     if (is_key(input, leave_key_code) && !second_code) {
       if (leave_asked) return editing_leaves_unsaved;
       leave_asked = true;
+      step.change = StepChange::leave_asked;
       continue;
     }
     leave_asked = false;
     const std::optional<Command> command = input.kind == Input::Kind::key ? key_command(input.key_code, second_code)
                                                                           : pointer_command(input, current);
-    if (command) current = command->action(current, command->argument);
+    if (!command) {
+      step.change = no_command_change(input);
+      continue;
+    }
+    const Done done = command->action(current, command->argument);
+    current = done.current;
+    step.change = done.change;
+    step.changed_record = done.changed_record;
+    step.changed_type = done.changed_type;
   }
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,18 @@
 
 enum class DisplayKind { window, headless };
 
+// How an SVG or PDF picture looks: a figure for a paper (white, with the
+// eye, the blind spot and a legend of names), or the editor's screen.
+enum class FigureStyle { print, screen };
+
 // What a picture saved as SVG or PDF adds to the chart; the screen and the
 // PNG never show it.
 struct FigureSettings {
-  std::array<std::string, 7> type_names;   // by type code; an empty name adds nothing
-  std::string title;                       // a line above the credit block; empty: none
-  Paper paper = Paper::a4;                 // the PDF's page
+  FigureStyle style = FigureStyle::print;
+  std::string title;                       // the figure's title; empty: the pattern's name (screen: none)
+  std::optional<Paper> paper;              // the PDF's page; none: the figure's own size (screen: A4)
+  double width_mm = 0.0;                   // 0: the style's own (85 mm; the screen: 640 pixels)
+  bool blind_spot = false;                 // mark the eye's blind spot (print)
 };
 
 struct ScreenSettings {

@@ -13,5 +13,5 @@
 
 // Fills `page` with the PDF that pdf_page_of_svg describes; false, with the
 // reason in `error`, when it cannot be made.
-extern "C" bool morvilka_pdf_page_of_svg(const std::string_view* svg, int width_px, int height_px, Paper paper,
-                                         std::string* page, std::string* error);
+extern "C" bool morvilka_pdf_page_of_svg(const std::string_view* svg, const PdfDocument* document, std::string* page,
+                                         std::string* error);

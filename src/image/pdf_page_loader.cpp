@@ -15,8 +15,7 @@ using PdfPageOfSvg = decltype(&morvilka_pdf_page_of_svg);
 
 }  // namespace
 
-std::optional<std::string> pdf_page_of_svg(std::string_view svg, int width_px, int height_px, Paper paper,
-                                           std::string& error) {
+std::optional<std::string> pdf_page_of_svg(std::string_view svg, const PdfDocument& document, std::string& error) {
   error = "the PDF module " MORVILKA_PDF_MODULE " is not installed";
   // Loaded with RTLD_NODELETE (os/module.cpp), so that the exit handlers
   // its libraries register stay there after it is closed.
@@ -28,6 +27,6 @@ std::optional<std::string> pdf_page_of_svg(std::string_view svg, int width_px, i
     return std::nullopt;
   }
   std::string page;
-  if (!draw(&svg, width_px, height_px, paper, &page, &error)) return std::nullopt;
+  if (!draw(&svg, &document, &page, &error)) return std::nullopt;
   return page;
 }

@@ -35,10 +35,28 @@ Point point_of(const Place& place);
 // The header row that format_table writes.
 inline constexpr std::string_view table_header = "record,eccentricity,direction,x,y,type";
 
+// What a table leaves out and adds: the rows of the types it skips (0 to 6),
+// and a last column "eye" with the pattern's eye when it is known.
+struct TableChoice {
+  std::array<bool, 7> skipped_types = {};
+  std::optional<Eye> eye;
+};
+
 // The header and one row per position in record order; x and y in degrees,
 // right and up positive, with six decimals. `places` and `codes` are indexed
 // by record number.
-std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes);
+std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes,
+                         const TableChoice& choice = {});
+
+// How the tables are written: with commas, or with semicolons and decimal
+// commas, as spreadsheets set for much of Europe read them.
+enum class Separator { comma, semicolon };
+
+// The table `csv`, written with commas and decimal points, with `separator`:
+// for semicolons, each separating comma a semicolon and the point of each
+// number a comma; a quoted field stays as it is, and one that holds a
+// semicolon is quoted.
+std::string with_separator(std::string csv, Separator separator);
 
 // Appends a row's first five fields as format_table writes them:
 // record,eccentricity,direction,x,y (no separator after y).

@@ -13,6 +13,7 @@
 #include "interchange/position_csv.h"
 #include "interchange/position_table_stages.h"
 #include "model/screen_projection.h"
+#include "model/sidecar.h"
 
 namespace interchange {
 
@@ -81,14 +82,66 @@ void append_position_fields(std::string& text, std::size_t record, const Place& 
   append_number(text, point.y_deg, point_decimals);
 }
 
-std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes) {
+std::string format_table(std::span<const Place> places, std::span<const std::int16_t> codes,
+                         const TableChoice& choice) {
   std::string text(table_header);
+  std::string eye;
+  if (choice.eye) {
+    eye = ',';
+    eye += eye_name(*choice.eye);
+  }
+  if (choice.eye) text += ",eye";
   text += '\n';
   for (std::size_t record = 0; record < places.size() && record < codes.size(); ++record) {
+    const int code = codes[record];
+    if (code >= 0 && code < static_cast<int>(choice.skipped_types.size()) &&
+        choice.skipped_types.at(static_cast<std::size_t>(code))) {
+      continue;
+    }
     append_position_fields(text, record, places[record]);
     text += ',';
-    append_number(text, static_cast<long long>(codes[record]));
+    append_number(text, static_cast<long long>(code));
+    text += eye;
     text += '\n';
+  }
+  return text;
+}
+
+std::string with_separator(std::string csv, Separator separator) {
+  if (separator == Separator::comma) return csv;
+  const auto is_number = [](std::string_view field) {
+    return !field.empty() && field.find_first_of("0123456789") != std::string_view::npos &&
+           field.find_first_not_of("0123456789.-+eE") == std::string_view::npos;
+  };
+  // Where the field from `at` ends: at the quote that no other quote follows
+  // for a quoted one, else at the next separator or line end.
+  const auto field_end = [&](std::size_t at) {
+    if (csv[at] != '"') return std::min(csv.find_first_of(",\r\n", at), csv.size());
+    for (std::size_t end = at + 1; end < csv.size(); ++end) {
+      if (csv[end] != '"') continue;
+      if (end + 1 >= csv.size() || csv[end + 1] != '"') return end + 1;
+      ++end;
+    }
+    return csv.size();
+  };
+  std::string text;
+  text.reserve(csv.size());
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    const std::size_t end = field_end(at);
+    std::string field = csv.substr(at, end - at);
+    if (is_number(field)) {
+      std::replace(field.begin(), field.end(), '.', ',');
+      text += field;
+    } else if (field.find(';') != std::string::npos && !field.starts_with('"')) {
+      text += '"';
+      text += field;
+      text += '"';
+    } else {
+      text += field;
+    }
+    if (end < csv.size()) text += csv[end] == ',' ? ';' : csv[end];
+    at = end + 1;
   }
   return text;
 }

@@ -85,9 +85,9 @@ bool save_text(const std::string& path, const std::string& text, std::string_vie
   return saved;
 }
 
-std::int16_t write_position_table() {
-  const std::string text = interchange::format_table(places_of_positions(), {rec.get(), position_count});
-  return save_text(ofile, text, "table") ? 0 : -1;
+std::int16_t write_position_table(const interchange::TableChoice& choice, interchange::Separator separator) {
+  const std::string text = interchange::format_table(places_of_positions(), {rec.get(), position_count}, choice);
+  return save_text(ofile, interchange::with_separator(text, separator), "table") ? 0 : -1;
 }
 
 std::int16_t read_table_file(const std::string& path, TableImport& import) {

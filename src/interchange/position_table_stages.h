@@ -11,10 +11,10 @@
 #include "interchange/position_csv.h"
 #include "model/shared_state.h"
 
-// Writes every position's place and code in rec as a table to the file named
-// by ofile ("-": standard output), saved safely like a position file;
-// -1 after saying on standard error why it failed.
-std::int16_t write_position_table();
+// Writes every position's place and code in rec, but those `choice` skips,
+// as a table to the file named by ofile ("-": standard output), saved safely
+// like a position file; -1 after saying on standard error why it failed.
+std::int16_t write_position_table(const interchange::TableChoice& choice, interchange::Separator separator);
 
 // What a table import is given and what it found out.
 struct TableImport {

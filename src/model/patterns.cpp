@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "model/position_file.h"
+#include "model/sidecar.h"
 #include "os/report.h"
 
 namespace {
@@ -90,6 +91,7 @@ std::int16_t mirror_shared_codes() {
     return -1;
   }
   mirror_codes(codes, mirror_twins());
+  mirror_sidecar();
   return 0;
 }
 

@@ -21,7 +21,7 @@ Twins mirror_twins();
 // Swaps left and right: each code moves to its position's twin.
 void mirror_codes(std::span<std::int16_t> codes, const Twins& twins);
 
-// The stage: mirrors rec. A file that ends before its last record cannot be
+// The stage: mirrors rec, and the eye of the input's sidecar. A file that ends before its last record cannot be
 // mirrored (its gap would move between codes, which the file cannot hold):
 // -1 after saying so on standard error, with rec untouched.
 std::int16_t mirror_shared_codes();

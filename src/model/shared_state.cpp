@@ -17,6 +17,7 @@ std::string ifile;
 std::string ofile;
 InputState input_state;
 EditingState editing;
+SidecarState sidecar;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/save.h"
@@ -68,8 +69,29 @@ struct CodeChange {
   std::uint8_t code = 0;
 };
 
+// What one step of the editing loop changed: none at the start of a run and
+// for an input the editor has no use for, nothing for one it acts on that
+// changed nothing this time; forward, back, moved (an arrow) and chosen (a
+// marker pointed at) are the moves.
+enum class StepChange : std::uint8_t { none, set, forward, back, moved, chosen, undone, redone, leave_asked, nothing };
+
+// What the editing loop leaves after each step, for whoever says it (the
+// window's title, the page's status line): the current record, its place
+// and type code, what the step changed, and what the editor asks, if
+// anything. The words for it are the editor's (editor/editing_loop.h).
+struct EditingStep {
+  std::int16_t record = 0;
+  double eccentricity_deg = 0.0;
+  double direction_deg = 0.0;
+  std::int16_t type_code = 0;
+  StepChange change = StepChange::none;
+  std::int16_t changed_record = 0;   // set: the record given a type; chosen: the record chosen
+  std::int16_t changed_type = 0;     // set: the type it was given
+  std::string_view message;          // the editor's question, or empty
+};
+
 // What the editing loop keeps for the whole session: the current position
-// and the undo history. The code a change replaced is not kept: it is the
+// and the undo history, and what its last step did. The code a change replaced is not kept: it is the
 // code of the last earlier change of that record, or its code when the
 // history began.
 struct EditingState {
@@ -83,8 +105,33 @@ struct EditingState {
   // Set before a run that goes on with this session (the page, after its
   // save): the next allocate_shared_state keeps the position and history.
   bool carry_over = false;
+  EditingStep step;
 };
 extern EditingState editing;
+
+// Which eye a pattern is for; a position file alone cannot say.
+enum class Eye { right, left };
+
+// What is known of a pattern beyond its codes: each part absent when unknown.
+struct PatternNotes {
+  std::optional<Eye> eye;
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::array<std::optional<std::string>, 7> type_names;   // by type code
+};
+
+// The sidecar beside a position file (model/sidecar.cpp): what the input's
+// said, the command line's notes laid over it, and what its save must know.
+struct SidecarState {
+  PatternNotes given;                 // by the command line; set before any run
+  PatternNotes read;                  // from the input's sidecar, the eye flipped by a mirror
+  std::string path_read;              // the sidecar read; empty when the input had none
+  std::string bytes_read;
+  std::optional<os::FileIdentity> identity_read;
+  bool unreadable = false;            // it could not be read, or said something it may not
+  bool bytes_known = true;            // false when reading it failed: bytes_read is not what it holds
+};
+extern SidecarState sidecar;
 
 // Allocates pos, its 190 records and rec, in that order, then sets every code
 // to 0 and starts a new editing state unless `editing.carry_over` asks to

@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 Utf8Character utf8_character_at(std::string_view text) {
   if (text.empty()) return {};
@@ -42,6 +45,17 @@ std::size_t printable_char_length(std::string_view text) {
   return character.length == 0 || control ? 0 : character.length;
 }
 
+std::optional<std::size_t> printable_chars(std::string_view text) {
+  std::size_t chars = 0;
+  while (!text.empty()) {
+    const std::size_t length = printable_char_length(text);
+    if (length == 0) return std::nullopt;
+    text.remove_prefix(length);
+    ++chars;
+  }
+  return chars;
+}
+
 void append_utf8(std::string& text, char32_t code_point) {
   const auto byte = [&](std::uint32_t value) { text += static_cast<char>(value); };
   const auto point = static_cast<std::uint32_t>(code_point);
@@ -60,4 +74,32 @@ void append_utf8(std::string& text, char32_t code_point) {
     byte(0x80U | ((point >> 6U) & 0x3FU));
     byte(0x80U | (point & 0x3FU));
   }
+}
+
+namespace {
+
+// Whether `code_point` is one of Unicode's 66 non-characters: U+FDD0 to
+// U+FDEF and the last two of every plane. XML refuses U+FFFE and U+FFFF, so
+// that an SVG holding one is no XML at all, and the others are not meant for
+// text that is passed on; none has a glyph to draw.
+bool is_non_character(char32_t code_point) {
+  constexpr char32_t plane_end_mask = 0xFFFEU;
+  return (code_point >= 0xFDD0U && code_point <= 0xFDEFU) || (code_point & plane_end_mask) == plane_end_mask;
+}
+
+}  // namespace
+
+std::string non_character_problem(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Character character = utf8_character_at(text);
+    if (character.length == 0) return {};
+    if (is_non_character(character.code_point)) {
+      std::array<char, 16> name = {};
+      std::snprintf(name.data(), name.size(), "U+%04X", static_cast<unsigned>(character.code_point));
+      return std::string(" holds ") + name.data() +
+             ", a non-character that a figure cannot carry (an SVG with it is no XML); leave it out";
+    }
+    text.remove_prefix(character.length);
+  }
+  return {};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,12 @@ Utf8Character utf8_character_at(std::string_view text);
 // begins no character, or a sequence cut short.
 std::size_t printable_char_length(std::string_view text);
 
+// The number of characters of `text` when every one of them is printable.
+std::optional<std::size_t> printable_chars(std::string_view text);
 // Appends the UTF-8 form of a code point up to U+10FFFF (no surrogate).
 void append_utf8(std::string& text, char32_t code_point);
+
+// " holds U+FFFE, ..." for the first of Unicode's 66 non-characters in
+// `text` (U+FDD0 to U+FDEF and the last two of every plane), which an SVG
+// cannot hold; empty when it holds none.
+std::string non_character_problem(std::string_view text);

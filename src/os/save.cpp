@@ -395,11 +395,17 @@ int state_folder_name(std::span<char> name) {
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
   int length = -1;
+  // Without its trailing slashes, so that messages never name "state//morvilka".
+  const auto trimmed_length = [](const char* folder) {
+    std::size_t end = std::strlen(folder);
+    while (end > 0 && folder[end - 1] == '/') --end;
+    return static_cast<int>(end);
+  };
   // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
   if (state != nullptr && state[0] == '/') {
-    length = std::snprintf(name.data(), name.size(), "%s/morvilka", state);
+    length = std::snprintf(name.data(), name.size(), "%.*s/morvilka", trimmed_length(state), state);
   } else if (home != nullptr && home[0] == '/') {
-    length = std::snprintf(name.data(), name.size(), "%s/.local/state/morvilka", home);
+    length = std::snprintf(name.data(), name.size(), "%.*s/.local/state/morvilka", trimmed_length(home), home);
   }
   return length > 0 && static_cast<std::size_t>(length) < name.size() ? length : 0;
 }

@@ -1,6 +1,7 @@
 // The PDF module, loaded by image/pdf_page_loader.cpp when a PDF is asked
 // for: librsvg draws the SVG onto a cairo PDF surface, which embeds (subsets
-// of) the fonts the text is set in. The page is held in memory so that the
+// of) the fonts the text is set in, with the document's title, creator and
+// date. The page is held in memory so that the
 // program can save it safely like any other file.
 #include "image/pdf_module.h"
 #include "image/pdf_page.h"
@@ -45,8 +46,7 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
-std::optional<std::string> draw_pdf_page(std::string_view svg, int width_px, int height_px, Paper paper,
-                                         std::string& error) {
+std::optional<std::string> draw_pdf_page(std::string_view svg, const PdfDocument& document, std::string& error) {
   GError* raw_error = nullptr;
   const std::unique_ptr<RsvgHandle, GObjectUnref> handle(
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &raw_error));
@@ -56,20 +56,33 @@ std::optional<std::string> draw_pdf_page(std::string_view svg, int width_px, int
     return std::nullopt;
   }
 
-  const PageSize page = paper == Paper::letter ? letter_pt : a4_pt;
+  const double width_pt = document.picture_width_pt;
+  const double height_pt = document.picture_height_pt;
+  PageSize page = {width_pt, height_pt};
+  if (document.paper) page = *document.paper == Paper::letter ? letter_pt : a4_pt;
   std::string bytes;
   {
     const std::unique_ptr<cairo_surface_t, CairoSurfaceDestroy> surface(
         cairo_pdf_surface_create_for_stream(append_bytes, &bytes, page.width_pt, page.height_pt));
+    const std::pair<cairo_pdf_metadata_t, const std::string*> metadata[] = {
+        {CAIRO_PDF_METADATA_TITLE, &document.title},
+        {CAIRO_PDF_METADATA_CREATOR, &document.creator},
+        {CAIRO_PDF_METADATA_CREATE_DATE, &document.created},
+    };
+    for (const auto& [key, value] : metadata) {
+      if (!value->empty()) cairo_pdf_surface_set_metadata(surface.get(), key, value->c_str());
+    }
     const std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
-    // The widest picture that fits inside the margins keeps its proportions,
-    // centred both ways.
-    const double fit_w_pt = page.width_pt - 2 * margin_pt;
-    const double fit_h_pt = page.height_pt - 2 * margin_pt;
-    const double pt_per_px = std::min(fit_w_pt / width_px, fit_h_pt / height_px);
-    const RsvgRectangle viewport = {(page.width_pt - pt_per_px * width_px) / 2,
-                                    (page.height_pt - pt_per_px * height_px) / 2, pt_per_px * width_px,
-                                    pt_per_px * height_px};
+    RsvgRectangle viewport = {0, 0, page.width_pt, page.height_pt};
+    if (document.paper) {
+      // The widest picture that fits inside the margins keeps its
+      // proportions, centred both ways.
+      const double fit_w_pt = page.width_pt - 2 * margin_pt;
+      const double fit_h_pt = page.height_pt - 2 * margin_pt;
+      const double scale = std::min(fit_w_pt / width_pt, fit_h_pt / height_pt);
+      viewport = {(page.width_pt - scale * width_pt) / 2, (page.height_pt - scale * height_pt) / 2, scale * width_pt,
+                  scale * height_pt};
+    }
     GError* raw_draw_error = nullptr;
     const bool drawn = rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &raw_draw_error) != FALSE;
     const std::unique_ptr<GError, GErrorFree> draw_error(raw_draw_error);
@@ -90,9 +103,9 @@ std::optional<std::string> draw_pdf_page(std::string_view svg, int width_px, int
 }  // namespace
 
 // The module's entry point (image/pdf_module.h).
-extern "C" bool morvilka_pdf_page_of_svg(const std::string_view* svg, int width_px, int height_px, Paper paper,
-                                         std::string* page, std::string* error) {
-  std::optional<std::string> drawn = draw_pdf_page(*svg, width_px, height_px, paper, *error);
+extern "C" bool morvilka_pdf_page_of_svg(const std::string_view* svg, const PdfDocument* document, std::string* page,
+                                         std::string* error) {
+  std::optional<std::string> drawn = draw_pdf_page(*svg, *document, *error);
   if (!drawn) return false;
   *page = std::move(*drawn);
   return true;

@@ -99,6 +99,13 @@ TEST(CommandLine, ControlCharactersOfNamesAndValuesAreShownAsHex) {
        "morvilka: cannot open bell\\x07.dat" + missing},
       {{"--keys=-", "csi\xc2\x9b" "2J.dat", "OUT.DAT"}, "Error in QEV-position file csi\\xC2\\x9B2J.dat!\n",
        "morvilka: cannot open csi\\xC2\\x9B2J.dat" + missing},
+      // The ends of the C1 range, U+0080 and U+009F, and the first character after it.
+      {{"--keys=-", "c1\xc2\x80.dat", "OUT.DAT"}, "Error in QEV-position file c1\\xC2\\x80.dat!\n",
+       "morvilka: cannot open c1\\xC2\\x80.dat" + missing},
+      {{"--keys=-", "c1\xc2\x9f.dat", "OUT.DAT"}, "Error in QEV-position file c1\\xC2\\x9F.dat!\n",
+       "morvilka: cannot open c1\\xC2\\x9F.dat" + missing},
+      {{"--keys=-", "nbsp\xc2\xa0.dat", "OUT.DAT"}, "Error in QEV-position file nbsp\xc2\xa0.dat!\n",
+       "morvilka: cannot open nbsp\xc2\xa0.dat" + missing},
       {{"--keys=-", "del\x7f.dat", "OUT.DAT"}, "Error in QEV-position file del\\x7F.dat!\n",
        "morvilka: cannot open del\\x7F.dat" + missing},
       {{"--keys=-", "tab\tand\rreturn.dat", "OUT.DAT"}, "Error in QEV-position file tab\\x09and\\x0Dreturn.dat!\n",

@@ -36,10 +36,20 @@ const std::string pdffonts = "/usr/bin/pdffonts";
 const std::string pdftoppm = "/usr/bin/pdftoppm";
 const std::string pdftotext = "/usr/bin/pdftotext";
 
-// Runs a checking tool, which must be there (scripts/deps.sh test installs them).
+// Why a test that reads figures with the checking tools cannot run here, or ""
+// (scripts/deps.sh test installs them).
+std::string missing_figure_tools() {
+  const std::pair<const std::string&, const char*> tools[] = {
+      {xmllint, "libxml2-utils"}, {rsvg_convert, "librsvg2-bin"}, {pdfinfo, "poppler-utils"},
+      {pdffonts, "poppler-utils"}, {pdftoppm, "poppler-utils"}, {pdftotext, "poppler-utils"}};
+  for (const auto& [tool, package] : tools) {
+    if (std::string why = missing_tool(tool, package); !why.empty()) return why;
+  }
+  return "";
+}
+
 RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,
                    const std::filesystem::path& dir) {
-  EXPECT_TRUE(std::filesystem::exists(tool)) << tool << " is missing: run scripts/deps.sh test";
   return run_program(tool, args, {.working_dir = dir});
 }
 
@@ -107,6 +117,7 @@ std::string hex(const Rgb& rgb) {
 bool is_type(char code) { return code >= '0' && code <= '6'; }
 
 TEST(Figure, SvgSquaresHaveThePngColoursForEveryTypeAndPalette) {
+  if (const std::string why = missing_figure_tools(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<projection::Pixel> points = points_of_positions();
   std::vector<std::string> code_files = {mixed_codes()};
   for (char type = '0'; type <= '6'; ++type) code_files.push_back(codes_of_type(type));
@@ -118,8 +129,8 @@ TEST(Figure, SvgSquaresHaveThePngColoursForEveryTypeAndPalette) {
       const std::string palette = "--palette=" + std::string(named.name);
       ASSERT_EQ(run_program(MORVILKA_BINARY, {palette, "--render=chart.png", "IN.DAT"}, {.working_dir = dir.path()})
                     .exit_code, 0);
-      const RunResult svg =
-          run_program(MORVILKA_BINARY, {palette, "--render=chart.svg", "IN.DAT"}, {.working_dir = dir.path()});
+      const RunResult svg = run_program(MORVILKA_BINARY, {palette, "--style=screen", "--render=chart.svg", "IN.DAT"},
+                                        {.working_dir = dir.path()});
       ASSERT_EQ(svg.exit_code, 0) << svg.err;
       EXPECT_EQ(svg.out + svg.err, "");
       const RunResult lint = run_tool(xmllint, {"--noout", "chart.svg"}, dir.path());
@@ -149,12 +160,14 @@ TEST(Figure, SvgSquaresHaveThePngColoursForEveryTypeAndPalette) {
 }
 
 TEST(Figure, TypeNamesAndTitleAreText) {
+  if (const std::string why = missing_figure_tools(); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   write_whole_file(dir.file("IN.DAT"), mixed_codes());
   write_whole_file(dir.file("types.txt"), "1=seen\r\n\n2=not seen\n3=Rändern\n");
   for (const std::string picture : {"chart.svg", "chart.pdf"}) {
     const RunResult run = run_program(
-        MORVILKA_BINARY, {"--types=types.txt", "--title=Grid <left> & right", "--render=" + picture, "IN.DAT"},
+        MORVILKA_BINARY,
+        {"--style=screen", "--types=types.txt", "--title=Grid <left> & right", "--render=" + picture, "IN.DAT"},
         {.working_dir = dir.path()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
@@ -168,6 +181,28 @@ TEST(Figure, TypeNamesAndTitleAreText) {
   for (const std::string words : {"seen", "not seen", "Rändern", "Grid <left> & right", "OFile: chart.pdf"}) {
     EXPECT_NE(text.out.find(words), std::string::npos) << words << " in\n" << text.out;
   }
+  // Each name on its legend row, beside the type's number and sample: in the
+  // SVG at the same height as the row's "N =", in the printed page on its line.
+  const RunResult laid_out = run_tool(pdftotext, {"-layout", "chart.pdf", "-"}, dir.path());
+  ASSERT_EQ(laid_out.exit_code, 0) << laid_out.err;
+  const std::vector<std::pair<std::string, std::string>> rows = {{"1 =", "seen"}, {"2 =", "not seen"}, {"3 =", "Rändern"}};
+  for (const auto& [label, name] : rows) {
+    const auto label_at = svg.find(">" + label + "</text>");
+    const auto name_at = svg.find(">" + name + "</text>");
+    ASSERT_NE(label_at, std::string::npos) << label;
+    ASSERT_NE(name_at, std::string::npos) << name;
+    const auto height_of = [&](std::size_t end) {
+      const std::size_t start = svg.rfind("<text ", end);
+      const std::size_t y = svg.find(" y=\"", start);
+      return svg.substr(y + 4, svg.find('"', y + 4) - y - 4);
+    };
+    EXPECT_EQ(height_of(name_at), height_of(label_at)) << name << " is not on the row of " << label;
+    bool on_its_line = false;
+    for (const std::string& line : split(laid_out.out, '\n')) {
+      if (line.starts_with(label)) on_its_line = line.find(name) != std::string::npos;
+    }
+    EXPECT_TRUE(on_its_line) << name << " is not on the printed line of " << label << " in\n" << laid_out.out;
+  }
 }
 
 // The captions say what the screen shows: a UTF-8 name in the characters of
@@ -176,7 +211,7 @@ TEST(Figure, CaptionsShowNamesAsTheScreenDoes) {
   ScratchDir dir;
   write_whole_file(dir.file("Grün\u65e5.dat"), mixed_codes());
   const RunResult run =
-      run_program(MORVILKA_BINARY, {"--render=Maß.svg", "Grün\u65e5.dat"}, {.working_dir = dir.path()});
+      run_program(MORVILKA_BINARY, {"--style=screen", "--render=Maß.svg", "Grün\u65e5.dat"}, {.working_dir = dir.path()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string svg = read_whole_file(dir.file("Maß.svg"));
   for (const std::string text : {">IFile: Grün?.dat</text>", ">OFile: Maß.svg</text>"}) {
@@ -188,6 +223,7 @@ TEST(Figure, CaptionsShowNamesAsTheScreenDoes) {
 // types 1..6 in their colours where the chart, centred inside 20 mm margins
 // at the widest that fits, puts them.
 TEST(Figure, PdfIsOnePageWithEmbeddedFontsAndTheSquaresInPlace) {
+  if (const std::string why = missing_figure_tools(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<projection::Pixel> points = points_of_positions();
   const struct {
     std::string option;
@@ -206,7 +242,7 @@ TEST(Figure, PdfIsOnePageWithEmbeddedFontsAndTheSquaresInPlace) {
       SCOPED_TRACE(paper.option + " type " + type);
       ScratchDir dir;
       write_whole_file(dir.file("IN.DAT"), codes_of_type(type));
-      std::vector<std::string> words = {"--render=chart.pdf", "IN.DAT"};
+      std::vector<std::string> words = {"--style=screen", "--render=chart.pdf", "IN.DAT"};
       if (!paper.option.empty()) words.insert(words.begin(), paper.option);
       const RunResult run = run_program(MORVILKA_BINARY, words, {.working_dir = dir.path()});
       ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -264,6 +300,166 @@ TEST(Figure, SvgScreenshotIsTheRenderedFigure) {
   EXPECT_EQ(read_whole_file(session_dir.file("SHOT.SVG")), read_whole_file(dir.file("chart.svg")));
 }
 
+// A word of `pdftotext -bbox`: its box in points and its text.
+struct PdfWord {
+  double x_min = 0;
+  double y_min = 0;
+  double x_max = 0;
+  double y_max = 0;
+  std::string text;
+};
+
+std::vector<PdfWord> pdf_words(const std::string& bbox_html) {
+  std::vector<PdfWord> words;
+  std::istringstream lines(bbox_html);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find("<word ") == std::string::npos) continue;
+    const auto number = [&](const std::string& key) {
+      const std::size_t at = line.find(key + "=\"") + key.size() + 2;
+      return std::stod(line.substr(at));
+    };
+    const std::size_t text_at = line.find('>') + 1;
+    words.push_back({number("xMin"), number("yMin"), number("xMax"), number("yMax"),
+                     line.substr(text_at, line.find("</word>") - text_at)});
+  }
+  return words;
+}
+
+// What pdfinfo says after `key`: on its line.
+std::string info_field(const std::string& info, const std::string& key) {
+  const std::size_t at = info.find(key + ":");
+  if (at == std::string::npos) return "";
+  std::string value = info.substr(at + key.size() + 1, info.find('\n', at) - at - key.size() - 1);
+  value.erase(0, value.find_first_not_of(' '));
+  return value;
+}
+
+// The print figure of each eye, through the tools a reader uses: white
+// where nothing is drawn, none of the editor's texts, nasal and temporal at
+// the ends of the horizontal axis as the patient sees (a right eye's temporal
+// field on the right), names of 40 characters whole, and at 85 mm every text
+// at least 7 pt and every square at least 1.2 mm.
+TEST(Figure, PrintFigureNamesEachEyesSidesInTextLargeEnoughForAColumn) {
+  const std::string name_40 = "A pattern name of forty characters: 40ch";
+  const std::string type_40 = "Catch trial: a type name of 40 chars, ok";
+  ASSERT_EQ(name_40.size(), 40U);
+  ASSERT_EQ(type_40.size(), 40U);
+  // DejaVu Sans's ascent and descent, which pdftotext's boxes span, per em.
+  constexpr double box_per_em = 1.164;
+  constexpr double pt_per_mm = 72.0 / 25.4;
+  for (const std::string eye : {"right", "left"}) {
+    SCOPED_TRACE(eye);
+    ScratchDir dir;
+    write_whole_file(dir.file("IN.DAT"), mixed_codes());
+    write_whole_file(dir.file("types.txt"), "1=" + type_40 + "\n");
+    for (const std::string picture : {"chart.svg", "chart.pdf"}) {
+      const RunResult run = run_program(
+          MORVILKA_BINARY, {"--eye=" + eye, "--name=" + name_40, "--types=types.txt", "--blind-spot", "--render=" + picture, "IN.DAT"},
+          {.working_dir = dir.path()});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+    const std::string svg = read_whole_file(dir.file("chart.svg"));
+    EXPECT_EQ(run_tool(xmllint, {"--noout", "chart.svg"}, dir.path()).exit_code, 0);
+    for (const std::string editor_text : {"IFile", "OFile", "Esc", "RNr", "MORVILKA"}) {
+      EXPECT_EQ(svg.find(editor_text), std::string::npos) << editor_text;
+    }
+    // Every square, in mm at the figure's 85 mm.
+    const double view_width = std::stod(svg.substr(svg.find("viewBox=\"0 0 ") + 13));
+    EXPECT_NE(svg.find("width=\"85mm\""), std::string::npos);
+    int squares = 0;
+    for (std::size_t at = svg.find("<rect x="); at != std::string::npos; at = svg.find("<rect x=", at + 1)) {
+      const double side = std::stod(svg.substr(svg.find("width=\"", at) + 7));
+      EXPECT_GE(side * 85.0 / view_width, 1.2);
+      ++squares;
+    }
+    EXPECT_GE(squares, position_count);
+
+    ASSERT_EQ(run_tool(rsvg_convert, {"--width=640", "--output=drawn.png", "chart.svg"}, dir.path()).exit_code, 0);
+    const RgbPicture drawn = decoded(dir.file("drawn.png"));
+    for (const auto& [x, y] : {std::pair{0, 0}, {drawn.width_px - 1, 0}, {0, drawn.height_px - 1}, {5, drawn.height_px / 2}}) {
+      EXPECT_EQ(hex(drawn.at(x, y)), "#ffffff") << x << "," << y;
+    }
+    ASSERT_EQ(run_tool(pdftoppm, {"-r", "72", "-png", "-singlefile", "chart.pdf", "page"}, dir.path()).exit_code, 0);
+    const RgbPicture page = decoded(dir.file("page.png"));
+    EXPECT_EQ(hex(page.at(1, 1)), "#ffffff");
+    EXPECT_EQ(hex(page.at(page.width_px - 2, page.height_px - 2)), "#ffffff");
+
+    const RunResult info = run_tool(pdfinfo, {"chart.pdf"}, dir.path());
+    EXPECT_EQ(info_field(info.out, "Page size").substr(0, 7), "240.945") << info.out;
+    const RunResult text = run_tool(pdftotext, {"-bbox", "chart.pdf", "-"}, dir.path());
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_NE(text.out.find(">40ch</word>"), std::string::npos) << "the name is cut";
+    EXPECT_NE(text.out.find(">ok</word>"), std::string::npos) << "the type name is cut";
+    const std::vector<PdfWord> words = pdf_words(text.out);
+    const double page_width_pt = 85 * pt_per_mm;
+    double nasal_x = -1;
+    double temporal_x = -1;
+    for (const PdfWord& word : words) {
+      EXPECT_GE((word.y_max - word.y_min) / box_per_em, 7.0 - 0.01) << word.text;
+      EXPECT_GE(word.x_min, 0) << word.text;
+      EXPECT_LE(word.x_max, page_width_pt) << word.text;
+      if (word.text == "nasal") nasal_x = word.x_min;
+      if (word.text == "temporal") temporal_x = word.x_min;
+    }
+    ASSERT_GE(nasal_x, 0);
+    ASSERT_GE(temporal_x, 0);
+    EXPECT_EQ(temporal_x > page_width_pt / 2, eye == "right") << "temporal at " << temporal_x;
+    EXPECT_EQ(nasal_x > page_width_pt / 2, eye == "left") << "nasal at " << nasal_x;
+    const std::string eye_words = eye == "right" ? "Right eye (OD)" : "Left eye (OS)";
+    const RunResult plain = run_tool(pdftotext, {"chart.pdf", "-"}, dir.path());
+    EXPECT_NE(plain.out.find(eye_words), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("Blind spot"), std::string::npos) << plain.out;
+  }
+}
+
+// With SOURCE_DATE_EPOCH two runs give the same bytes, the PDF dated then;
+// the PDF names the pattern and the program; its page is the figure's own
+// size, as wide as --width asks, unless --paper asks for a page.
+TEST(Figure, PrintFigureIsTheSameBytesOnEveryRunAndSizedAsAsked) {
+  const struct {
+    std::vector<std::string> words;
+    std::string page_size;
+  } cases[] = {
+      {{}, "240.945 x "},
+      {{"--width=17cm"}, "481.89 x "},
+      {{"--width=3.5in"}, "252 x "},
+      {{"--paper=letter"}, "612 x 792 pts (letter)"},
+      {{"--style=screen"}, "595.276 x 841.89 pts (A4)"},
+      {{"--style=screen", "--width=85mm"}, "240.945 x 180.709 pts"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    SCOPED_TRACE(c.words.empty() ? "default" : c.words[0]);
+    write_whole_file(dir.file("IN.DAT"), mixed_codes());
+    write_whole_file(dir.file("IN.DAT.json"), "{\"name\": \"Grid 24-2\", \"eye\": \"left\"}");
+    std::vector<std::string> bytes;
+    // Each picture twice, under the same name, which the screen's look shows.
+    for (const std::string picture : {"chart.svg", "chart.pdf", "chart.svg", "chart.pdf"}) {
+      std::vector<std::string> words;
+      // --paper goes with a PDF only.
+      for (const std::string& word : c.words) {
+        if (!word.starts_with("--paper") || picture.ends_with(".pdf")) words.push_back(word);
+      }
+      words.push_back("--render=" + picture);
+      words.emplace_back("IN.DAT");
+      const RunResult run =
+          run_program(MORVILKA_BINARY, words, {.env = {{"SOURCE_DATE_EPOCH", "1700000000"}}, .working_dir = dir.path()});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      bytes.push_back(read_whole_file(dir.file(picture)));
+    }
+    EXPECT_TRUE(bytes[0] == bytes[2]) << "the SVG differs";
+    EXPECT_TRUE(bytes[1] == bytes[3]) << "the PDF differs";
+    const RunResult info = run_tool(pdfinfo, {"-isodates", "chart.pdf"}, dir.path());
+    EXPECT_EQ(info_field(info.out, "CreationDate"), "2023-11-14T22:13:20Z") << info.out;
+    EXPECT_EQ(info_field(info.out, "Creator"), "morvilka " MORVILKA_VERSION);
+    EXPECT_TRUE(info_field(info.out, "Page size").starts_with(c.page_size)) << info.out;
+    if (c.words.empty() || c.words[0] != "--style=screen") {
+      EXPECT_EQ(info_field(info.out, "Title"), "Grid 24-2");
+    }
+  }
+}
+
 TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
   const struct {
     std::string title;
@@ -282,8 +478,8 @@ TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
        "morvilka: types.txt:1: not a line N=name with a type N from 0 to 6\n"},
       {"named twice, no name", "1=a\n1=b\n2=\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
        "morvilka: types.txt:2: type 1 is named twice\nmorvilka: types.txt:3: type 2 has no name after =\n"},
-      {"name too long", "4=ninechars\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
-       "morvilka: types.txt:1: the name has 9 characters; the figure has room for 8\n"},
+      {"name too long", "4=" + std::string(41, 'n') + "\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: types.txt:1: the name has 41 characters; the figure has room for 40\n"},
       {"not UTF-8", "5=caf\xE9\n6=tab\there\n", {"--types=types.txt", "--render=chart.svg", "IN.DAT"}, 1,
        "morvilka: types.txt:1: the name is not UTF-8 text without control characters\n"
        "morvilka: types.txt:2: the name is not UTF-8 text without control characters\n"},
@@ -311,8 +507,22 @@ TEST(Figure, RefusedTypesAndOptionsSaySoAndWriteNothing) {
          }
          return err + "morvilka: types.txt: 4980 more problems not listed\n";
        }()},
-      {"title too long", "", {"--title=" + std::string(31, 't'), "--render=chart.svg", "IN.DAT"}, 255,
+      {"title too long for the screen", "", {"--style=screen", "--title=" + std::string(31, 't'), "--render=chart.svg", "IN.DAT"}, 255,
        "morvilka: --title: the title has 31 characters; the figure has room for 30\n"},
+      {"title too long", "", {"--title=" + std::string(41, 't'), "--render=chart.pdf", "IN.DAT"}, 255,
+       "morvilka: --title: the title has 41 characters; the figure has room for 40\n"},
+      {"unknown style", "", {"--style=paper", "--render=chart.svg", "IN.DAT"}, 255,
+       "morvilka: --style=paper is not a look: use --style=print or --style=screen\n"},
+      {"width without a unit", "", {"--width=85", "--render=chart.svg", "IN.DAT"}, 255,
+       "morvilka: --width=85 is not a width: use a length from 20 mm to 1 m in mm, cm or in, as in --width=85mm\n"},
+      {"width too small", "", {"--width=1cm", "--render=chart.svg", "IN.DAT"}, 255,
+       "morvilka: --width=1cm is not a width: use a length from 20 mm to 1 m in mm, cm or in, as in --width=85mm\n"},
+      {"width for a PNG", "", {"--width=85mm", "--render=chart.png", "IN.DAT"}, 255,
+       "morvilka: --style, --width and --blind-spot shape SVG and PDF pictures only: add --render=FILE.svg or .pdf\n"},
+      {"blind spot in the screen's look", "", {"--style=screen", "--blind-spot", "--render=chart.svg", "IN.DAT"}, 255,
+       "morvilka: --blind-spot marks print figures only: leave out --style=screen\n"},
+      {"blind spot of no known eye", "", {"--blind-spot", "--render=chart.svg", "IN.DAT"}, 1,
+       "morvilka: cannot mark the blind spot in chart.svg: the eye is not known; give --eye=right or --eye=left\n"},
       {"types for a PNG", "1=seen\n", {"--types=types.txt", "--render=chart.png", "IN.DAT"}, 255,
        "morvilka: --types and --title name things in SVG and PDF pictures only: "
        "add --render=FILE.svg or .pdf\n"},

@@ -158,6 +158,7 @@ TEST_P(InputCases, IsReadCompletelyOrCostsNothing) {
   std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmp_.path().string()},
                                                           {"XDG_STATE_HOME", tmp_.path().string()}};
   if (c.read_error) {
+    if (const std::string why = missing(MachineNeed::traced_system_calls); !why.empty()) GTEST_SKIP() << why;
     // Only the reads of the input file fail.
     args.insert(args.begin(), {"-o", "/dev/null", "-P", (dir_.path() / names[0]).string(), "-e", "trace=read", "-e",
                                "inject=read:error=EIO", "--", MORVILKA_BINARY});
@@ -313,6 +314,7 @@ TEST(OutputFile, NoCopyOfAFileThatIsNoneMeansNoSave) {
 }
 
 TEST(InputFile, UnreadableToItsUserSaysPermissionDenied) {
+  if (const std::string why = missing(MachineNeed::second_user); !why.empty()) GTEST_SKIP() << why;
   const TestUser user = test_user("morvilka-reader");
   ScratchDir dir;
   fs::permissions(dir.path(), fs::perms::all);
@@ -587,6 +589,7 @@ std::string xattr_of(const std::string& path) {
 }
 
 TEST(SaveFile, AGroupMemberKeepsTheOwnersFileTheirs) {
+  if (const std::string why = missing(MachineNeed::second_user); !why.empty()) GTEST_SKIP() << why;
   const TestUser owner = test_user("morvilka-owner", "morvilka-team");
   const TestUser member = test_user("morvilka-member", "morvilka-team");
   const unsigned team = test_group("morvilka-team");
@@ -692,6 +695,7 @@ class ProtectedSymlinks {
 };
 
 TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
+  if (const std::string why = missing(MachineNeed::second_user); !why.empty()) GTEST_SKIP() << why;
   const TestUser planter = test_user("morvilka-planter");
   const TestUser victim = test_user("morvilka-victim");
   const ProtectedSymlinks protection;
@@ -745,6 +749,7 @@ TEST(SaveFile, ALinkPlantedInAStickyFolderIsNotFollowed) {
 }
 
 TEST(SaveFile, AWritableFileInSomeoneElsesStickyFolderIsRewrittenInPlace) {
+  if (const std::string why = missing(MachineNeed::second_user); !why.empty()) GTEST_SKIP() << why;
   const TestUser user = test_user("morvilka-tenant");
   ScratchDir dir;
   ScratchDir tmp;
@@ -777,6 +782,7 @@ class BindMount {
 };
 
 TEST(SaveFile, AFileTheRenameCannotReplaceIsRewrittenInPlace) {
+  if (const std::string why = missing(MachineNeed::private_mounts); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   ScratchDir tmp;
   write_whole_file(dir.file("REAL.DAT"), kOldCodes);
@@ -801,6 +807,7 @@ struct ShellCase {
   std::string err_part;      // a part of standard error, or ""
   bool err_is_all = false;   // err_part is all of standard error
   bool rescued = false;      // the report, on standard error, names a rescue file with the codes
+  MachineNeed needs = MachineNeed::nothing;   // skipped, with the reason, where the machine lacks it
 };
 
 const std::vector<ShellCase> kShellCases = {
@@ -847,7 +854,7 @@ const std::vector<ShellCase> kShellCases = {
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | \"$M\" --keys=- OUT.DAT OUT.DAT; echo $? > report.txt; ls -A \"$TMPDIR\" >> report.txt; "
      "ls -A >> report.txt; }'",
-     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", kEditedNew, ""},
+     0, "0\nfiller\nLINK.DAT\nOUT.DAT\nreport.txt\n", kEditedNew, "", false, false, MachineNeed::private_mounts},
     // The rescue file after a failed save goes to the state folder, which a
     // reboot keeps; read-only, to TMPDIR; that full too (and the state folder
     // one that cannot be made, under /dev/null), to /tmp. The
@@ -862,14 +869,15 @@ const std::vector<ShellCase> kShellCases = {
      "mkdir state && unshare -m sh -c 'mount -t tmpfs -o ro none state && export XDG_STATE_HOME=\"$PWD/state\" && "
      "{ printf 35 | \"$M\" --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
      "ls -A state >> report.txt; cat \"$TMPDIR\"/morvilka-rescue-*.dat >> report.txt; }'",
-     0, "2\n" + kEditedNew, "", "The codes were saved to /"},
+     0, "2\n" + kEditedNew, "", "The codes were saved to /", false, false, MachineNeed::private_mounts},
     {"RescueInAFullTmpdirMovesToTmp",
      "cp \"$M\" ./morvilka && export XDG_STATE_HOME=/dev/null && unshare -m sh -c 'mount -t tmpfs none /tmp && "
      "mkdir -p \"$TMPDIR\" && "
      "mount -t tmpfs -o size=4k none \"$TMPDIR\" && { cat /dev/zero > \"$TMPDIR/filler\" 2>/dev/null; "
      "printf 35 | ./morvilka --keys=- no/such/OUT.DAT > /dev/null; echo $? > report.txt; "
      "ls -A \"$TMPDIR\" >> report.txt; cat /tmp/morvilka-rescue-*.dat >> report.txt; }'",
-     0, "2\nfiller\n" + kEditedNew, "", "The codes were saved to /tmp/morvilka-rescue-"},
+     0, "2\nfiller\n" + kEditedNew, "", "The codes were saved to /tmp/morvilka-rescue-", false, false,
+     MachineNeed::private_mounts},
     // A folder that only lets files be added (chattr +a): no temporary file
     // is made there, since it could neither replace the file nor go away.
     {"AppendOnlyFolderGetsNoTemporaryFile",
@@ -877,7 +885,14 @@ const std::vector<ShellCase> kShellCases = {
      "printf 35 | \"$M\" --keys=- ao/OUT.DAT ao/OUT.DAT; echo $? > report.txt; "
      "printf 35 | \"$M\" --keys=- ao/NEW.DAT; echo $? >> report.txt; ls -A ao >> report.txt; "
      "cat ao/OUT.DAT ao/NEW.DAT >> report.txt; chattr -a ao; }",
-     0, "0\n0\nNEW.DAT\nOUT.DAT\n" + kEditedNew + kEditedNew, "", "", true},
+     0, "0\n0\nNEW.DAT\nOUT.DAT\n" + kEditedNew + kEditedNew, "", "", true, false, MachineNeed::append_only_folders},
+    // Nor its copy of the old bytes, when TMPDIR cannot take it: it could not
+    // be removed from there; it goes to /tmp.
+    {"AppendOnlyFolderGetsNoBackupEither",
+     "mkdir ao && printf %0190d 0 > ao/OUT.DAT && ln ao/OUT.DAT ao/LINK.DAT && chattr +a ao && { "
+     "printf 35 | TMPDIR=/nonexistent \"$M\" --keys=- ao/OUT.DAT ao/OUT.DAT; echo $? > report.txt; "
+     "ls -A ao >> report.txt; cat ao/OUT.DAT >> report.txt; chattr -a ao; }",
+     0, "0\nLINK.DAT\nOUT.DAT\n" + kEditedNew, "", "", true, false, MachineNeed::append_only_folders},
 };
 
 void PrintTo(const ShellCase& c, std::ostream* out) { *out << c.name; }
@@ -886,6 +901,7 @@ class ProcessStreams : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(ProcessStreams, ReportsAndSaves) {
   const ShellCase& c = GetParam();
+  if (const std::string why = missing(c.needs); !why.empty()) GTEST_SKIP() << why;
   ScratchDir dir;
   ScratchDir tmp;
   const RunResult run = run_program("/bin/sh", {"-c", c.script},

@@ -345,6 +345,70 @@ TEST_F(Patterns, ImportRefusesWhatTheNewRulesForbidAndLeavesTheOutputAlone) {
   }
 }
 
+// Rows placed at the edges of the rules: exactly --snap away, the largest
+// --snap, a point as near to two positions as to one (the upper one takes
+// it). Record 0 lies at x 15, y 0, and no other position within 2 degrees of
+// x 16; (3, 3) is as far from record 14 (4 degrees at 30) as from record 27
+// (4 degrees at 60).
+struct PlacedCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string rows;   // after the header x,y,type
+  int record;         // the position that takes the row's type
+  char type;
+};
+
+TEST_F(Patterns, ImportPlacesRowsAtTheEdgesOfTheRules) {
+  const std::vector<PlacedCase> cases = {
+      {"exactly the snap away", {"--snap=1"}, "16,0,3\n", 0, '3'},
+      {"the largest snap", {"--snap=5"}, "16,0,5\n", 0, '5'},
+      {"as near to two positions, the upper one", {"--snap=3"}, "3,3,6\n", 27, '6'},
+  };
+  for (const PlacedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file(dir.file("T.csv"), "x,y,type\n" + c.rows);
+    std::filesystem::remove(dir.file("OUT.DAT"));
+    std::vector<std::string> args = c.options;
+    args.insert(args.begin(), {"--import=T.csv", "--fill=0"});
+    args.push_back("OUT.DAT");
+    const RunResult imported = run(args);
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    std::string expected(position_count, '0');
+    expected[static_cast<std::size_t>(c.record)] = c.type;
+    EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), expected);
+  }
+}
+
+// The summary of rows placed by x and y: the middle distance of an odd
+// count, the mean of the two middle ones of an even count, whatever the
+// rows' order. Each row lies the given distance to the right of record r's
+// position, for r = 0, 1, ...
+TEST_F(Patterns, ThePlacingSummaryGivesTheMedianDistance) {
+  const struct {
+    std::vector<double> distances_deg;
+    std::string summary;
+  } cases[] = {
+      {{0.5}, "1 row placed, 0.50 to 0.50 degrees from the given points, median 0.50"},
+      {{0.6, 0.1, 0.2}, "3 rows placed, 0.10 to 0.60 degrees from the given points, median 0.20"},
+      {{0.8, 0.1, 0.4, 0.2}, "4 rows placed, 0.10 to 0.80 degrees from the given points, median 0.30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.summary);
+    std::string table = "x,y,type\n";
+    for (std::size_t row = 0; row < c.distances_deg.size(); ++row) {
+      const Point at = point_of(static_cast<int>(row));
+      std::array<char, 96> line = {};
+      std::snprintf(line.data(), line.size(), "%.9f,%.9f,1\n", at.x + c.distances_deg[row], at.y);
+      table += line.data();
+    }
+    write_whole_file(dir.file("T.csv"), table);
+    std::filesystem::remove(dir.file("OUT.DAT"));
+    const RunResult imported = run({"--import=T.csv", "--snap=1", "--fill=0", "OUT.DAT"});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    EXPECT_EQ(imported.err, "morvilka: " + c.summary + "\n");
+  }
+}
+
 TEST_F(Patterns, AReportOfRowsByRecordGivesEachPositionsOwnPlaceToStandardOutput) {
   write_whole_file(dir.file("T.csv"), "record,type\n189,2\n0,1\n");
   const RunResult imported = run({"--import=T.csv", "--snap=3", "--fill=0", "--report=-", "OUT.DAT"});
@@ -609,14 +673,31 @@ TEST_F(Patterns, SummaryCountsEachTypeByRingSideHemifieldAndMirrorAgreement) {
     ASSERT_EQ(text.exit_code, 0) << text.err;
     const std::vector<std::string> lines = split(text.out, '\n');
     ASSERT_EQ(lines.size(), expected.size());
+    // Where each column's words start and end on the header line: the group
+    // and the value start where their names do, the counts end where theirs do.
+    std::vector<std::pair<std::size_t, std::size_t>> header_spans;
     for (std::size_t line = 0; line < lines.size(); ++line) {
+      const std::vector<std::string> fields = split(expected[line], ',');
       std::vector<std::string> words;
+      std::size_t from = 0;
+      for (std::size_t column = 0; column < fields.size(); ++column) {
+        if (fields[column].empty()) continue;
+        const std::size_t start = lines[line].find(fields[column], from);
+        ASSERT_NE(start, std::string::npos) << "no " << fields[column] << " in: " << lines[line];
+        from = start + fields[column].size();
+        words.push_back(fields[column]);
+        if (line == 0) {
+          header_spans.emplace_back(start, from);
+        } else if (column < 2) {
+          EXPECT_EQ(start, header_spans.at(column).first) << "not lined up: " << lines[line];
+        } else {
+          EXPECT_EQ(from, header_spans.at(column).second) << "not lined up: " << lines[line];
+        }
+      }
+      std::vector<std::string> found;
       std::istringstream stream(lines[line]);
-      for (std::string word; stream >> word;) words.push_back(word);
-      std::vector<std::string> fields = split(expected[line], ',');
-      std::erase(fields, "");
-      EXPECT_EQ(words, fields);
-      EXPECT_EQ(lines[line].size(), lines[0].size()) << "not lined up: " << lines[line];
+      for (std::string word; stream >> word;) found.push_back(word);
+      EXPECT_EQ(found, words);
     }
     std::filesystem::remove(dir.file("S.csv"));
   }
@@ -699,6 +780,11 @@ TEST_F(Patterns, TheNewOptionsRefuseBadValuesAndRunsThatDoNotGoTogether) {
       {{"--diff", "--mirror", "A", "B"}, "", clash},
       {{"--summary", "--export=T.csv", "A"}, "", clash},
       {{"--mirror", "--render=P.png", "A", "B"}, "", clash},
+      // --diff's picture is a PNG: no PNG bytes under another name.
+      {{"--diff", "--render=P.pdf", "A", "B"}, "",
+       "morvilka: --diff frames its changes in a PNG picture only: use --render=FILE.png\n"},
+      {{"--diff", "--render=P.svg", "A", "B"}, "",
+       "morvilka: --diff frames its changes in a PNG picture only: use --render=FILE.png\n"},
       {{"--diff", "A"}, arguments + "Command: morvilka --diff [--render=FILE.png] A B\n", ""},
       {{"--summary"}, arguments + "Command: morvilka --summary[=FILE.csv] FINP...\n", ""},
       {{"--mirror", "A"}, arguments + "Command: morvilka --mirror FINP FOUT\n", ""},

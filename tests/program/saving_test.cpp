@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -261,6 +262,97 @@ TEST(Saving, OnlyARealLeftoverOfASaveIsSweptAway) {
   std::string saved = old_contents;
   saved[0] = '5';
   EXPECT_EQ(read_whole_file(dir.file("OUT.DAT")), saved);
+}
+
+// Another user's leftover under the same name, as old, is not ours to remove.
+TEST(Saving, AnotherUsersLeftoverIsNotSweptAway) {
+  if (const std::string why = missing(MachineNeed::root); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir dir;
+  const std::string theirs = ".morvilka-unfinished-save-Other1";
+  write_whole_file(dir.file(theirs), "x");
+  ASSERT_EQ(chown(dir.file(theirs).c_str(), 65534, 65534), 0);
+  fs::last_write_time(dir.path() / theirs, fs::file_time_type::clock::now() - std::chrono::hours(48));
+  const RunResult run = run_program(MORVILKA_BINARY, {"--keys=-", "OUT.DAT"}, {.stdin_bytes = "35", .working_dir = dir.path()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{theirs, "OUT.DAT"}));
+}
+
+// The program under strace, its output written to `log` (-y: each
+// descriptor with its file's name), with `trace` as strace's own words.
+RunResult run_traced(const fs::path& dir, const fs::path& log, const std::vector<std::string>& trace,
+                     const std::vector<std::string>& words, const std::string& tmpdir,
+                     const std::string& state_home = "") {
+  std::vector<std::string> args = {"-f", "-y", "-o", log.string()};
+  args.insert(args.end(), trace.begin(), trace.end());
+  args.emplace_back("--");
+  args.emplace_back(MORVILKA_BINARY);
+  args.insert(args.end(), words.begin(), words.end());
+  // LeakSanitizer cannot run under ptrace; the other sanitizers still do.
+  std::vector<std::pair<std::string, std::string>> env = {{"TMPDIR", tmpdir}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  if (!state_home.empty()) env.emplace_back("XDG_STATE_HOME", state_home);
+  return run_program("/usr/bin/strace", args, {.stdin_bytes = "35", .env = env, .working_dir = dir});
+}
+
+// The rescue file that the message names is on disk (fsync) before the
+// program says so.
+TEST(Saving, TheRescueFileIsSyncedBeforeItIsNamed) {
+  if (const std::string why = missing(MachineNeed::traced_system_calls); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir dir;
+  ScratchDir tmp;
+  const fs::path log = dir.path() / "strace.log";
+  const RunResult run = run_traced(dir.path(), log, {"-e", "trace=fsync,fdatasync,write"},
+                                   {"--keys=-", "no-such-folder/OUT.DAT"}, tmp.path().string());
+  ASSERT_EQ(run.exit_code, 2) << run.err;
+  const std::string rescue = rescue_path_from(run.err);
+  ASSERT_FALSE(rescue.empty()) << run.err;
+  // As strace -y shows a descriptor's file: <PATH>.
+  std::string named(1, '<');
+  named += fs::canonical(rescue).string();
+  named += '>';
+  std::istringstream traced(read_whole_file(log.string()));
+  bool synced = false;
+  bool said_after = false;
+  for (std::string line; std::getline(traced, line);) {
+    if (line.find("sync(") != std::string::npos && line.find(named) != std::string::npos) synced = true;
+    // What the program says goes to standard error, descriptor 2.
+    if (synced && line.find("write(2<") != std::string::npos) said_after = true;
+  }
+  EXPECT_TRUE(synced) << "no fsync of " << rescue << " in\n" << read_whole_file(log.string());
+  EXPECT_TRUE(said_after) << read_whole_file(log.string());
+}
+
+// A file rewritten in place (it has a second link) whose new bytes cannot be
+// written, nor its old ones put back (strace fails every write to it): the
+// copy of the old bytes stays where the message says, whatever the spelling
+// of the state folder, or of TMPDIR where the state folder cannot be made,
+// and holds them.
+TEST(Saving, ACopyThatCouldNotBePutBackStaysWhereTheMessageSays) {
+  if (const std::string why = missing(MachineNeed::traced_system_calls); !why.empty()) GTEST_SKIP() << why;
+  for (const bool in_state_folder : {true, false}) {
+    for (const std::string spelling : {"", "/", "//"}) {
+      SCOPED_TRACE(std::string(in_state_folder ? "XDG_STATE_HOME" : "TMPDIR") + " ending in [" + spelling + "]");
+      ScratchDir dir;
+      ScratchDir tmp;
+      const std::string out = dir.file("OUT.DAT");
+      write_whole_file(out, old_contents);
+      fs::create_hard_link(out, dir.path() / "LINK.DAT");
+      const std::string place = tmp.path().string() + spelling;
+      const RunResult run = run_traced(
+          dir.path(), "/dev/null", {"-P", out, "-e", "trace=write,pwrite64", "-e", "inject=write,pwrite64:error=EIO"},
+          {"--keys=-", "OUT.DAT", "OUT.DAT"}, in_state_folder ? "/nonexistent" : place,
+          in_state_folder ? place : "/dev/null");
+      EXPECT_EQ(run.exit_code, 2) << run.err;
+      const std::string marker = "its old contents are in ";
+      const auto at = run.err.find(marker);
+      ASSERT_NE(at, std::string::npos) << run.err;
+      const auto end = run.err.find(".dat", at);
+      ASSERT_NE(end, std::string::npos) << run.err;
+      const std::string backup = run.err.substr(at + marker.size(), end + 4 - at - marker.size());
+      EXPECT_EQ(fs::path(backup).parent_path(), in_state_folder ? tmp.path() / "morvilka" : tmp.path()) << run.err;
+      EXPECT_EQ(run.err.find("//"), std::string::npos) << run.err;
+      EXPECT_EQ(read_whole_file(backup), old_contents) << run.err;
+    }
+  }
 }
 
 TEST(Saving, WhenEvenTheRescueFailsItSaysSo) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "model/position_table.h"
@@ -227,6 +229,28 @@ TEST_F(Table, ImportTakesTablesInEveryShapeASpreadsheetWrites) {
          }
          return csv_of(rows, "\r\n");
        }},
+      {"fields padded with blanks and tabs",
+       [](Rows rows) {
+         for (std::size_t row = 1; row < rows.size(); ++row) {
+           for (std::string& field : rows[row]) field = "\t " + field + " \t";
+         }
+         return csv_of(rows);
+       }},
+      {"quoted fields padded with tabs",
+       [](Rows rows) {
+         for (std::size_t row = 1; row < rows.size(); ++row) {
+           for (std::string& field : rows[row]) field = "\"\t" + field + "\t\"";
+         }
+         return csv_of(rows);
+       }},
+      // The separator is guessed from the header outside its quotes.
+      {"a quoted column name with semicolons",
+       [](Rows rows) {
+         for (std::size_t row = 0; row < rows.size(); ++row) {
+           rows[row].insert(rows[row].begin(), row == 0 ? "\"a;b;c;d;e;f;g;h;i;j;k;l\"" : "n");
+         }
+         return csv_of(rows);
+       }},
       {"an extra column with commas, quotes and line breaks",
        [](Rows rows) {
          for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -342,6 +366,12 @@ std::string place_table_with(const std::string& exported_table,
   }
   change(lines);
   return joined(lines, "\n");
+}
+
+// `table` with its commas as semicolons.
+std::string with_semicolons(std::string table) {
+  std::replace(table.begin(), table.end(), ',', ';');
+  return table;
 }
 
 struct ProblemCase {
@@ -477,6 +507,16 @@ TEST_F(Table, ImportRefusesEveryProblemOnItsLineAndLeavesTheOutputAlone) {
          return messages;
        }(),
        "morvilka: T.csv: 981 more problems not listed\n"},
+      // After a line "sep=X" the lines count on from it, whatever their ends.
+      {"a bad type after a sep= line", "sep=;\n" + with_semicolons(record_table_with([](auto& lines) { lines[3] = "2,x"; })),
+       "5: type \"x\" is not a whole number\n"},
+      {"a bad type after a sep= line, CRLF",
+       "sep=;\r\n" + with_semicolons(record_table_with([](auto& lines) { lines[3] = "2,x"; }, "\r\n")),
+       "5: type \"x\" is not a whole number\n"},
+      // Only "sep=" and one character name the separator; a longer line is a
+      // title above the header, and the separator is found from the rows.
+      {"a sep= line of two characters", "sep=;;\n" + record_table_with([](auto& lines) { lines[3] = "2,x"; }),
+       "5: type \"x\" is not a whole number\n"},
       {"a header that names one column 25 times",
        [] {
          std::string table = "record,type";
@@ -528,6 +568,30 @@ TEST_F(Table, ImportOfAnUnreadableTableSaysWhyAndWritesNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "T.csv: cannot be read (No such file or directory)\n");
   EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+// A read that fails after the first (strace fails the table's reads from
+// the `when`th on) is no end of the table: the import says so and writes
+// nothing, even where the rows read so far would make a whole table.
+TEST_F(Table, ImportOfATableWhoseReadFailsMidwaySaysWhyAndWritesNothing) {
+  if (const std::string why = missing(MachineNeed::traced_system_calls); !why.empty()) GTEST_SKIP() << why;
+  std::string table = "record,type,note\n";
+  for (int record = 0; record < position_count; ++record) {
+    table += std::to_string(record) + ",1," + std::string(500, 'n') + "\n";
+  }
+  write_whole_file(dir.file("T.csv"), table);
+  for (const std::string when : {"2", "3"}) {
+    SCOPED_TRACE("reads failing from the " + when + "th");
+    const RunResult run = run_program(
+        "/usr/bin/strace",
+        {"-f", "-o", "/dev/null", "-P", dir.file("T.csv"), "-e", "trace=read", "-e",
+         "inject=read:error=EIO:when=" + when + "+", "--", MORVILKA_BINARY, "--import=T.csv", "OUT.DAT"},
+        {.env = {{"ASAN_OPTIONS", "detect_leaks=0"}}, .working_dir = dir.path()});
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string system_says = std::generic_category().message(EIO);
+    EXPECT_NE(run.err.find("T.csv: cannot be read (" + system_says + ")\n"), std::string::npos) << run.err;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"T.csv"});
+  }
 }
 
 // Far more than any table: refused once the limit is passed, with no more read.
@@ -608,6 +672,100 @@ TEST_F(Table, ExportToAFileThatCannotBeWrittenFails) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("morvilka: the table was not written ("), std::string::npos) << run.err;
   EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"IN.DAT"}));
+}
+
+// --skip leaves the rows of its types out (--fill gives them back), --sep
+// writes semicolons and decimal commas, and a known eye is a column of its
+// own; each table reads back through --import into the same codes.
+TEST_F(Table, SkippedTypesSemicolonsAndTheEyeReadBackIntoTheSameCodes) {
+  const std::string codes = cycled("0001020304050600", position_count);
+  const struct {
+    std::string title;
+    std::vector<std::string> export_words;
+    std::vector<std::string> import_words;
+    std::string sidecar;            // IN.DAT.json unless empty
+    std::string first_lines;        // the header and the first row
+    int rows;
+    bool reads_back = true;         // false: the skipped rows of a type but 0 are lost
+  } cases[] = {
+      {"tested points only", {"--skip=0"}, {"--fill=0"}, "",
+       "record,eccentricity,direction,x,y,type\n3,12.5,5,12.452434,1.089447,1\n", 72},
+      {"two types left out", {"--skip=0,1"}, {"--fill=0"}, "",
+       "record,eccentricity,direction,x,y,type\n5,22.5,5,22.414381,1.961004,2\n", 60, false},
+      {"semicolons", {"--sep=semicolon"}, {}, "",
+       "record;eccentricity;direction;x;y;type\n0;15;0;15,000000;0,000000;0\n", position_count},
+      {"the eye", {}, {}, "{\"eye\": \"left\"}",
+       "record,eccentricity,direction,x,y,type,eye\n0,15,0,15.000000,0.000000,0,left\n", position_count},
+      {"all of them", {"--skip=0", "--sep=semicolon"}, {"--fill=0"}, "{\"eye\": \"right\"}",
+       "record;eccentricity;direction;x;y;type;eye\n3;12,5;5;12,452434;1,089447;1;right\n", 72},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScratchDir work;
+    write_whole_file(work.file("IN.DAT"), codes);
+    if (!c.sidecar.empty()) write_whole_file(work.file("IN.DAT.json"), c.sidecar);
+    std::vector<std::string> words = c.export_words;
+    words.insert(words.end(), {"--export=T.csv", "IN.DAT"});
+    const RunResult exported = run_program(MORVILKA_BINARY, words, {.working_dir = work.path()});
+    ASSERT_EQ(exported.exit_code, 0) << exported.err;
+    const std::string table = read_whole_file(work.file("T.csv"));
+    const std::vector<std::string> lines = split(table, '\n');
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[0] + "\n" + lines[1] + "\n", c.first_lines);
+    EXPECT_EQ(static_cast<int>(lines.size()) - 1, c.rows);
+    words = c.import_words;
+    words.insert(words.end(), {"--import=T.csv", "OUT.DAT"});
+    const RunResult imported = run_program(MORVILKA_BINARY, words, {.working_dir = work.path()});
+    ASSERT_EQ(imported.exit_code, 0) << imported.err;
+    if (c.reads_back) {
+      EXPECT_EQ(read_whole_file(work.file("OUT.DAT")), codes);
+    }
+  }
+}
+
+// Every other table the program writes takes --sep=semicolon too.
+TEST_F(Table, SemicolonsGoForTheReportTheSummaryAndTheComparison) {
+  write_whole_file(dir.file("A.DAT"), std::string(position_count, '0'));
+  write_whole_file(dir.file("B.DAT"), std::string(5, '0') + "3" + std::string(position_count - 6, '0'));
+  write_whole_file(dir.file("T.csv"), "x;y;type\n22,4;1,9;3\n");
+  const struct {
+    std::vector<std::string> words;
+    int exit_code;
+    std::string file;     // the table written; empty: standard output
+    std::string wanted;   // its first two lines
+  } cases[] = {
+      {{"--sep=semicolon", "--import=T.csv", "--snap=1", "--fill=0", "--report=R.csv", "OUT.DAT"}, 0, "R.csv",
+       "line;x;y;record;eccentricity;direction;distance;tied_with\n2;22,4;1,9;5;22,5;5;0,062676;\n"},
+      {{"--sep=semicolon", "--summary=S.csv", "B.DAT"}, 0, "S.csv",
+       "group;value;positions;type0;type1;type2;type3;type4;type5;type6;other\nall;;190;189;0;0;1;0;0;0;0\n"},
+      // A file's name keeps its point; a ring's eccentricity takes a comma.
+      {{"--sep=semicolon", "--summary=M.csv", "A.DAT", "B.DAT"}, 0, "M.csv",
+       "file;group;value;positions;type0;type1;type2;type3;type4;type5;type6;other\n"
+       "A.DAT;all;;190;190;0;0;0;0;0;0;0\n"},
+      {{"--sep=semicolon", "--diff", "A.DAT", "B.DAT"}, 1, "",
+       "record;eccentricity;direction;x;y;a;b\n5;22,5;5;22,414381;1,961004;0;3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    const RunResult run = run_program(MORVILKA_BINARY, c.words, {.working_dir = dir.path()});
+    ASSERT_EQ(run.exit_code, c.exit_code) << run.err;
+    const std::string text = c.file.empty() ? run.out : read_whole_file(dir.file(c.file));
+    EXPECT_EQ(text.substr(0, c.wanted.size()), c.wanted);
+  }
+}
+
+TEST_F(Table, BadSkipsAndSeparatorsAreRefused) {
+  expect_refused_command_lines(
+      MORVILKA_BINARY,
+      {
+          {{"--skip=0", "IN.DAT", "OUT.DAT"}, "",
+           "morvilka: --skip leaves rows out of the table of --export: add --export=FILE\n"},
+          {{"--skip=7", "--export=T.csv", "IN.DAT"}, "",
+           "morvilka: --skip=7 is not a list of types: use types from 0 to 6, as in --skip=0 or --skip=0,5\n"},
+          {{"--skip=", "--export=T.csv", "IN.DAT"}, "", "morvilka: --skip= needs the types to leave out, as in --skip=0\n"},
+          {{"--sep=tab", "--export=T.csv", "IN.DAT"}, "",
+           "morvilka: --sep=tab is not a separator: use --sep=comma or --sep=semicolon\n"},
+      });
 }
 
 TEST_F(Table, ExportAndImportTakeOneNameAndGoWithNoOtherRun) {

@@ -35,6 +35,9 @@ TEST(EditingLoop, KeysBeyondTheTableThroughTheProgram) {
       {"35\x1a", false, padded("3")},
       {"35\x1a\x1a\x19", false, padded("3")},
       {"35\x1a\x1a" "2", false, padded("2")},
+      // A new change drops what could be redone: the undone 1 is gone for good.
+      {"1\x1a" "2\x1a", false, padded("")},
+      {"1\x1a" "2\x1a\x19", false, padded("2")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));

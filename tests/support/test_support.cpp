@@ -22,6 +22,8 @@
 #include <functional>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -192,6 +194,56 @@ void make_until(const std::vector<std::string>& command, const std::function<boo
 }
 
 }  // namespace
+
+namespace {
+
+// Why `need` cannot be had, found by trying it.
+std::string try_need(MachineNeed need) {
+  const auto runs = [](const std::string& script) { return run_program("/bin/sh", {"-c", script}).exit_code == 0; };
+  switch (need) {
+    case MachineNeed::nothing:
+      return "";
+    case MachineNeed::root:
+      return geteuid() == 0 ? "" : "needs root (permission bits, owners); run the tests as root";
+    case MachineNeed::second_user:
+      if (geteuid() != 0) return "needs root to make a second user; run the tests as root";
+      return runs("test -x /usr/sbin/useradd && test -x /usr/sbin/groupadd && test -x /usr/bin/setpriv")
+                 ? ""
+                 : "needs a second user: useradd, groupadd (passwd) and setpriv (util-linux) are missing";
+    case MachineNeed::private_mounts:
+      return runs("d=$(mktemp -d) && unshare -m sh -c \"mount -t tmpfs -o size=4k none $d\"; s=$?; rmdir \"$d\"; "
+                  "exit $s")
+                 ? ""
+                 : "needs a private mount namespace (unshare -m, and a tmpfs mounted in it), which this machine "
+                   "refuses";
+    case MachineNeed::append_only_folders: {
+      const ScratchDir dir;
+      return runs("cd '" + dir.path().string() + "' && mkdir probe && chattr +a probe && chattr -a probe")
+                 ? ""
+                 : "needs append-only folders (chattr +a), which the file system of " +
+                       std::filesystem::temp_directory_path().string() + " or this user cannot make";
+    }
+    case MachineNeed::traced_system_calls:
+      if (access("/usr/bin/strace", X_OK) != 0) return "needs strace to watch or fail system calls: apt-get install strace";
+      return runs("/usr/bin/strace -o /dev/null true") ? "" : "needs strace, which this machine does not let trace";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string missing(MachineNeed need) {
+  static std::mutex guard;
+  static std::map<MachineNeed, std::string> found;
+  const std::lock_guard lock(guard);
+  const auto known = found.find(need);
+  if (known != found.end()) return known->second;
+  return found[need] = try_need(need);
+}
+
+std::string missing_tool(const std::string& path, const std::string& package) {
+  return access(path.c_str(), X_OK) == 0 ? "" : path + " is missing: apt-get install " + package;
+}
 
 unsigned test_group(const std::string& name) {
   make_until({"/usr/sbin/groupadd", "-f", name}, [&] { return getgrnam(name.c_str()) != nullptr; });

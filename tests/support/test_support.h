@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -78,6 +79,22 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// What some tests need of the machine beyond the build. A test that needs
+// what this machine lacks is skipped with the reason, never failed for it:
+//   if (const std::string why = missing(MachineNeed::root); !why.empty()) GTEST_SKIP() << why;
+enum class MachineNeed : std::uint8_t {
+  nothing,
+  root,                  // permission bits, chown, other users' files
+  second_user,           // users made by test_user, run_as
+  private_mounts,        // unshare -m with tmpfs mounts in it
+  append_only_folders,   // chattr +a on the scratch folders' file system
+  traced_system_calls,   // strace, allowed to trace the program (to watch or fail its calls)
+};
+// Why this machine cannot give `need`, or "" when it can (tried once a run).
+std::string missing(MachineNeed need);
+// Why the tool at `path` cannot be run, naming the Debian `package`, or "".
+std::string missing_tool(const std::string& path, const std::string& package);
 
 // A user of this system made for the tests (useradd), with its own group and,
 // if `extra_group` is not empty, also in that group (groupadd). Made once and

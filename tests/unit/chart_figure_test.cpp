@@ -36,7 +36,7 @@ TEST_F(FigureTexts, AreTheLabelsStageTextsInTheirCells) {
     ofile = name.output;
     draw_labels_and_legend();
     std::vector<std::vector<bool>> placed_cells(31, std::vector<bool>(81, false));
-    for (const PlacedText& placed : labels_and_legend_texts()) {
+    for (const PlacedText& placed : labels_and_legend_texts(ifile, ofile)) {
       EXPECT_TRUE(cells_show(placed.column, placed.row, placed.text)) << placed.text;
       for (std::size_t i = 0; i < placed.text.size(); ++i) {
         placed_cells.at(static_cast<std::size_t>(placed.row)).at(static_cast<std::size_t>(placed.column) + i) = true;

@@ -18,7 +18,8 @@ import path from 'node:path';
 
 import {
   assertCanvasIs, canvasRgb, digit, downloaded, dragFile, engineTests, keyCodes, nativeBinary, nativeRun, noSaveDialog,
-  openPage, pagePoint, pressWithControl, repoDir, scratchCopy, scratchDir, waitForKeyWait,
+  openPage, pagePoint, pressWithControl, repoDir, savesAsNative, scratchCopy, scratchDir, shownMessages, waitForKeyWait,
+  waitForMessage,
 } from './support.mjs';
 
 export function pageTests(engine) {
@@ -40,16 +41,6 @@ export function pageTests(engine) {
   async function typeKeys(page, keys) {
     for (const [key] of keys) await page.keyboard.press(key);
     await waitForKeyWait(page);
-  }
-
-  // Esc on the page saves what the native program saved as NAME in dir: the
-  // download equals it byte for byte. Returns the downloaded bytes.
-  async function escSavesAsNative(page, dir, name) {
-    fs.renameSync(path.join(dir, name), path.join(dir, 'native-save.dat'));
-    await page.keyboard.press('Escape');
-    const saved = await downloaded(dir, name);
-    assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
-    return saved;
   }
 
   // The offers of codes kept from gone pages: [name, why] for each row.
@@ -119,7 +110,7 @@ export function pageTests(engine) {
     const native = nativeRun(dir, ['SAMPLE.DAT', 'SAMPLE.DAT'], keyCodes);
     await assertCanvasIs(page, native, 'after the keys');
 
-    const saved = await escSavesAsNative(page, dir, 'SAMPLE.DAT');
+    const saved = await savesAsNative(page, dir, 'SAMPLE.DAT');
 
     // The editor goes on with the saved file at the record the keys left
     // current (14, whose point is (343, 224)), and a second save works too.
@@ -175,7 +166,7 @@ export function pageTests(engine) {
     const native = nativeRun(dir, ['new.dat'], [plus, digit(3), plus, plus, minus, digit(4), digit(5)]);
     await assertCanvasIs(page, native, 'after the mouse');
     // A new file saved for the first time.
-    await escSavesAsNative(page, dir, 'new.dat');
+    await savesAsNative(page, dir, 'new.dat');
     await page.close();
   });
 
@@ -315,15 +306,14 @@ export function pageTests(engine) {
     await page.waitForFunction(() => document.fullscreenElement !== null);
     await typeKeys(page, [['3', [digit(3)]]]);
     nativeRun(dir, ['new.dat'], [digit(3)]);
-    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-    await page.keyboard.press('Escape');
-    if (engine === 'firefox') {
+    await savesAsNative(page, dir, 'new.dat', async () => {
+      await page.keyboard.press('Escape');
+      if (engine !== 'firefox') return;
       await page.waitForFunction(() => document.fullscreenElement === null);
-      await page.waitForFunction(() => document.getElementById('messages').textContent.includes('Esc again'));
+      await waitForMessage(page, 'Esc again');
       assert.equal(fs.existsSync(path.join(dir, 'new.dat')), false, 'saved on leaving full screen');
       await page.keyboard.press('Escape');
-    }
-    assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    });
     await page.close();
   });
 
@@ -397,7 +387,7 @@ export function pageTests(engine) {
     await waitForKeyWait(page);
     await page.waitForFunction(() => document.querySelectorAll('#restore .offer').length === 2);
     const shown = await offersShown(page);
-    assert.deepEqual(shown.toSorted(), [['new.dat', downloadedWhy], ['new.dat', notSavedWhy]]);
+    assert.deepEqual([...shown].sort(), [['new.dat', downloadedWhy], ['new.dat', notSavedWhy]]);
     await answerOffer(page, shown.findIndex(([, why]) => why === notSavedWhy), 'restore');
     const offered = scratchDir('offer-native');
     fs.writeFileSync(path.join(offered, 'new.dat'), `22${'0'.repeat(188)}`);
@@ -427,7 +417,7 @@ export function pageTests(engine) {
     await typeKeys(page, keys);
     const native = nativeRun(dir, ['EMPTY.DAT', 'EMPTY.DAT'], keys.flatMap(([, codes]) => codes));
     await assertCanvasIs(page, native, 'empty file');
-    await escSavesAsNative(page, dir, 'EMPTY.DAT');
+    await savesAsNative(page, dir, 'EMPTY.DAT');
     await page.close();
   });
 
@@ -447,7 +437,7 @@ export function pageTests(engine) {
     await waitForKeyWait(page);
     const native = nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], []);
     await assertCanvasIs(page, native, 'unreadable file');
-    const shown = await page.$eval('#messages', (element) => element.textContent);
+    const shown = await shownMessages(page);
     assert.match(shown, /Error in QEV-position file GONE\.DAT!/);
     assert.match(native.output, /Error in QEV-position file GONE\.DAT!/);
 
@@ -456,12 +446,12 @@ export function pageTests(engine) {
     // that could not be read belongs to the first run only.
     await typeKeys(page, [['4', [digit(4)]]]);
     nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], [digit(4)]);
-    await escSavesAsNative(page, dir, 'GONE.DAT');
+    await savesAsNative(page, dir, 'GONE.DAT');
     await waitForKeyWait(page);
     // The save kept the place (record 1): + and 2 set record 2.
     await typeKeys(page, [['+', [plus]], ['2', [digit(2)]]]);
     nativeRun(dir, ['GONE.DAT', 'GONE.DAT'], [plus, plus, digit(2)]);
-    const second = await escSavesAsNative(page, dir, 'GONE.DAT');
+    const second = await savesAsNative(page, dir, 'GONE.DAT');
     assert.equal(second.toString('latin1'), `402${'0'.repeat(187)}`);
     await page.close();
   });
@@ -484,7 +474,7 @@ export function pageTests(engine) {
     await assertCanvasIs(page, nativeRun(restored, ['new.dat', 'new.dat'], []), 'restored');
 
     // The restored codes are still unsaved until Esc, which saves them.
-    const saved = await escSavesAsNative(page, dir, 'new.dat');
+    const saved = await savesAsNative(page, dir, 'new.dat');
     await waitForKeyWait(page);
     dialogs.length = 0;
     await page.reload();
@@ -536,7 +526,7 @@ export function pageTests(engine) {
       // One name on a file that holds codes would keep it and end with status 2.
       fs.unlinkSync(path.join(dir, 'new.dat'));
       await assertCanvasIs(page, nativeRun(dir, ['new.dat'], keys.flatMap(([, codes]) => codes)), 'after the keys');
-      const saved = await escSavesAsNative(page, dir, 'new.dat');
+      const saved = await savesAsNative(page, dir, 'new.dat');
       await waitForKeyWait(page);
       // The save kept the place: 2 sets record 3.
       await typeKeys(page, [['2', [digit(2)]]]);
@@ -545,7 +535,7 @@ export function pageTests(engine) {
       const savedText = saved.toString('latin1');
       assert.equal((await downloaded(dir, 'new.dat')).toString('latin1'),
         `${savedText.slice(0, 3)}2${savedText.slice(4)}`);
-      const shown = await page.$eval('#messages', (element) => element.textContent);
+      const shown = await shownMessages(page);
       const warning = `Codes not saved cannot be kept for a reload (${why}): save before leaving the page.`;
       assert.equal(shown.split(warning).length - 1, 1, `said once: ${shown}`);
       assert.match(shown, /and the browser keeps no data for it: leave the page only once the file is there\./);
@@ -579,13 +569,13 @@ export function pageTests(engine) {
       fs.writeFileSync(path.join(dir, edited), sampleBytes);
       await assertCanvasIs(page, nativeRun(scratchCopy(dir, 'names-start'), [edited, edited], []), `"${name}" opened`);
       if (edited !== name) {
-        const shown = await page.$eval('#messages', (element) => element.textContent);
+        const shown = await shownMessages(page);
         const said = `"${name}" cannot name a file here; it is edited and saved as ${edited}.`;
         assert.ok(shown.includes(said), shown);
       }
       await typeKeys(page, [['4', [digit(4)]]]);
       nativeRun(dir, [edited, edited], [digit(4)]);
-      await escSavesAsNative(page, dir, edited);
+      await savesAsNative(page, dir, edited);
 
       await page.evaluate((storedKey, fileName, text) => {
         localStorage.setItem(storedKey, JSON.stringify({ name: fileName, bytes: text }));
@@ -633,11 +623,11 @@ export function pageTests(engine) {
     await typeKeys(page, keys);
     await page.keyboard.press('Escape');
     await waitForKeyWait(page);
-    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('downloads'));
+    await waitForMessage(page, 'downloads');
     await downloads.end;
     assert.deepEqual(downloads.events, [['begin', 'new.dat'], ['canceled']], 'the browser refused the download');
     assert.deepEqual(fs.readdirSync(dir), []);
-    const shown = await page.$eval('#messages', (element) => element.textContent);
+    const shown = await shownMessages(page);
     assert.doesNotMatch(shown, /Saved/);
     assert.match(shown, /new\.dat \(190 bytes\) went to the browser's downloads\. The page cannot see whether/);
     await page.reload();
@@ -666,17 +656,15 @@ export function pageTests(engine) {
       await typeKeys(page, [['6', [digit(6)]]]);
       nativeRun(dir, ['new.dat'], [digit(6)]);
       if (beforeLoad) {
-        fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-        await page.click('#save');
-        assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
-        await page.waitForFunction(() => document.getElementById('messages').textContent.includes('downloads'));
+        await savesAsNative(page, dir, 'new.dat', () => page.click('#save'));
+        await waitForMessage(page, 'downloads');
         await page.close();
         return;
       }
       await page.click('#save');
-      await page.waitForFunction(() => document.getElementById('messages').textContent.includes('not saved'));
+      await waitForMessage(page, 'not saved');
       await waitForKeyWait(page);
-      const shown = await page.$eval('#messages', (element) => element.textContent);
+      const shown = await shownMessages(page);
       assert.match(shown, /new\.dat was not saved: the save was cancelled\. Its codes are kept as not saved\./);
       const dialogs = acceptDialogs(page);
       await page.reload();
@@ -852,13 +840,57 @@ export function pageTests(engine) {
     await page.close();
   });
 
+  // The pattern's notes beside the chart: the legend's squares in the
+  // palette's colours, and the Picture the figure the native program draws
+  // for a file whose sidecar says the same, byte for byte; kept for the next
+  // visit.
+  test('the pattern\'s notes: the legend, and the Picture the native figure with that sidecar', async () => {
+    const dir = scratchDir('notes');
+    const pageDir = scratchDir('notes-page');
+    const input = path.join(pageDir, 'chart.dat');
+    fs.writeFileSync(input, '0123456'.repeat(27) + '0');
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await openThroughChooser(page, input);
+    await page.click('#notes-toggle');
+    assert.equal(await page.$eval('#notes', (notes) => notes.hidden), false, 'the Legend button shows the notes');
+    // A field gives the program what it holds when it loses the focus.
+    await page.type('#pattern-name', '24-2 Gr\u00fcn');
+    await page.keyboard.press('Tab');
+    await page.select('#pattern-eye', 'left');
+    await page.type('[data-type-name="1"]', 'catch trial');
+    await page.keyboard.press('Tab');
+    const swatches = await page.$$eval('[data-swatch]', (all) => all.map((swatch) => swatch.style.backgroundColor));
+    assert.deepEqual(swatches, ['rgb(255, 255, 255)', 'rgb(170, 0, 170)', 'rgb(85, 85, 255)', 'rgb(0, 170, 170)',
+      'rgb(0, 170, 0)', 'rgb(255, 255, 85)', 'rgb(255, 85, 85)']);
+    const codes = Buffer.from(await page.evaluate(() => Array.from(window.Module.page.notedCodes)));
+    assert.equal(codes.toString('latin1'), fs.readFileSync(input, 'latin1'), 'the notes typed no codes');
+    await page.click('#picture');
+    const svg = await downloaded(dir, 'chart.svg');
+    await downloaded(dir, 'chart.png');
+    const nativeDir = scratchDir('notes-native');
+    fs.writeFileSync(path.join(nativeDir, 'chart.dat'), codes);
+    fs.writeFileSync(path.join(nativeDir, 'chart.dat.json'),
+      '{"eye": "left", "name": "24-2 Gr\u00fcn", "types": {"1": "catch trial"}}');
+    execFileSync(nativeBinary, ['--render=chart.svg', 'chart.dat'], { cwd: nativeDir });
+    const nativeSvg = fs.readFileSync(path.join(nativeDir, 'chart.svg'));
+    assert.equal(svg.toString('utf8'), nativeSvg.toString('utf8'));
+    assert.deepEqual(svg, nativeSvg);
+    assert.match(svg.toString('utf8'), /Left eye \(OS\)/);
+    await page.reload();
+    await waitForKeyWait(page);
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('pattern-name').value,
+      document.getElementById('pattern-eye').value, document.querySelector('[data-type-name="1"]').value]),
+    ['24-2 Gr\u00fcn', 'left', 'catch trial'], 'the notes of the last visit');
+    await page.close();
+  });
+
   test('Start from a standard grid: the native --preset file for either eye, and the line it says', async () => {
     const dir = scratchDir('grid');
     const nativeDir = scratchDir('grid-native');
     const page = await openPage(session.browser, session.site.origin, dir);
     const menu = await page.$$eval('#grid option', (options) => options.map((option) => option.value));
     assert.deepEqual(menu, ['', '24-2 right', '24-2 left', '24-2C right', '24-2C left', '30-2 right', '30-2 left',
-      '10-2 right', '10-2 left']);
+      '10-2 right', '10-2 left', 'table']);
     for (const [choice, name, options] of [['24-2 right', '24-2-right.dat', []],
       ['10-2 left', '10-2-left.dat', ['--mirror']]]) {
       await page.select('#grid', choice);
@@ -888,7 +920,7 @@ export function pageTests(engine) {
   ];
 
   async function importThroughChooser(page, table, settings = { snap: '', fill: '-1', placing: 'nearest' }) {
-    if (await page.$eval('#import-panel', (panel) => panel.hidden)) await page.click('#import-show');
+    if (await page.$eval('#import-panel', (panel) => panel.hidden)) await page.select('#grid', 'table');
     await page.select('#import-snap', settings.snap);
     await page.select('#import-fill', settings.fill);
     await page.select('#import-placing', settings.placing);
@@ -1005,10 +1037,7 @@ export function pageTests(engine) {
     await assertCanvasIs(page, native, 'redone');
     assert.equal(await statusLine(page), 'record 2: 8 degrees at 5 degrees, type 0');
 
-    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-    await page.click('#save');
-    const saved = await downloaded(dir, 'new.dat');
-    assert.deepEqual(saved, fs.readFileSync(path.join(dir, 'native-save.dat')));
+    const saved = await savesAsNative(page, dir, 'new.dat', () => page.click('#save'));
     await waitForKeyWait(page);
     // The next run starts on record 2, and Ctrl+Z still takes back the 5 on record 1.
     assert.equal(await statusLine(page), 'record 2: 8 degrees at 5 degrees, type 0');
@@ -1051,7 +1080,7 @@ export function pageTests(engine) {
     const entries = await page.evaluate(() => Object.keys(localStorage)
       .filter((key) => key.startsWith('morvilka.unsaved')).map((key) => JSON.parse(localStorage.getItem(key))));
     assert.deepEqual(entries, [{ name: 'new.dat', bytes: saved.toString('latin1'), downloaded: true }]);
-    assert.match(await page.$eval('#messages', (element) => element.textContent),
+    assert.match(await shownMessages(page),
       /Left new\.dat without saving; the edits since it was last saved are gone\./);
     // Leaving downloaded nothing: the next new.dat is this save.
     await typeKeys(page, [['+', [plus]], ['1', [digit(1)]]]);
@@ -1081,7 +1110,7 @@ export function pageTests(engine) {
     nativeRun(dir, ['new.dat'], [digit(4)]);
     assert.deepEqual(Buffer.from(await page.evaluate(() => window.dialogWrote)),
       fs.readFileSync(path.join(dir, 'new.dat')));
-    assert.match(await page.$eval('#messages', (element) => element.textContent),
+    assert.match(await shownMessages(page),
       /^Saved new\.dat \(\d+ bytes\) as chosen\.dat\.$/m);
     await page.close();
   });
@@ -1099,7 +1128,7 @@ export function pageTests(engine) {
     await typeKeys(page, [['6', [digit(6)]], ['5', [digit(5)]]]);
     await typeWithControl(page, 'KeyZ');
     await page.click('#save');
-    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('not saved'));
+    await waitForMessage(page, 'not saved');
     await waitForKeyWait(page);
     assert.equal(await page.evaluate(() => window.Module.page.unsaved), true);
     assert.equal(await statusLine(page), 'record 2: 8 degrees at 5 degrees, type 0');

@@ -15,9 +15,9 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-  assertCanvasIs, digit, dragFile, engineTests, downloaded, keyCodes, nativeBinary, nativeRun, noSaveDialog, openPage,
-  pagePoint,
-  phoneViewport, pressWithControl, repoDir, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
+  assertCanvasIs, codesOfGoneTab, digit, downloaded, dragFile, engineTests, keyCodes, nativeBinary, nativeRun,
+  noSaveDialog, openPage, pagePoint, phoneViewport, pressWithControl, repoDir, savesAsNative, scratchCopy, scratchDir,
+  serveSite, shownMessages, siteDir, waitForKeyWait,
 } from './support.mjs';
 
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -58,13 +58,13 @@ export function reachTests(engine) {
     const dir = scratchDir('tab');
     const page = await openPage(session.browser, session.site.origin, dir);
     // Codes left by another tab bring the offer's two buttons into the order.
-    await page.evaluate(() => localStorage.setItem('morvilka.unsaved.gone.left.dat',
-      JSON.stringify({ name: 'left.dat', bytes: '1' })));
+    await page.evaluate(codesOfGoneTab);
     await page.reload();
     await waitForKeyWait(page);
     await page.waitForSelector('#restore .offer');
     assert.deepEqual(await focusedControl(page), { id: 'screen', ring: true }, 'the chart has the focus at first');
-    const order = ['open', 'save', 'picture', 'table', 'grid', 'import-show', 'palette', 'size', 'BUTTON', 'BUTTON', 'screen'];
+    const order = ['open', 'save', 'picture', 'table', 'notes-toggle', 'grid', 'palette', 'size', 'BUTTON', 'BUTTON',
+      'screen'];
     const backwards = [];
     for (let step = 0; step < order.length - 1; ++step) {
       await press(page, 'Tab', true);
@@ -108,10 +108,10 @@ export function reachTests(engine) {
       await page.keyboard.press('4');
       await waitForKeyWait(page);
       nativeRun(dir, ['new.dat'], [digit(4)]);
-      fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-      await tabTo(page, 'save');
-      await page.keyboard.press(key);
-      assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+      await savesAsNative(page, dir, 'new.dat', async () => {
+        await tabTo(page, 'save');
+        await page.keyboard.press(key);
+      });
       await page.close();
     });
   }
@@ -156,6 +156,43 @@ export function reachTests(engine) {
     await page.close();
   });
 
+  // The place of `record` in the native program's position table (its
+  // --export of a file of type 0 codes): [eccentricity, direction].
+  function nativePlace(record) {
+    const dir = scratchDir('place');
+    fs.writeFileSync(path.join(dir, 'zeros.dat'), '0'.repeat(190));
+    execFileSync(nativeBinary, [`--export=${path.join(dir, 'table.csv')}`, path.join(dir, 'zeros.dat')]);
+    const row = fs.readFileSync(path.join(dir, 'table.csv'), 'utf8').split('\n')
+      .find((line) => line.startsWith(`${record},`));
+    return row.split(',').slice(1, 3).map(Number);
+  }
+
+  // The status line and the step the page read it from: what the editing
+  // loop's last step did, after 93 presses of + and after a click.
+  test('the status after 93 presses of + and after a click: the editor\'s last step', async () => {
+    const page = await openPage(session.browser, session.site.origin, scratchDir('step'));
+    const shown = () => page.evaluate(() => {
+      const { step } = window.Module.page;
+      return [document.getElementById('where').textContent,
+        [step.record, step.eccentricityDeg, step.directionDeg, step.typeCode, step.change]];
+    });
+    for (let press = 0; press < 93; ++press) await page.keyboard.press('+');
+    await waitForKeyWait(page);
+    const [eccentricity, direction] = nativePlace(93);
+    assert.deepEqual([eccentricity, direction], [15, 180], 'record 93 in the position table');
+    assert.deepEqual(await shown(), [`Forward. record 93: ${eccentricity} degrees at ${direction} degrees, type 0`,
+      [93, eccentricity, direction, 0, 'forward']]);
+    // Record 1's point.
+    const point = await pagePoint(page, 347, 236);
+    await page.mouse.click(point.x, point.y);
+    await waitForKeyWait(page);
+    const [nearEccentricity, nearDirection] = nativePlace(1);
+    assert.deepEqual(await shown(), [
+      `Record 1 chosen. record 1: ${nearEccentricity} degrees at ${nearDirection} degrees, type 0`,
+      [1, nearEccentricity, nearDirection, 0, 'chosen']]);
+    await page.close();
+  });
+
   // axe-core's checks, all of them (colour contrast included), on the page
   // as a desktop and a phone show it, with a message and an offer shown.
   const axeViewports = [
@@ -166,8 +203,7 @@ export function reachTests(engine) {
     test(`axe-core finds nothing on the ${what} page`, async () => {
       const page = await openPage(session.browser, session.site.origin, scratchDir('axe'), {
         viewport,
-        beforeLoad: () => localStorage.setItem('morvilka.unsaved.gone.left.dat',
-          JSON.stringify({ name: 'left.dat', bytes: '1' })),
+        beforeLoad: codesOfGoneTab,
       });
       await page.waitForSelector('#restore .offer');
       await page.keyboard.press('6');
@@ -246,7 +282,7 @@ export function reachTests(engine) {
       const url = `${server.origin}/`;
       const page = await openPage(session.browser, server.origin, scratchDir('partial-page'), { url });
       await page.waitForFunction(() => document.getElementById('messages').textContent !== '');
-      assert.match(await page.$eval('#messages', (element) => element.textContent), said);
+      assert.match(await shownMessages(page), said);
       assert.deepEqual(await controlsWaiting(page), [], 'controls that need the program are usable');
       await page.close();
       await server.stop();
@@ -297,10 +333,8 @@ export function reachTests(engine) {
     // A tap on record 1 from record 2 leaves it as - does.
     const codes = [plus, digit(5), minus, digit(3), undo, redo, undo];
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], codes), 'after the taps');
-    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
     await page.evaluate(noSaveDialog);
-    await tapButton('Save');
-    assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await savesAsNative(page, dir, 'new.dat', () => tapButton('Save'));
     await page.close();
   });
 
@@ -531,31 +565,29 @@ export function reachTests(engine) {
     }
   });
 
-  test('offline: after one visit the page loads, edits and saves with no server; a new build replaces it', async () => {
+  test('offline: after one visit the page opens from its copy, edits and saves with no server; a new build is offered', async () => {
     const copy = scratchCopy(siteDir, 'offline-site');
     const server = await serveSite(copy);
     const dir = scratchDir('offline');
     const page = await openPage(session.browser, server.origin, dir, { url: `${server.origin}/` });
     await waitForKeyWait(page);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    // A new build on the server: the next visit shows it.
-    const index = path.join(copy, 'index.html');
-    const newBuild = fs.readFileSync(index, 'utf8').replace('<head>', '<head>\n<meta name="build" content="2">');
-    fs.writeFileSync(index, newBuild);
-    const build = () => page.evaluate(() => document.querySelector('meta[name=build]')?.content ?? '1');
-    await page.reload();
-    await waitForKeyWait(page);
-    assert.equal(await build(), '2', 'the new build after a visit with the server there');
-    // A new build of a file the page loads, named anew as the build names it.
+    // A new build on the server, named anew as the build names it: the next
+    // visit opens the kept build at once, says that the new one is ready, and
+    // reloads into it when asked.
     fs.appendFileSync(path.join(copy, 'page.js'), '\nwindow.newPageScript = true;\n');
     execFileSync('cmake', [`-DPAGE_DIR=${path.join(repoDir, 'web')}`, `-DSITE_DIR=${copy}`, '-P',
       path.join(repoDir, 'web/stamp_site.cmake')]);
     const newScript = () => page.evaluate(() => window.newPageScript === true);
     await page.reload();
     await waitForKeyWait(page);
-    assert.ok(await newScript(), 'the new page.js after a visit with the server there');
-    // Its worker keeps the new build once it has all of it.
-    await workerSettled(page);
+    assert.equal(await newScript(), false, 'the kept build opens while the new one is fetched');
+    await page.waitForSelector('#update:not([hidden])');
+    assert.match(await page.$eval('#update', (element) => element.textContent), /new version of the page is ready/);
+    await Promise.all([page.waitForNavigation(), page.click('#update button')]);
+    await waitForKeyWait(page);
+    assert.ok(await newScript(), 'the new page.js once asked for');
+    assert.equal(await page.$eval('#update', (element) => element.hidden), true, 'no offer on the new build');
     await server.stop();
     await page.reload();
     await waitForKeyWait(page);
@@ -565,14 +597,12 @@ export function reachTests(engine) {
     await page.keyboard.press('2');
     await waitForKeyWait(page);
     await assertCanvasIs(page, nativeRun(dir, ['new.dat'], [digit(4), plus, digit(2)]), 'offline');
-    fs.renameSync(path.join(dir, 'new.dat'), path.join(dir, 'native-save.dat'));
-    await page.keyboard.press('Escape');
-    assert.deepEqual(await downloaded(dir, 'new.dat'), fs.readFileSync(path.join(dir, 'native-save.dat')));
+    await savesAsNative(page, dir, 'new.dat');
     await page.close();
   });
 
-  // A new build while a tab of the old one is open: another tab loads it and
-  // its worker takes over, yet the old tab's files still come from its
+  // A new build while a tab of the old one is open: another tab opens the
+  // kept build, its worker takes over and the tab reloads into it, yet the old tab's files still come from its
   // build's copy, never the new build's under the old name. A server that
   // answers the next build's name with a file of another build gives that
   // build no copy: its worker is not installed.
@@ -601,6 +631,10 @@ export function reachTests(engine) {
         { url: `${server.origin}/`, context: oldTab.browserContext() });
       await waitForKeyWait(newTab);
       await workerSettled(newTab);
+      // The new tab opened the kept build at once, and offers the new one.
+      await newTab.waitForSelector('#update:not([hidden])');
+      await Promise.all([newTab.waitForNavigation(), newTab.click('#update button')]);
+      await waitForKeyWait(newTab);
       assert.ok(await newTab.evaluate(() => window.secondBuild === true), 'the new tab runs the new build');
       assert.deepEqual((await copies(newTab)).toSorted(), [`morvilka-page-${newBuild}`, `morvilka-page-${oldBuild}`]
         .toSorted());

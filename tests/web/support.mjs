@@ -27,12 +27,16 @@ const contentTypes = {
   '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
+// The servers running, each by its stop(): a test that fails before it
+// stops its own leaves it to the end of its file (engineTests).
+const runningServers = new Set();
+
 // Serves the site folder (or `dir`) on 127.0.0.1 at a free port, each
-// answer with `headers` besides its type; resolves to { server, origin,
-// stop }, where stop() closes the server and every connection to it, as a
-// server that is gone.
-export function serveSite(dir = siteDir, headers = {}) {
-  const server = http.createServer((request, response) => {
+// answer with `headers` besides its type, `late.ms` milliseconds late (as
+// `late` holds it then); resolves to { server, origin, stop }, where stop()
+// closes the server and every connection to it, as a server that is gone.
+export function serveSite(dir = siteDir, headers = {}, late = { ms: 0 }) {
+  const answer = (request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
     const file = path.join(dir, path.normalize(name));
     if (!file.startsWith(dir) || !fs.existsSync(file)) {
@@ -41,11 +45,20 @@ export function serveSite(dir = siteDir, headers = {}) {
     }
     response.writeHead(200, { ...headers, 'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream' });
     response.end(fs.readFileSync(file));
+  };
+  const server = http.createServer((request, response) => {
+    if (late.ms > 0) {
+      setTimeout(() => answer(request, response), late.ms);
+    } else {
+      answer(request, response);
+    }
   });
   const stop = () => new Promise((resolve) => {
-    server.close(resolve);
+    runningServers.delete(stop);
+    server.close(() => resolve());
     server.closeAllConnections();
   });
+  runningServers.add(stop);
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({
       server, stop, origin: `http://127.0.0.1:${server.address().port}`,
@@ -94,21 +107,60 @@ export function launchBrowser(engine = 'chromium') {
 // test file), `test`, which names a test with its browser, and
 // `chromiumTest`, for a test that needs what only Chromium has (in Firefox
 // it is not defined at all; the reason stands where it is used).
+// Each test has `testTimeoutMs` (Node.js 18 has no --test-timeout); a browser
+// that does not close within `closeTimeoutMs` is killed, every server still
+// running is stopped, and a file that would still not end after that says so
+// and fails: the test runner waits for each file's process to end.
 let session = null;
+export const testTimeoutMs = 120000;
+const closeTimeoutMs = 10000;
+
+// The tests keep each one's downloads in a folder of its own, which a
+// browser context is told (its download behaviour). A browser that cannot be
+// told so, as Firefox 140 over WebDriver BiDi, cannot run them: they are
+// skipped, saying so.
+async function missingDownloadFolders(browser, engine) {
+  try {
+    const context = await browser.createBrowserContext({
+      downloadBehavior: { policy: 'allow', downloadPath: os.tmpdir() },
+    });
+    await context.close();
+    return null;
+  } catch (error) {
+    const version = await browser.version().catch(() => engine);
+    const why = error.message.split(' RemoteError@')[0];
+    return `${version} cannot give a browser context its own download folder (${why}); ` +
+      'a newer one can (Debian 12: firefox-esr from bookworm-security)';
+  }
+}
 
 export function engineTests(engine) {
-  const test = (name, body) => nodeTest(`${engine}: ${name}`, body);
+  const test = (name, body) => nodeTest(`${engine}: ${name}`, { timeout: testTimeoutMs }, (context) => {
+    if (session.cannotRun) {
+      context.skip(session.cannotRun);
+      return undefined;
+    }
+    return body(context);
+  });
   const chromiumTest = engine === 'chromium' ? test : () => {};
   if (session) return { test, chromiumTest, session };
-  session = { browser: null, site: null };
+  session = { browser: null, site: null, cannotRun: null };
   before(async () => {
     session.site = await serveSite();
     session.browser = await launchBrowser(engine);
-  });
+    session.cannotRun = await missingDownloadFolders(session.browser, engine);
+  }, { timeout: testTimeoutMs });
   after(async () => {
-    await session.browser?.close();
-    await session.site?.stop();
-  });
+    const closed = session.browser?.close();
+    const bound = new Promise((resolve) => { setTimeout(resolve, closeTimeoutMs).unref(); });
+    await Promise.race([closed?.catch(() => {}), bound]);
+    session.browser?.process()?.kill('SIGKILL');
+    await Promise.all([...runningServers].map((stop) => stop()));
+    setTimeout(() => {
+      console.error(`${engine}: the tests are done, but something they started still runs; stopping`);
+      process.exit(1);
+    }, closeTimeoutMs).unref();
+  }, { timeout: closeTimeoutMs * 2 });
   return { test, chromiumTest, session };
 }
 
@@ -280,6 +332,28 @@ export function firstDifference(actual, expected) {
   }
   return null;
 }
+
+// Saves on the page with `save(page)` (Esc unless told) what the native
+// program saved as `name` in `dir` just before: the download equals it byte
+// for byte. Resolves to the downloaded bytes.
+export async function savesAsNative(page, dir, name, save = () => page.keyboard.press('Escape')) {
+  const nativeSave = path.join(dir, 'native-save.dat');
+  fs.renameSync(path.join(dir, name), nativeSave);
+  await save(page);
+  const saved = await downloaded(dir, name);
+  assert.deepEqual(saved, fs.readFileSync(nativeSave));
+  return saved;
+}
+
+// The lines the page shows in its log, and a wait until they hold `part`.
+export const shownMessages = (page) => page.$eval('#messages', (element) => element.textContent);
+export const waitForMessage = (page, part) => page.waitForFunction(
+  (wanted) => document.getElementById('messages').textContent.includes(wanted), {}, part);
+
+// Run in a page (beforeLoad, or evaluate): codes that a tab now gone left
+// in local storage, for left.dat.
+export const codesOfGoneTab = () => localStorage.setItem('morvilka.unsaved.gone.left.dat',
+  JSON.stringify({ name: 'left.dat', bytes: '1' }));
 
 // Waits for the download `name` in `dir` to be complete; returns its bytes.
 // Until it is, Chromium writes NAME.crdownload, and Firefox a file of

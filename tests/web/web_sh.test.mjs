@@ -1,10 +1,9 @@
-// scripts/web.sh as a user runs it: --port=N serves the page there, with
-// the types the page needs; a port that is taken, or no port number, is said
+// scripts/web.sh as a user runs it: --port=N serves the page there (0: on a
+// free port, which it names), with the types the page needs; a port that is taken, or no port number, is said
 // in one line and nothing else. The build it starts with is the one the page
 // tests use (up to date by then).
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -25,9 +24,9 @@ const badPorts = [
   ['a taken port', holdPort, (port) => `web.sh: cannot serve on 127.0.0.1:${port}: Address already in use; ` +
     'choose another port with --port=N', 1],
   ['no number', async () => ({ server: null, port: 'eighty' }),
-    () => 'web.sh: --port wants a port number from 1 to 65535, not \'eighty\'', 2],
+    () => 'web.sh: --port wants a port number from 1 to 65535, or 0 for a free one, not \'eighty\'', 2],
   ['a number past the last port', async () => ({ server: null, port: '65536' }),
-    () => 'web.sh: --port wants a port number from 1 to 65535, not \'65536\'', 2],
+    () => 'web.sh: --port wants a port number from 1 to 65535, or 0 for a free one, not \'65536\'', 2],
 ];
 
 for (const [what, hold, said, exitCode] of badPorts) {
@@ -42,42 +41,22 @@ for (const [what, hold, said, exitCode] of badPorts) {
   });
 }
 
-// Whether a server could listen on `port` of loopback now.
-function isFree(port) {
-  const server = net.createServer();
-  return new Promise((resolve) => {
-    server.once('error', () => resolve(false));
-    server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
-  });
-}
-
-// A free port below the ones the system hands out by itself (Linux's
-// ip_local_port_range), so that no server of the other tests, all of which
-// let the system choose, can take it before web.sh does.
-async function portNobodyIsGiven() {
-  const [firstGiven] = fs.readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)
-    .map(Number);
-  const lowest = 10000;
-  const start = lowest + Math.floor(Math.random() * (firstGiven - lowest));
-  for (let step = 0; step < firstGiven - lowest; ++step) {
-    const port = lowest + (start - lowest + step) % (firstGiven - lowest);
-    if (await isFree(port)) return port;
-  }
-  throw new Error(`no free port from ${lowest} to ${firstGiven - 1}`);
-}
-
-test('web.sh --port=N serves the page there', async () => {
-  const port = await portNobodyIsGiven();
-  const child = spawn(webSh, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+// The port is the system's choice (--port=0), read back from what web.sh
+// says, so that no other server, of these tests or of another run of them,
+// can take it between a choice and web.sh's start.
+test('web.sh --port=N serves the page there, on a free port the system gives for 0', async () => {
+  const child = spawn(webSh, ['--port=0'], { stdio: ['ignore', 'ignore', 'pipe'] });
   try {
     let stderr = '';
-    await new Promise((resolve, reject) => {
+    const port = await new Promise((resolve, reject) => {
       child.stderr.on('data', (chunk) => {
         stderr += chunk;
-        if (stderr.includes(`web.sh: serving it on http://127.0.0.1:${port}/ (Ctrl+C stops)`)) resolve();
+        const serving = /web\.sh: serving it on http:\/\/127\.0\.0\.1:(\d+)\/ \(Ctrl\+C stops\)/.exec(stderr);
+        if (serving) resolve(Number(serving[1]));
       });
       child.on('exit', (code) => reject(new Error(`web.sh ended (${code}) before serving: ${stderr}`)));
     });
+    assert.ok(port > 0, `the port said: ${port}`);
     const types = {};
     for (const name of ['', 'morvilka.wasm', 'manifest.webmanifest', 'sw.js']) {
       const response = await fetch(`http://127.0.0.1:${port}/${name}`);

@@ -26,6 +26,8 @@
 #            unsaved (exit code 4) when pressed again; undo, redo and an
 #            arrow, with the title naming the current position
 #   box      a failed save is shown in a message box after the window closed
+#   box-widths failed saves whose messages have lines of many widths around
+#            where the box breaks them: every box fits a 640-pixel screen
 #   launcher the desktop entry started without a file, by GLib's launcher as a
 #            desktop starts it: a new pattern in the documents folder, saved
 #            there on Esc; without a home folder, what to do in a message box
@@ -51,8 +53,8 @@
 # says so. The Python helpers beside this script do what xdotool cannot.
 set -u -o pipefail
 
-cases=(keys pointer capture close signals icon title title-kept title-notes save-over leave box launcher sizes frame
-  fullscreen screen-box fit shrunk screen destroyed lost display)
+cases=(keys pointer capture close signals icon title title-eye title-kept title-notes save-over leave box box-widths launcher
+  sizes frame fullscreen screen-box fit shrunk screen destroyed lost display)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -69,19 +71,27 @@ program=$(realpath -- "$1") || fail "no program at $1"
 case_name=$2
 [[ " ${cases[*]} " == *" $case_name "* ]] || fail "no case $case_name; the cases are: ${cases[*]}"
 
-command -v Xvfb >/dev/null || fail "Xvfb is missing: apt-get install xvfb"
-command -v xdotool >/dev/null || fail "xdotool is missing: apt-get install xdotool"
-command -v python3 >/dev/null || fail "python3 is missing: apt-get install python3"
-command -v xprop >/dev/null || fail "xprop is missing: apt-get install x11-utils"
-command -v xwininfo >/dev/null || fail "xwininfo is missing: apt-get install x11-utils"
-command -v openbox >/dev/null || fail "openbox is missing: apt-get install openbox"
+# A case that cannot run on this machine is skipped with the reason: exit
+# code 77, which CTest counts as skipped (SKIP_RETURN_CODE).
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+# The tools every case needs, then those of some cases, as TOOL:PACKAGE.
+tools=(Xvfb:xvfb xdotool:xdotool python3:python3 xprop:x11-utils xwininfo:x11-utils)
+declare -A case_tools=([pointer]="import:imagemagick" [capture]="import:imagemagick"
+  [fullscreen]="openbox:openbox import:imagemagick" [fit]="import:imagemagick" [shrunk]="import:imagemagick"
+  [frame]="openbox:openbox" [launcher]="gio:libglib2.0-bin")
+read -r -a more_tools <<<"${case_tools[$case_name]:-}"
+for tool in "${tools[@]}" "${more_tools[@]}"; do
+  command -v "${tool%%:*}" >/dev/null ||
+    skip "$case_name needs ${tool%%:*}, which is missing: apt-get install ${tool#*:}"
+done
 here="$(dirname "$(realpath -- "${BASH_SOURCE[0]}")")"
-command -v gio >/dev/null || fail "gio is missing: apt-get install libglib2.0-bin"
 desktop_entry="$here/../../docs/morvilka.desktop"
 [ -f "$desktop_entry" ] || fail "no desktop entry at $desktop_entry"
 icon_png="$here/../../docs/icons/morvilka-64.png"
 [ -f "$icon_png" ] || fail "no icon at $icon_png"
-command -v import >/dev/null || fail "import (ImageMagick) is missing: apt-get install imagemagick"
 same_picture="$here/same_picture.py"
 same_icon="$here/same_icon.py"
 x_client="$here/x_client.py"
@@ -399,6 +409,19 @@ case_title() {
     fail "title: standard output is [$(cat "$case_dir/stdout")]"
 }
 
+# Case title-eye: the pattern's name and eye, from its sidecar and the
+# command line, follow the names in the title.
+case_title_eye() {
+  mkdir -p "$scratch/title-eye/work"
+  printf '{"name": "24-2", "eye": "right"}' >"$scratch/title-eye/work/POS.DAT.json"
+  printf '%*s' 190 '' | tr ' ' 0 >"$scratch/title-eye/work/POS.DAT"
+  start_program title-eye --eye=left POS.DAT POS.DAT
+  expect_title title-eye "morvilka - POS.DAT - 24-2, left eye - record 0: 15 degrees at 0 degrees, type 0"
+  xdotool key Escape || fail "title-eye: xdotool failed"
+  expect_exit_0 title-eye
+  grep -q '"eye": "left"' "$case_dir/work/POS.DAT.json" || fail "title-eye: the sidecar does not say left"
+}
+
 # Waits until the program has taken every key sent, then checks the title.
 expect_title() {
   local name=$1 expected=$2
@@ -548,6 +571,29 @@ case_box() {
   expect_exit_0 box 2
   [ "$(cat "$tmp"/morvilka/morvilka-rescue-*.dat)" = "3$(printf '%*s' 189 '' | tr ' ' 0)" ] ||
     fail "box: the rescue file does not hold the codes typed"
+}
+
+# Case box-widths: the lines of the box are as wide as their letters, so the
+# names are of the widest letters and of the narrowest, one word or many, at
+# lengths around those where a line of the message is broken.
+case_box_widths() {
+  local length="" letters="" name="" run=0 title=""
+  for letters in W i 'Wm '; do
+    for length in 20 30 33 34 35 36 37 45 60; do
+      run=$((run + 1))
+      name=$(printf "%${length}s" '' | sed "s/ /$letters/g" | cut -c "1-$length")
+      mkdir -p "$scratch/box-widths-tmp-$run"
+      TMPDIR="$scratch/box-widths-tmp-$run" start_program "box-widths-$run" "no-such-folder/$name"
+      xdotool key Escape || fail "box-widths: xdotool failed"
+      title="morvilka: the codes were not saved to no-such-folder/$name"
+      wait_for_box box-widths "$title"
+      box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+      [ "${box_width:-9999}" -le 640 ] ||
+        fail "box-widths: for a name of $length of '$letters', the box is ${box_width:-no} pixels wide, more than 640"
+      close_box box-widths "$title"
+      expect_exit_0 box-widths 2
+    done
+  done
 }
 
 # Case launcher: the desktop entry started from the menus, without a file.
