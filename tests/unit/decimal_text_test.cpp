@@ -29,7 +29,7 @@ TEST(DecimalText, ReadsAsFromChars) {
       "22.564773020827875", "123456789012345678901234567890", "4.9e-324", "1e-310", "1.7976931348623157e308",
       // refused
       "", "-", ".", "-.", "+1", " 1", "1 ", "1e", "1e+", "e5", "1.2.3", "1,5", "0x10", "inf", "-inf", "nan",
-      "1e400", "-1e400", "1e-400", "--1", "\xE2\x88\x92" "3"};
+      "1e400", "-1e400", "1e-400", "--1", "\u22123"};
   for (const std::string_view text : texts) {
     const std::optional<double> expected = from_chars_reads(text);
     const std::optional<double> read = decimal_of(text);
