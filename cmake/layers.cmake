@@ -68,7 +68,7 @@ function(morvilka_layer folder)
   morvilka_warnings(${target})
 
   # The WebAssembly build leaves some files of a folder out (the command line,
-  # the tables, the window loader): it checks the headers and what it compiles.
+  # the window loader): it checks the headers and what it compiles.
   if(EMSCRIPTEN)
     file(GLOB headers "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
     list(TRANSFORM layer_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/src/" OUTPUT_VARIABLE compiled)

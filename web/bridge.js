@@ -127,6 +127,19 @@ export function presetPattern(name, leftEye) {
   });
 }
 
+// What `morvilka --import=TABLE --report=REPORT NAME.dat` saves as NAME.dat
+// for the files `tableName` and `reportName` of the program's current
+// folder, with the `settings` { snap, fill, oneToOne } as --snap (the text
+// of its value; '' for none), --fill (0 to 6; -1 for none) and
+// --assign=one-to-one: the bytes, the report written beside the table; null
+// when the table was refused (the program said why), the report was not
+// written, or between runs.
+export function importedCodes(tableName, reportName, settings) {
+  return withStrings([tableName, reportName, settings.snap], (tableAt, reportAt, snapAt) =>
+    programBytes((buffer, capacity) => Module._morvilka_page_import(tableAt, reportAt, snapAt, settings.fill,
+      settings.oneToOne ? 1 : 0, buffer, capacity)));
+}
+
 // The bytes Esc would save now, as a view of the program's memory; null
 // between runs.
 let codesAt = 0;

@@ -9,12 +9,28 @@ const noticeText = document.getElementById('notice-text');
 
 const lastFour = (shown, text) => (shown ? shown.split('\n') : []).concat(String(text)).slice(-4).join('\n');
 
+// The lines shown while linesShownBy runs its work, or null.
+let collected = null;
+
 export function showMessage(text) {
   console.log(text);
+  collected?.push(String(text));
   messages.textContent = lastFour(messages.textContent, text);
   if (document.fullscreenElement === null) return;
   noticeText.textContent = notice.hidden ? String(text) : lastFour(noticeText.textContent, text);
   notice.hidden = false;
+}
+
+// Runs `work` and returns { result, lines }: what it returned and the lines
+// shown meanwhile, the program's among them.
+export function linesShownBy(work) {
+  const outer = collected;
+  collected = [];
+  try {
+    return { result: work(), lines: collected };
+  } finally {
+    collected = outer;
+  }
 }
 
 export const noticeShown = () => !notice.hidden;

@@ -15,6 +15,7 @@
 //   figures.js   the palette menu, the Picture and Table buttons
 //   notes.js     the pattern's name, eye and type names: the legend
 //   grids.js     the standard grids a new file may start from
+//   imports.js   a table imported as a new file, and its report
 //   offline.js   the service worker (sw.js): offline use, updates
 // Everything is private to the modules but the object Module, where the
 // program's runtime looks.
@@ -26,6 +27,7 @@ import {
   listenForFiles, nextRun, openNext, runEnds, showFileName,
 } from './files.js';
 import { listenForGrids, offerGrids } from './grids.js';
+import { listenForImports } from './imports.js';
 import { listenForInput, nextInput, queue } from './input.js';
 import { listenForNotice, showMessage } from './messages.js';
 import { listenForNotes, offerNotes } from './notes.js';
@@ -114,6 +116,7 @@ listenForFiles();
 listenForFigures();
 listenForNotes();
 listenForGrids();
+listenForImports();
 listenForLeaving();
 window.Module = { page, print: showMessage, printErr: showMessage };
 loadProgram(window.Module);

@@ -4,8 +4,8 @@
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
 // into the program: the bytes a save would write now, the palettes, the
 // pattern's notes, the picture and the table of the codes being edited, the
-// standard grids' patterns, what the editor's last step did, and which keys
-// the editor has a use for.
+// standard grids' patterns, a table imported, what the editor's last step
+// did, and which keys the editor has a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -21,6 +21,8 @@
 #include "backend/page.h"
 #include "display/chart_figure.h"
 #include "driver/exit_codes.h"
+#include "driver/import_rules.h"
+#include "driver/options.h"
 #include "driver/run_sequence.h"
 #include "editor/editing_loop.h"
 #include "graphics/graphics.h"
@@ -161,6 +163,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_preset_said(const char* name, 
   if (!pattern || !pattern->problems.empty()) return -1;
   return copy_out(std::string(name) + ": " + interchange::placement_summary(pattern->placements, pattern->one_to_one),
                   out, capacity);
+}
+
+// What `morvilka --import=TABLE --report=REPORT OUT.DAT` does, with
+// --snap=SNAP where `snap_text` is not empty, --fill=FILL_TYPE where
+// `fill_type` is 0 to 6 and --assign=one-to-one where `one_to_one`, for the
+// files TABLE and REPORT of the program's in-memory folder: says the same on
+// standard error, writes the same report, and copies the bytes that run
+// saves as OUT.DAT into `out` as copy_out does, the codes being edited left
+// alone. -1 when the table is refused (said why), the report was not
+// written, between runs, or for a snap that --snap refuses.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_import(const char* table_name, const char* report_name,
+                                                        const char* snap_text, int fill_type, int one_to_one,
+                                                        char* out, int capacity) {
+  if (!rec) return -1;
+  PatternOptions patterns;
+  patterns.snap_text = snap_text;
+  if (!patterns.snap_text.empty()) {
+    const std::optional<double> snap_deg = snap_distance_deg(patterns.snap_text);
+    if (!snap_deg) return -1;
+    patterns.snap_deg = *snap_deg;
+  }
+  patterns.fill_type = fill_type >= 0 && fill_type < type_count ? fill_type : -1;
+  patterns.one_to_one = one_to_one != 0;
+  TableImport import = import_shaped_by(patterns);
+  if (read_table_file(table_name, import) != 0) return -1;
+  if (!save_text(report_name, interchange::format_placements(places_of_positions(), import.placements), "report")) {
+    return -1;
+  }
+  return copy_out(position_file_bytes(import.codes), out, capacity);
 }
 
 // Copies the name of palette `index` (at most `name_capacity` bytes) and its

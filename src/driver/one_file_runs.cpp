@@ -10,6 +10,7 @@
 #include "display/chart.h"
 #include "display/chart_figure.h"
 #include "driver/exit_codes.h"
+#include "driver/import_rules.h"
 #include "driver/run_sequence.h"
 #include "graphics/graphics.h"
 #include "interchange/pattern_tables.h"
@@ -49,21 +50,6 @@ int export_stages(const Options& options) {
   }
   const interchange::TableChoice choice = {options.patterns.skipped_types, pattern_notes().eye};
   return write_position_table(choice, options.patterns.separator) == 0 ? exit_ok : exit_failed;
-}
-
-// How the pattern options shape the placing of a table's or a grid's rows.
-TableImport import_shaped_by(const PatternOptions& patterns) {
-  TableImport import;
-  if (!patterns.snap_text.empty()) {
-    import.rules.snap_deg = patterns.snap_deg;
-    import.rules.snap_text = patterns.snap_text;
-    import.tell_placements = true;
-  }
-  import.rules.one_to_one = patterns.one_to_one;
-  import.rules.leave_out_meridian = patterns.skip_meridian;
-  import.tell_placements = import.tell_placements || patterns.one_to_one;
-  if (patterns.fill_type >= 0) import.rules.fill_type = static_cast<std::int16_t>(patterns.fill_type);
-  return import;
 }
 
 // The report is saved before the output, so that a failed report leaves the output alone.

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "display/chart_figure.h"
+#include "driver/import_rules.h"
 #include "driver/new_pattern.h"
 #include "help_text.h"   // rendered from the manual page, docs/morvilka.1
-#include "interchange/grid_placing.h"
 #include "model/sidecar.h"
 #include "model/utf8_text.h"
 #include "os/report.h"
@@ -178,13 +178,12 @@ std::string set_width(std::string_view value, Options& options) {
 }
 
 std::string set_snap(std::string_view value, Options& options) {
-  double snap_deg = 0.0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), snap_deg);
-  if (error != std::errc{} || end != value.data() + value.size() || !(snap_deg > 0) || snap_deg > interchange::largest_snap_deg) {
+  const std::optional<double> snap_deg = snap_distance_deg(value);
+  if (!snap_deg) {
     return "--snap=" + std::string(value) + " is not a distance: use degrees above 0 and up to 5, as in --snap=3";
   }
   options.patterns.snap_text = std::string(value);
-  options.patterns.snap_deg = snap_deg;
+  options.patterns.snap_deg = *snap_deg;
   return {};
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <new>
@@ -19,6 +18,7 @@
 
 #include "interchange/grid_placing.h"
 #include "interchange/table_encoding.h"
+#include "model/decimal_text.h"
 #include "model/position_file.h"
 
 namespace interchange {
@@ -346,12 +346,7 @@ std::optional<long long> whole_number(std::string_view given) {
 std::optional<double> decimal_number(std::string_view given, bool decimal_comma) {
   std::string text = with_plain_minus(given);
   if (decimal_comma) std::replace(text.begin(), text.end(), ',', '.');
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  return decimal_of(text);
 }
 
 std::string quoted(std::string_view text) {

@@ -3,6 +3,7 @@
 // so what it holds is never echoed to the terminal as it is: see printable.
 #include "interchange/position_table_stages.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -89,37 +90,41 @@ std::int16_t write_position_table(const interchange::TableChoice& choice, interc
   return save_text(ofile, interchange::with_separator(text, separator), "table") ? 0 : -1;
 }
 
-std::int16_t read_position_table(TableImport& import) {
+std::int16_t read_table_file(const std::string& path, TableImport& import) {
   std::string bytes;
   std::string reason;
   // One byte past the limit tells a table at the limit from a longer one.
-  if (!os::read_whole_file(ifile, bytes, reason, max_table_bytes + 1)) {
-    os::note(ifile + ": cannot be read (" + reason + ")\n");
+  if (!os::read_whole_file(path, bytes, reason, max_table_bytes + 1)) {
+    os::note(path + ": cannot be read (" + reason + ")\n");
     return -1;
   }
   if (bytes.size() > max_table_bytes) {
-    os::explain(ifile + " is larger than " + std::to_string(max_table_mib) +
+    os::explain(path + " is larger than " + std::to_string(max_table_mib) +
                 " MiB, the most a table may hold; it was not read further");
     return -1;
   }
   interchange::ParsedTable table = interchange::parse_table(bytes, places_of_positions(), import.rules);
   for (const interchange::TableProblem& problem : table.problems) {
-    os::note(ifile + ":" + std::to_string(problem.line) + ": " + printable(problem.what) + "\n");
+    os::note(path + ":" + std::to_string(problem.line) + ": " + printable(problem.what) + "\n");
   }
   if (table.unlisted_problems > 0) {
-    os::explain(ifile + ": " + std::to_string(table.unlisted_problems) + " more " +
+    os::explain(path + ": " + std::to_string(table.unlisted_problems) + " more " +
                 (table.unlisted_problems == 1 ? "problem" : "problems") + " not listed");
   }
   if (!table.problems.empty()) return -1;
-  if (table.odd_type_rows > 0) os::explain(ifile + ": " + odd_types_note(table));
-  if (table.left_out_rows > 0) os::explain(ifile + ": " + left_out_note(table));
+  if (table.odd_type_rows > 0) os::explain(path + ": " + odd_types_note(table));
+  if (table.left_out_rows > 0) os::explain(path + ": " + left_out_note(table));
   if (import.tell_placements) {
     const std::string summary = interchange::placement_summary(table.placements, import.rules.one_to_one);
     if (!summary.empty()) os::explain(summary);
   }
-  for (int record = 0; record < position_count; ++record) {
-    rec[static_cast<std::size_t>(record)] = table.codes.at(static_cast<std::size_t>(record));
-  }
+  import.codes = table.codes;
   import.placements = std::move(table.placements);
+  return 0;
+}
+
+std::int16_t read_position_table(TableImport& import) {
+  if (read_table_file(ifile, import) != 0) return -1;
+  std::copy(import.codes.begin(), import.codes.end(), rec.get());
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,19 +68,21 @@ struct CodeBytes {
   [[nodiscard]] std::string_view view() const { return {bytes.data(), count}; }
 };
 
-CodeBytes encode_codes() {
+// The codes of `codes`, a position's each; those of rec when not given.
+CodeBytes encode_codes(std::span<const std::int16_t, position_count> codes) {
   int written_count = position_count;
-  while (written_count > 0 && rec[static_cast<std::size_t>(written_count - 1)] == past_end_code) {
+  while (written_count > 0 && codes[static_cast<std::size_t>(written_count - 1)] == past_end_code) {
     --written_count;
   }
   CodeBytes encoded;
   for (int record = 0; record < written_count; ++record) {
-    const int code = rec[static_cast<std::size_t>(record)];
+    const int code = codes[static_cast<std::size_t>(record)];
     encoded.bytes.at(encoded.count++) =
         code == past_end_code ? missing_character : static_cast<char>(static_cast<unsigned char>(code + digit_zero));
   }
   return encoded;
 }
+CodeBytes encode_codes() { return encode_codes(std::span<const std::int16_t, position_count>(rec.get(), position_count)); }
 
 // Records that the input was not read to its end and says so: the input
 // message, then the reason on standard error.
@@ -263,6 +266,10 @@ std::int16_t check_new_position_file() {
 }
 
 std::string position_file_bytes() { return std::string(encode_codes().view()); }
+
+std::string position_file_bytes(std::span<const std::int16_t, position_count> codes) {
+  return std::string(encode_codes(codes).view());
+}
 
 std::string output_copied_before_save() {
   if (!save_writes()) return {};

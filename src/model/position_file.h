@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "model/shared_state.h"
 
 // How the file holds a code: the character code + 48, read as a DOS text
 // stream does, where a carriage return is skipped and Ctrl-Z ends the file.
@@ -36,3 +39,5 @@ std::int16_t rescue_position_file(const std::string& reason);
 std::int16_t rescue_position_file_without_memory();
 // The bytes that write_position_file saves for the codes in rec now.
 std::string position_file_bytes();
+// The bytes that write_position_file would save for `codes` in rec.
+std::string position_file_bytes(std::span<const std::int16_t, position_count> codes);

@@ -5,8 +5,8 @@
 // an offer gone once another tab took it), storage the browser refuses, file
 // names the page must hold apart, downloads the browser refuses and the save
 // dialog, an empty and an unreadable file, a file that is no pattern (a box
-// asks before its first save), undo and redo, leaving without
-// saving, Picture and Table, the keypad with NumLock on and off, Esc in full
+// asks before its first save), undo and redo, leaving without saving,
+// Picture and Table, a table imported, the keypad with NumLock on and off, Esc in full
 // screen, the browser's own shortcuts, and that the page loads nothing from
 // anywhere else. pageTests(engine) defines them all for one browser;
 // chromium.test.mjs and firefox.test.mjs run them, in scripts/test.sh (stage
@@ -950,7 +950,7 @@ export function pageTests(engine) {
     const page = await openPage(session.browser, session.site.origin, dir);
     const menu = await page.$$eval('#grid option', (options) => options.map((option) => option.value));
     assert.deepEqual(menu, ['', '24-2 right', '24-2 left', '24-2C right', '24-2C left', '30-2 right', '30-2 left',
-      '10-2 right', '10-2 left']);
+      '10-2 right', '10-2 left', 'table']);
     for (const [choice, name, options] of [['24-2 right', '24-2-right.dat', []],
       ['10-2 left', '10-2-left.dat', ['--mirror']]]) {
       await page.select('#grid', choice);
@@ -967,6 +967,78 @@ export function pageTests(engine) {
       assert.deepEqual(await downloaded(dir, name), fs.readFileSync(path.join(nativeDir, name)));
       await waitForKeyWait(page);
     }
+    await page.close();
+  });
+
+  // Import a table: with the snap, fill and placing chosen on the page, the
+  // file Esc then saves, the report (shown and saved) and the lines said are
+  // those of the native --import run with the same options, byte for byte.
+  const tablesDir = path.join(repoDir, 'tests/data/tables');
+  const importCases = [
+    { settings: { snap: '3', fill: '0', placing: 'nearest' }, options: ['--snap=3', '--fill=0'] },
+    { settings: { snap: '3', fill: '0', placing: 'one-to-one' }, options: ['--snap=3', '--assign=one-to-one', '--fill=0'] },
+  ];
+
+  async function importThroughChooser(page, table, settings = { snap: '', fill: '-1', placing: 'nearest' }) {
+    if (await page.$eval('#import-panel', (panel) => panel.hidden)) await page.select('#grid', 'table');
+    await page.select('#import-snap', settings.snap);
+    await page.select('#import-fill', settings.fill);
+    await page.select('#import-placing', settings.placing);
+    await (await page.$('#import')).uploadFile(path.join(tablesDir, table));
+  }
+
+  const importPanel = (page) => page.evaluate(() => ({
+    command: document.getElementById('import-command').textContent,
+    said: document.getElementById('import-said').textContent,
+    report: document.getElementById('import-report-text').hidden ? null
+      : document.getElementById('import-report-text').textContent,
+  }));
+
+  test('Import a table: the native --import file, report and lines for the snap, fill and placing chosen', async () => {
+    const dir = scratchDir('import');
+    const nativeDir = scratchDir('import-native');
+    fs.copyFileSync(path.join(tablesDir, '24-2-typed.csv'), path.join(nativeDir, '24-2-typed.csv'));
+    const page = await openPage(session.browser, session.site.origin, dir);
+    for (const { settings, options } of importCases) {
+      const words = ['--import=24-2-typed.csv', ...options, '--report=24-2-typed-report.csv', '24-2-typed.dat'];
+      const native = spawnSync(nativeBinary, words, { cwd: nativeDir, encoding: 'utf8' });
+      assert.equal(native.status, 0, native.stderr);
+      await importThroughChooser(page, '24-2-typed.csv', settings);
+      // A new run of that name, not yet saved (the case before saved one).
+      await page.waitForFunction(() => window.Module.page.run.name === '24-2-typed.dat' && window.Module.page.run.unsaved);
+      await waitForKeyWait(page);
+      const nativeReport = fs.readFileSync(path.join(nativeDir, '24-2-typed-report.csv'));
+      assert.deepEqual(await importPanel(page), {
+        command: `morvilka ${words.join(' ')}`, said: native.stderr.trimEnd(), report: nativeReport.toString('utf8'),
+      }, settings.placing);
+      await page.click('#import-report-save');
+      assert.deepEqual(await downloaded(dir, '24-2-typed-report.csv'), nativeReport);
+      // Esc saves the native program's file.
+      await page.keyboard.press('Escape');
+      assert.deepEqual(await downloaded(dir, '24-2-typed.dat'), fs.readFileSync(path.join(nativeDir, '24-2-typed.dat')),
+        settings.placing);
+      await waitForKeyWait(page);
+      for (const name of ['24-2-typed.dat', '24-2-typed-report.csv']) fs.unlinkSync(path.join(dir, name));
+    }
+    await page.close();
+  });
+
+  test('Import a table the program refuses: its message shown, no report, the file edited kept', async () => {
+    const dir = scratchDir('import-refused');
+    const nativeDir = scratchDir('import-refused-native');
+    fs.copyFileSync(path.join(tablesDir, 'no-type-column.csv'), path.join(nativeDir, 'no-type-column.csv'));
+    const native = spawnSync(nativeBinary, ['--import=no-type-column.csv', '--report=no-type-column-report.csv',
+      'no-type-column.dat'], { cwd: nativeDir, encoding: 'utf8' });
+    assert.equal(native.status, 1, native.stderr);
+    assert.match(native.stderr, /names no type column/);
+    const page = await openPage(session.browser, session.site.origin, dir);
+    await importThroughChooser(page, 'no-type-column.csv');
+    await page.waitForSelector('#import-report:not([hidden])');
+    const panel = await importPanel(page);
+    assert.equal(panel.said, native.stderr.trimEnd());
+    assert.equal(panel.report, null);
+    assert.match(await page.$eval('#messages', (log) => log.textContent), /no-type-column\.csv was not imported/);
+    assert.equal(await page.evaluate(() => window.Module.page.run.name), 'new.dat');
     await page.close();
   });
 
