@@ -18,6 +18,7 @@ import path from 'node:path';
 import {
   launchBrowser, nativeRun, openPage, scratchCopy, scratchDir, serveSite, siteDir, waitForKeyWait,
 } from '../tests/web/support.mjs';
+import { seenOnScreen } from './seen_on_screen.mjs';
 
 const loads = 20;
 const keys = 1000;
@@ -54,37 +55,6 @@ const siteBytes = fs.readdirSync(siteDir).reduce((sum, name) => sum + fs.statSyn
 // does performance.now() count in microseconds (5 us in Chromium) rather
 // than in steps of 0.1 ms, too coarse for a key's handling.
 const isolated = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
-// What a user sees, measured alike in the page and in every floor, from
-// before any script of theirs runs: a frame shows a change made before its
-// rendering step begins (requestAnimationFrame), and it has been painted when
-// a task posted from that step runs. window.seen.firstPaintedAt is the time
-// from the start of the visit to the paint of the first frame with the chart
-// drawn (`drawn` names how the page tells: 'page' or 'floor');
-// window.seen.keyToPaintMs, for each key, from its event to the paint of the
-// next frame.
-function seenOnScreen(drawn) {
-  const isDrawn = drawn === 'page' ? () => (window.Module?.page?.timing?.firstFrameAt ?? 0) > 0
-    : () => window.paintedAt > 0;
-  window.seen = { firstPaintedAt: 0, keyToPaintMs: [] };
-  const afterNextPaint = (callback) => requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => callback(performance.now());
-    channel.port2.postMessage(0);
-  });
-  const watch = () => requestAnimationFrame(() => {
-    if (!isDrawn()) {
-      watch();
-      return;
-    }
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => { window.seen.firstPaintedAt = performance.now(); };
-    channel.port2.postMessage(0);
-  });
-  watch();
-  window.addEventListener('keydown', (event) => {
-    afterNextPaint((paintedAt) => window.seen.keyToPaintMs.push(paintedAt - event.timeStamp));
-  }, true);
-}
 
 const site = await serveSite(served, isolated);
 const browser = await launchBrowser();

@@ -11,6 +11,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { seenOnScreen } from './seen_on_screen.mjs';
 import { launchBrowser, nativeRun, scratchCopy, scratchDir, serveSite, siteDir } from '../tests/web/support.mjs';
 
 const loads = 20;
@@ -37,25 +38,6 @@ const { picture } = nativeRun(scratchDir('visits-frame'), ['new.dat'], []);
 const colours = Buffer.alloc(48);
 picture.palette.copy(colours, 0, 0, 48);
 fs.writeFileSync(path.join(floorDir, 'floor-frame.bin'), Buffer.concat([colours, picture.indices]));
-
-// Measured alike in the page and the floor, from the start of the visit: the
-// paint of the first frame with the chart drawn (a task posted from the
-// rendering step that shows it runs once it is painted).
-function seenOnScreen(drawn) {
-  const isDrawn = drawn === 'page' ? () => (window.Module?.page?.timing?.firstFrameAt ?? 0) > 0
-    : () => window.paintedAt > 0;
-  window.seen = { firstPaintedAt: 0 };
-  const watch = () => requestAnimationFrame(() => {
-    if (!isDrawn()) {
-      watch();
-      return;
-    }
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => { window.seen.firstPaintedAt = performance.now(); };
-    channel.port2.postMessage(0);
-  });
-  watch();
-}
 
 const isolated = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
 const late = { ms: 0 };
