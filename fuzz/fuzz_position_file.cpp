@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (past_end && code != -49) std::abort();   // end of file is final
     past_end = code == -49;
   }
+  remove_saved_for_fuzzing(second);
   if (write_position_file() != 0) std::abort();
   ifile = second;
   if (read_position_file() != 0) std::abort();

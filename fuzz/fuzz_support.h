@@ -16,12 +16,26 @@ inline void allocate_state_for_fuzzing() {
   fill_position_layout();
 }
 
-// A folder of this process's own for the files a target writes.
+// A folder of this process's own for the files a target writes; the state
+// folder, where a save would put its rescue files and copies, is inside it,
+// never in the home of whoever runs the fuzzers.
 inline const std::filesystem::path& scratch_folder_for_fuzzing() {
   static const std::filesystem::path folder = [] {
     auto path = std::filesystem::temp_directory_path() / ("morvilka-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(path);
+    if (setenv("XDG_STATE_HOME", (path / "state").c_str(), 1) != 0) std::abort();
     return path;
   }();
   return folder;
+}
+
+// `file` and the copies a save keeps of a file that is no pattern gone, so
+// that each run saves to a new file, as the run before left nothing to keep.
+inline void remove_saved_for_fuzzing(const std::filesystem::path& file) {
+  std::filesystem::remove(file);
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().starts_with(file.filename().string() + ".morvilka-old")) {
+      std::filesystem::remove(entry.path());
+    }
+  }
 }

@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::copy(table.codes.begin(), table.codes.end(), rec.get());
   ofile = (scratch_folder_for_fuzzing() / "imported.dat").string();
+  remove_saved_for_fuzzing(ofile);
   if (write_position_file() != 0) std::abort();
   std::fill(rec.get(), rec.get() + position_count, std::int16_t{0});
   ifile = ofile;
