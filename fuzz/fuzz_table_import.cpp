@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "interchange/grid_placing.h"
 #include "interchange/pattern_tables.h"
 #include "interchange/position_csv.h"
 #include "interchange/position_table_stages.h"
@@ -54,7 +55,7 @@ void check_placements(const interchange::ParsedTable& table, const std::vector<i
     if (placed.record < 0 || placed.record >= position_count) std::abort();
     const interchange::Point at = interchange::point_of(places.at(static_cast<std::size_t>(placed.record)));
     const double distance_deg = std::hypot(at.x_deg - placed.given.x_deg, at.y_deg - placed.given.y_deg);
-    if (placed.by_place && (distance_deg > snap_deg || std::abs(distance_deg - placed.distance_deg) > 1e-9)) {
+    if (placed.by_place && (!interchange::within_snap(distance_deg, snap_deg) || std::abs(distance_deg - placed.distance_deg) > 1e-9)) {
       std::abort();
     }
   }

@@ -97,8 +97,8 @@ std::string too_far(const GivenPoint& point, const Nearness& near, std::span<con
                      number_text(places[nearest].eccentricity_deg) + ", direction " +
                      number_text(places[nearest].direction_deg) + "), " + number_text(distance_deg, 2) +
                      " degrees away";
-  // The snap to suggest: the distance rounded up to a tenth.
-  const double needed_deg = std::ceil(distance_deg * 10.0 - 1e-9) / 10.0;
+  // The snap to suggest: the least tenth that takes the distance.
+  const double needed_deg = std::ceil((distance_deg - tie_tolerance_deg) * 10.0) / 10.0;
   if (needed_deg <= largest_snap_deg) return text + "; --snap=" + number_text(needed_deg) + " would take it";
   return text + ", farther than the largest --snap (" + number_text(largest_snap_deg) + ") takes";
 }
@@ -134,7 +134,7 @@ void assign_one_to_one(std::span<const GivenPoint> points, std::span<const std::
     const Point given = {turned ? -points[index].given.x_deg : points[index].given.x_deg, points[index].given.y_deg};
     for (const Point& position : positions) {
       const double distance_deg = distance_between(position, given);
-      cost.push_back(distance_deg <= rules.snap_deg ? distance_deg : refused_pair_cost);
+      cost.push_back(within_snap(distance_deg, rules.snap_deg) ? distance_deg : refused_pair_cost);
     }
   }
   const std::vector<std::size_t> columns = least_total_assignment(cost, chosen.size(), positions.size());
@@ -143,7 +143,7 @@ void assign_one_to_one(std::span<const GivenPoint> points, std::span<const std::
     const auto record = static_cast<int>(turned ? static_cast<std::size_t>(twins[columns[row]]) : columns[row]);
     const Nearness& near = nearness[chosen[row]];
     const double distance_deg = near.distances_deg[static_cast<std::size_t>(record)];
-    if (distance_deg > rules.snap_deg) {
+    if (!within_snap(distance_deg, rules.snap_deg)) {
       placed.problems.push_back({point.line, "no position of its own lies within " +
                                                  degrees(rules.snap_deg, snap_written(rules)) + " of " + where(point) +
                                                  ": the rows near it take them all; a larger --snap may leave one"});
@@ -200,7 +200,7 @@ PlacedPoints place_points(std::span<const GivenPoint> points, const PositionGeom
     const GivenPoint& point = points[index];
     nearness.push_back(nearness_of(point.given, positions, places, twins));
     const Nearness& near = nearness.back();
-    if (near.distances_deg[static_cast<std::size_t>(near.nearest)] > rules.snap_deg) {
+    if (!within_snap(near.distances_deg[static_cast<std::size_t>(near.nearest)], rules.snap_deg)) {
       placed.problems.push_back({point.line, too_far(point, near, places, rules)});
     } else if (near.on_meridian && rules.leave_out_meridian) {
       placed.left_out_lines.push_back(point.line);

@@ -16,6 +16,13 @@ namespace interchange {
 // must not choose between them.
 inline constexpr double tie_tolerance_deg = 1e-6;
 
+// A point lies within the snap when it is no farther than the snap, give or
+// take the same tolerance: a row exactly the snap away has a distance,
+// worked out from its x and y, that may come a rounding above it.
+inline bool within_snap(double distance_deg, double snap_deg) {
+  return distance_deg <= snap_deg + tie_tolerance_deg;
+}
+
 // The largest --snap: a grid of points 6 degrees apart, as perimeters use,
 // needs 3 at most, a 30-2 4; beyond 5 a row would take a position that only
 // happens to be nearest.

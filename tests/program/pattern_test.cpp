@@ -349,24 +349,29 @@ TEST_F(Patterns, ImportRefusesWhatTheNewRulesForbidAndLeavesTheOutputAlone) {
 // --snap, a point as near to two positions as to one (the upper one takes
 // it). Record 0 lies at x 15, y 0, and no other position within 2 degrees of
 // x 16; (3, 3) is as far from record 14 (4 degrees at 30) as from record 27
-// (4 degrees at 60).
+// (4 degrees at 60). Eccentricity 3 at direction 5 lies exactly 1 degree in
+// from record 1 (4 degrees at 5), and 13.5 at 95 1 degree out from record 49
+// (12.5 at 95, on the left), though their distances worked out from x and y
+// come a rounding above 1.
 struct PlacedCase {
   const char* name;
   std::vector<std::string> options;
-  std::string rows;   // after the header x,y,type
-  int record;         // the position that takes the row's type
+  std::string table;   // header and rows
+  int record;          // the position that takes the row's type
   char type;
 };
 
 TEST_F(Patterns, ImportPlacesRowsAtTheEdgesOfTheRules) {
   const std::vector<PlacedCase> cases = {
-      {"exactly the snap away", {"--snap=1"}, "16,0,3\n", 0, '3'},
-      {"the largest snap", {"--snap=5"}, "16,0,5\n", 0, '5'},
-      {"as near to two positions, the upper one", {"--snap=3"}, "3,3,6\n", 27, '6'},
+      {"exactly the snap away", {"--snap=1"}, "x,y,type\n16,0,3\n", 0, '3'},
+      {"the largest snap", {"--snap=5"}, "x,y,type\n16,0,5\n", 0, '5'},
+      {"as near to two positions, the upper one", {"--snap=3"}, "x,y,type\n3,3,6\n", 27, '6'},
+      {"exactly the snap in, by eccentricity", {"--snap=1"}, "eccentricity,direction,type\n3,5,4\n", 1, '4'},
+      {"exactly the snap out, on the left", {"--snap=1"}, "eccentricity,direction,type\n13.5,95,2\n", 49, '2'},
   };
   for (const PlacedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    write_whole_file(dir.file("T.csv"), "x,y,type\n" + c.rows);
+    write_whole_file(dir.file("T.csv"), c.table);
     std::filesystem::remove(dir.file("OUT.DAT"));
     std::vector<std::string> args = c.options;
     args.insert(args.begin(), {"--import=T.csv", "--fill=0"});
