@@ -41,7 +41,9 @@ std::size_t line_at(std::string_view bytes, std::size_t offset) {
 
 // Where the key `key` is written, at or after `from`; `from` when it cannot be found.
 std::size_t offset_of_key(std::string_view bytes, std::string_view key, std::size_t from) {
-  const std::size_t at = bytes.find("\"" + std::string(key) + "\"", from);
+  std::string quoted = "\"";
+  quoted.append(key).append("\"");
+  const std::size_t at = bytes.find(quoted, from);
   return at == std::string_view::npos ? from : at;
 }
 
