@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(first, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // A new output each run, as the two names of a run that saves a new file.
+  remove_saved_for_fuzzing(second);
   ifile = first;
   ofile = second;
   for (int i = 0; i < position_count; ++i) rec[static_cast<std::size_t>(i)] = 0;
@@ -38,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (past_end && code != -49) std::abort();   // end of file is final
     past_end = code == -49;
   }
-  remove_saved_for_fuzzing(second);
   if (write_position_file() != 0) std::abort();
   ifile = second;
   if (read_position_file() != 0) std::abort();

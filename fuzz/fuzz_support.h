@@ -16,14 +16,17 @@ inline void allocate_state_for_fuzzing() {
   fill_position_layout();
 }
 
-// A folder of this process's own for the files a target writes; the state
-// folder, where a save would put its rescue files and copies, is inside it,
-// never in the home of whoever runs the fuzzers.
+// A folder of this process's own for the files a target writes. The state
+// folder and the temporary directory, where a save puts its rescue files and
+// copies and a read looks for copies an interrupted save left, are inside
+// it: never the home of whoever runs the fuzzers, and no search of a busy
+// /tmp on every run.
 inline const std::filesystem::path& scratch_folder_for_fuzzing() {
   static const std::filesystem::path folder = [] {
     auto path = std::filesystem::temp_directory_path() / ("morvilka-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
+    std::filesystem::create_directories(path / "tmp");
     if (setenv("XDG_STATE_HOME", (path / "state").c_str(), 1) != 0) std::abort();
+    if (setenv("TMPDIR", (path / "tmp").c_str(), 1) != 0) std::abort();
     return path;
   }();
   return folder;

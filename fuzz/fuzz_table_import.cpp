@@ -110,8 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::copy(table.codes.begin(), table.codes.end(), rec.get());
+  // Saved as a run with one name saves a new file.
   ofile = (scratch_folder_for_fuzzing() / "imported.dat").string();
   remove_saved_for_fuzzing(ofile);
+  input_state = InputState{};
+  if (check_new_position_file() != 0) std::abort();
   if (write_position_file() != 0) std::abort();
   std::fill(rec.get(), rec.get() + position_count, std::int16_t{0});
   ifile = ofile;

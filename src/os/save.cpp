@@ -5,6 +5,7 @@
 // first, so the fault tests can fail it on purpose.
 #include "os/save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -926,10 +928,13 @@ std::vector<std::string> copies_of_interrupted_rewrites(const std::string& path)
                                              tmpdir != nullptr ? tmpdir : "", directory_of(path), "/tmp"};
   for (const std::string& place : places) {
     if (place.empty()) continue;
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(place, failed)) {
-      if (!entry.path().filename().string().starts_with(prefix)) continue;
-      std::string copy = std::filesystem::absolute(entry.path(), failed).string();
+    // Each name is compared where it lies: a busy /tmp holds thousands.
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(place.c_str()), ::closedir);
+    if (!folder) continue;
+    while (const dirent* entry = ::readdir(folder.get())) {
+      if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix) continue;
+      std::error_code failed;
+      std::string copy = std::filesystem::absolute(std::filesystem::path(place) / entry->d_name, failed).string();
       if (std::find(copies.begin(), copies.end(), copy) == copies.end()) copies.push_back(std::move(copy));
     }
   }
