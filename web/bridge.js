@@ -103,6 +103,14 @@ export function pictureBytes(name, svgName, paletteIndex) {
 // sidecar the program takes.
 export const setNotes = (json) => withStrings([json], (jsonAt) => Module._morvilka_page_notes(jsonAt) === 0);
 
+// The window's title of the run going on, as the program gives it with the
+// notes it has now (whole), or only its words naming the pattern and its eye
+// ('' when neither is known); null between runs.
+export function programTitle(whole) {
+  const bytes = programBytes((buffer, capacity) => Module._morvilka_page_title(whole ? 1 : 0, buffer, capacity));
+  return bytes && new TextDecoder().decode(bytes);
+}
+
 // What --export=NAME.csv writes for the codes being edited; null between runs.
 export const tableBytes = () => programBytes((buffer, capacity) => Module._morvilka_page_table(buffer, capacity));
 

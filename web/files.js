@@ -4,7 +4,10 @@
 // saves through its own writer into its in-memory folder and the page hands
 // those bytes to the browser (savedToBrowser), then edits the saved file on,
 // at the same position and with the same undo history; Ctrl+Q twice drops
-// the edits since the last save and edits the file as last saved.
+// the edits since the last save and edits the file as last saved. The
+// sidecar the program saves beside the file (NAME.json: the pattern's name,
+// eye and type names) goes to the browser as a second download when it
+// changed.
 import { programFiles } from './bridge.js';
 import { sameBytes } from './bytes.js';
 import { dropInputs, escKeyCode, pushInputs } from './input.js';
@@ -29,6 +32,8 @@ const ending = {
   nextOpen: null,                      // { name, bytes or null, unsaved, takeOver } to run next
   lastSaved: null,                     // the file's bytes as opened or last saved; null: none (new, restored)
   unchangedSaid: false,                // an Esc with nothing changed was said since the last save
+  lastNotes: null,                     // the sidecar's bytes last handed to the browser; null: none yet
+  notesSaid: false,                    // where the notes go was said
 };
 
 // Whether `bytes`, saved now, are what the file held already, as opened or
@@ -103,6 +108,7 @@ export async function nextRun(exitCode) {
     ending.nextOpen = null;
     session.run = { words: 2, name: fileNameFor(name), unsaved, takeOver };
     ending.lastSaved = unsaved ? null : bytes;
+    ending.lastNotes = null;
     placeFile(bytes);
   } else if (leftUnsaved) {
     session.run = { words: ending.lastSaved ? 2 : 1, name: session.run.name, unsaved: false };
@@ -165,9 +171,14 @@ async function finishSave(exitCode) {
       'Its codes are kept as not saved.');
     return false;
   }
+  const notes = notesToHand(name, clicked);
   // Esc with nothing changed hands the browser nothing, and says so once;
   // the Save button always saves.
   if (!clicked && unchangedSinceSaved(bytes)) {
+    if (notes) {
+      handNotes(name, notes);
+      return true;
+    }
     if (!ending.unchangedSaid) showMessage(`Nothing in ${name} changed since it was opened or saved, so nothing ` +
       'was downloaded; the Save button saves it anyway.');
     ending.unchangedSaid = true;
@@ -184,6 +195,7 @@ async function finishSave(exitCode) {
   }
   saveConfirmed(name);
   ending.lastSaved = bytes;
+  if (notes) handNotes(name, notes);
   if (outcome !== 'handed') {
     const renamed = outcome.savedAs && outcome.savedAs !== name ? ` as ${outcome.savedAs}` : '';
     showMessage(`Saved ${name} (${bytes.length} bytes)${renamed}.`);
@@ -196,6 +208,34 @@ async function finishSave(exitCode) {
   }
   codesSaved();
   return true;
+}
+
+// The bytes of the sidecar the save wrote beside `name` when they are to go
+// to the browser: when they changed since they last went, or on the Save
+// button; null for none, or no sidecar (nothing is known of the pattern).
+function notesToHand(name, clicked) {
+  const notesName = `${name}.json`;
+  let notes = null;
+  try {
+    if (!programFiles().analyzePath(notesName).exists) return null;
+    notes = programFiles().readFile(notesName);
+  } catch (error) {
+    showMessage(`${notesName} was saved, but the page could not read it back (${fileError(error)}).`);
+    return null;
+  }
+  return clicked || ending.lastNotes === null || !sameBytes(notes, ending.lastNotes) ? notes : null;
+}
+
+// The sidecar as a download of its own, beside the codes' (a save dialog
+// would need a second click).
+function handNotes(name, notes) {
+  download(notes, `${name}.json`);
+  ending.lastNotes = notes;
+  if (!ending.notesSaid) {
+    showMessage(`The pattern's notes (its name, eye, description and type names) are in ${name}.json, ` +
+      `a download of its own; keep it beside ${name}.`);
+  }
+  ending.notesSaid = true;
 }
 
 // Ends the run without a download and opens `request` next; false when

@@ -4,13 +4,14 @@
 // (bridge.js), as --name, --eye and --types would: the Picture is the
 // figure the native program draws with that sidecar, and a save writes the
 // sidecar beside the file. The form is kept for the next visit.
-import { setNotes } from './bridge.js';
+import { programTitle, setNotes } from './bridge.js';
 import { showMessage } from './messages.js';
 import { storage } from './storage.js';
 
 const notesStorageKey = 'morvilka.notes';
 const nameField = document.getElementById('pattern-name');
 const eyeChoice = document.getElementById('pattern-eye');
+const patternWordsShown = document.getElementById('pattern-words');
 // The colour number of each type's square (0: a white dot, no colour).
 const typeColourNumbers = [15, 5, 9, 3, 2, 14, 12];
 
@@ -49,6 +50,17 @@ function giveNotes() {
     return;
   }
   storage.set(notesStorageKey, json);
+  showPatternTitle();
+}
+
+// The page's title and the bar name the pattern and its eye in the window
+// title's words, as the program gives them with the notes it has now: the
+// run's title was made before the notes of the last visit reached it.
+export function showPatternTitle() {
+  const title = programTitle(true);
+  if (title === null) return;
+  document.title = title;
+  patternWordsShown.textContent = programTitle(false) ?? '';
 }
 
 // The legend's squares in the colours of `words`, the palette's RGBA words.

@@ -30,7 +30,7 @@ import { listenForGrids, offerGrids } from './grids.js';
 import { listenForImports } from './imports.js';
 import { listenForInput, nextInput, queue } from './input.js';
 import { listenForNotice, showMessage } from './messages.js';
-import { listenForNotes, offerNotes } from './notes.js';
+import { listenForNotes, offerNotes, showPatternTitle } from './notes.js';
 import { keepForOffline } from './offline.js';
 import {
   codesState, listenForLeaving, noteCodes, offerLeftCodes,
@@ -57,6 +57,7 @@ const page = {
     if (!palettes.known) startPalettes();
     document.title = title;
     showFileName();
+    showPatternTitle();
   },
 
   present,

@@ -3,9 +3,9 @@
 // each run the native run sequence with the page as its window (see
 // backend/backend_page.cpp and web/page.js). Also the calls the page makes
 // into the program: the bytes a save would write now, the palettes, the
-// pattern's notes, the picture and the table of the codes being edited, the
-// standard grids' patterns, a table imported, what the editor's last step
-// did, and which keys the editor has a use for.
+// pattern's notes and the title they give, the picture and the table of the
+// codes being edited, the standard grids' patterns, a table imported, what
+// the editor's last step did, and which keys the editor has a use for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -123,6 +123,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_notes(const char* json) {
   if (!notes) return -1;
   sidecar.given = *notes;
   return 0;
+}
+
+// The window's title of the run going on, with the pattern's notes as they
+// are now (after morvilka_page_notes, say), when `whole`; else only the
+// words that name the pattern and its eye, empty when neither is known.
+// Copied into `out` as copy_out does; -1 between runs.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvilka_page_title(int whole, char* out, int capacity) {
+  if (!rec) return -1;
+  return copy_out(whole != 0 ? window_title() : pattern_title(), out, capacity);
 }
 
 // The standard grids, a line each ("24-2     54 points"), as

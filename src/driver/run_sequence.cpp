@@ -42,16 +42,6 @@ std::string files_title(bool has_input, const std::string& note) {
   return !has_input || ifile == ofile ? title : title + " (from " + ifile + ")";
 }
 
-// The window's title: the names and the session's note, then the pattern's
-// name and eye when they are known.
-std::string window_title(bool has_input, const std::string& note) {
-  const PatternNotes notes = pattern_notes();
-  std::string pattern = notes.name.value_or("");
-  if (notes.eye) pattern += (pattern.empty() ? "" : ", ") + std::string(eye_name(*notes.eye)) + " eye";
-  const std::string files = files_title(has_input, note);
-  return pattern.empty() ? files : files + " - " + pattern;
-}
-
 // True, after saying why, when `path`, given to `option`, and `name` are one file.
 bool are_one_file(std::string_view option, const std::string& path, const std::string& name, std::string_view loss) {
   if (!os::are_one_file(path, name)) return false;
@@ -167,6 +157,19 @@ void tell_the_failed_save(std::string_view said, bool on_screen) try {
 
 }  // namespace
 
+std::string pattern_title() {
+  const PatternNotes notes = pattern_notes();
+  std::string pattern = notes.name.value_or("");
+  if (notes.eye) pattern += (pattern.empty() ? "" : ", ") + std::string(eye_name(*notes.eye)) + " eye";
+  return pattern;
+}
+
+std::string window_title() {
+  const std::string pattern = pattern_title();
+  const std::string& files = screen.settings.files_title;
+  return pattern.empty() ? files : files + " - " + pattern;
+}
+
 bool writes_over_its_own_files(const Options& options, std::string_view saved_position_file) {
   const auto written = [](const OptionFile& file) { return file.use.role != FileRole::reads; };
   const auto read = [](const OptionFile& file) { return file.use.role != FileRole::writes; };
@@ -243,7 +246,8 @@ int run_sequence(const std::vector<std::string>& words) {
   if (std::string note = session_note(has_input, input_read); !note.empty()) {
     screen.settings.session_note = std::move(note);
   }
-  screen.settings.backend.title = window_title(has_input, screen.settings.session_note);
+  screen.settings.files_title = files_title(has_input, screen.settings.session_note);
+  screen.settings.backend.title = window_title();
   if (start_graphics() != 0) {
     release_shared_state();
     return exit_failed;

@@ -11,6 +11,14 @@
 // Runs one edit with the file names `words`; returns the exit code.
 int run_sequence(const std::vector<std::string>& words);
 
+// The pattern's name and eye as the window's title gives them ("24-2, left
+// eye"), as known now; empty when neither is.
+std::string pattern_title();
+
+// The window's title of the run going on: its names and note, then the
+// pattern's name and eye as known now.
+std::string window_title();
+
 // The start and the end that every run but the editing shares: `input` and
 // `output` as ifile and ofile, the shared state and the position table, then
 // `stages`, whose exit code it returns, then the release. Memory short at the

@@ -43,6 +43,7 @@ struct ScreenSettings {
   // What the title says of the whole session besides the names (an input
   // not read, an output that is kept): shown in a box where the title cannot be seen.
   std::string session_note;
+  std::string files_title;        // the title's names and note, before the pattern's name and eye
   bool note_first = false;        // the note comes in a box when the editing starts, too
   // The web page: no box opens on the desktop, so what the end of a session
   // asks or says comes over the chart; and the file edited is the page's own

@@ -944,6 +944,50 @@ export function pageTests(engine) {
     await page.close();
   });
 
+  // Notes kept from the last visit name the pattern and its eye in the
+  // page's title and bar as the window's title does, from the first chart
+  // on; a save downloads beside the codes the sidecar that the native save
+  // writes, byte for byte, and again only when the notes changed: an Esc
+  // with nothing changed downloads neither file.
+  test('the pattern\'s notes: restored ones in the title, and the native sidecar downloaded when they changed',
+    async () => {
+      const dir = scratchDir('notes-save');
+      const nativeDir = scratchDir('notes-save-native');
+      const name = '24-2 Gr\u00fcn';
+      const kept = JSON.stringify({ eye: 'left', name, types: { 1: 'catch trial' } });
+      const page = await openPage(session.browser, session.site.origin, dir,
+        { beforeLoad: `localStorage.setItem('morvilka.notes', ${JSON.stringify(kept)});` });
+      const shownTitle = () => page.evaluate(() => [document.title,
+        document.getElementById('pattern-words').textContent]);
+      assert.deepEqual(await shownTitle(), [`morvilka - new.dat - ${name}, left eye`, `${name}, left eye`]);
+      fs.writeFileSync(path.join(nativeDir, 'types.txt'), '1=catch trial\n');
+      const files = ['new.dat', 'new.dat.json'].map((file) => path.join(dir, file));
+      // Each save: the keys typed, the eye chosen before, the downloads it makes.
+      for (const [keys, eye, wanted] of [[[['3', [digit(3)]]], 'left', files], [[], 'left', []],
+        [[], 'right', files.slice(1)]]) {
+        if (eye !== await page.$eval('#pattern-eye', (choice) => choice.value)) {
+          await page.select('#pattern-eye', eye);
+          assert.deepEqual(await shownTitle(), [`morvilka - new.dat - ${name}, ${eye} eye`, `${name}, ${eye} eye`]);
+        }
+        await page.focus('#screen');
+        await typeKeys(page, keys);
+        await page.keyboard.press('Escape');
+        for (const file of wanted) await downloaded(dir, path.basename(file));
+        if (wanted.length === 0) await waitForMessage(page, 'nothing was downloaded');
+        await waitForKeyWait(page);
+        assert.deepEqual(files.filter((file) => fs.existsSync(file)), wanted, `${eye}, ${keys.length} keys`);
+        if (wanted.includes(files[1])) {
+          fs.writeFileSync(path.join(nativeDir, 'in.dat'), `3${'0'.repeat(189)}`);
+          nativeRun(nativeDir, ['in.dat', 'out.dat'], [], [`--eye=${eye}`, `--name=${name}`, '--types=types.txt']);
+          assert.deepEqual(fs.readFileSync(files[1]), fs.readFileSync(path.join(nativeDir, 'out.dat.json')));
+        }
+        for (const file of wanted) fs.unlinkSync(file);
+      }
+      const shown = await shownMessages(page);
+      assert.equal(shown.split('are in new.dat.json').length, 2, shown);
+      await page.close();
+    });
+
   test('Start from a standard grid: the native --preset file for either eye, and the line it says', async () => {
     const dir = scratchDir('grid');
     const nativeDir = scratchDir('grid-native');
