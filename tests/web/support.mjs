@@ -164,8 +164,18 @@ export function engineTests(engine) {
   return { test, chromiumTest, session };
 }
 
+// Every scratch folder goes when the test file's process ends, so that runs
+// do not pile up folders in the temporary directory (whose size every read
+// of a position file pays for: it looks there for an interrupted save's copy).
+const scratchDirs = [];
+process.on('exit', () => {
+  for (const dir of scratchDirs) fs.rmSync(dir, { recursive: true, force: true });
+});
+
 export function scratchDir(stem) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), `morvilka-web-${stem}-`));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), `morvilka-web-${stem}-`));
+  scratchDirs.push(dir);
+  return dir;
 }
 
 // A scratch folder holding a copy of `dir`'s files, but for the one named
