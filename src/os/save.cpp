@@ -931,6 +931,8 @@ std::vector<std::string> copies_of_interrupted_rewrites(const std::string& path)
     // Each name is compared where it lies: a busy /tmp holds thousands.
     const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(place.c_str()), ::closedir);
     if (!folder) continue;
+    // readdir_r is deprecated; readdir is safe on a stream of one's own.
+    // cppcheck-suppress readdirCalled
     while (const dirent* entry = ::readdir(folder.get())) {
       if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix) continue;
       std::error_code failed;
